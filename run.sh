@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs the demo app in a window. Without a
+# display it plays the demo's playthrough under SDL's offscreen driver and
+# saves a screenshot of every scene.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/setup.sh
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec ./build/taman run content/demo "$@"
+fi
+out="${TAMAN_SCREENSHOTS:-build/screenshots}"
+mkdir -p "$out"
+echo "run: no display found; playing the demo offscreen and saving a screenshot of every scene in $out/"
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/taman run content/demo \
+  --script content/demo/tests/playthrough.play --screenshots "$out" "$@"

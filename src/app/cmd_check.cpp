@@ -1,0 +1,37 @@
+#include <iostream>
+
+#include "commands.h"
+#include "platform/scene_file.h"
+#include "register_all.h"
+
+namespace taman {
+
+int cmd_check(const std::string& app_dir) {
+  register_all();
+  AppInfo app;
+  std::vector<std::string> problems;
+  if (load_app(app_dir, app, problems)) {
+    Store store;
+    World w(app, store);
+    for (const std::string& name : app.scene_order) {
+      std::string path = app.scene_path(name);
+      bool ok = false;
+      std::string text = read_file(path, ok);
+      if (!ok) {
+        problems.push_back(path + ": cannot read the scene file (scene \"" + name + "\")");
+        continue;
+      }
+      SceneBuild b = build_scene(w, text, path, true);
+      problems.insert(problems.end(), b.errors.begin(), b.errors.end());
+      w.discard_staged(b.roots);
+    }
+  }
+  for (const auto& p : problems) std::cout << p << "\n";
+  if (!problems.empty()) {
+    std::cout << problems.size() << " problem(s)\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace taman

@@ -1,0 +1,56 @@
+#include <iostream>
+
+#include "backends/headless/headless.h"
+#include "commands.h"
+#include "platform/playscript.h"
+
+namespace taman {
+
+std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, bool print_trace) {
+  World& w = *s.world;
+  HeadlessDevice device;
+  HeadlessAudio audio([&w] { return w.time(); });
+  w.set_device(&device);
+  w.set_audio(&audio);
+  if (print_trace) w.trace().on_entry = [](const TraceEntry& e) { std::cout << format_entry(e) << "\n"; };
+  std::vector<std::string> failures;
+  PlayScript ps;
+  if (!script.empty() && !load_script(script, ps)) {
+    failures.push_back(script + ": the play script has errors");
+  } else {
+    w.load_scene(s.app.first_scene);
+    ScriptHooks hooks;
+    hooks.frame = [&w] { w.frame(); };
+    hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
+    if (!script.empty()) {
+      auto f = run_script(w, ps, hooks);
+      failures.insert(failures.end(), f.begin(), f.end());
+    }
+    long n = frames >= 0 ? frames : (script.empty() ? 1 : 0);
+    for (long i = 0; i < n && !w.quit_requested(); ++i) w.frame();
+  }
+  w.store().commit();
+  w.store().checkpoint();
+  w.trace().on_entry = nullptr;
+  w.set_device(nullptr);
+  w.set_audio(nullptr);
+  return failures;
+}
+
+int cmd_play(const PlayOptions& o) {
+  std::vector<std::string> early;
+  auto s = open_session(o.session, early);
+  if (!s) return 2;
+  for (const auto& l : early) s->world->log(l);
+  if (!o.quiet)
+    for (const auto& e : s->world->trace().entries()) std::cout << format_entry(e) << "\n";
+  auto failures = play_headless(*s, o.script, o.frames, !o.quiet);
+  for (const auto& f : failures) std::cerr << "FAILED " << f << "\n";
+  if (!failures.empty()) {
+    std::cerr << failures.size() << " expectation(s) failed\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace taman

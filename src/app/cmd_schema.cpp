@@ -1,0 +1,97 @@
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "commands.h"
+#include "platform/registry.h"
+#include "register_all.h"
+
+namespace taman {
+
+namespace {
+using nlohmann::json;
+
+json kind_schema(Kind k, const FieldInfo& f) {
+  switch (k) {
+    case Kind::Bool: return {{"type", "boolean"}};
+    case Kind::Int: return {{"type", "integer"}};
+    case Kind::Float: return {{"type", "number"}};
+    case Kind::String: return {{"type", "string"}};
+    case Kind::Vec3: return {{"$ref", "#/$defs/vec3"}};
+    case Kind::Color: return {{"$ref", "#/$defs/color"}};
+    case Kind::Enum: {
+      json names = json::array();
+      for (const auto& n : f.enum_names) names.push_back(n.name);
+      return {{"anyOf", json::array({json{{"enum", names}}, json{{"type", "integer"}}})}};
+    }
+    case Kind::Object: return {{"type", {"string", "null"}}, {"description", "the id of an object of this scene"}};
+    case Kind::Component: {
+      std::string t = f.ref_type && *f.ref_type ? (*f.ref_type)->name : "component";
+      return {{"type", {"string", "null"}}, {"description", "the id of an object carrying a " + t}};
+    }
+    case Kind::Binding: return {{"$ref", "#/$defs/binding"}};
+    case Kind::Array: return {{"type", "array"}, {"items", kind_schema(f.elem, f)}};
+  }
+  return {};
+}
+}  // namespace
+
+json scene_schema() {
+  json comps = json::array();
+  json defs;
+  defs["vec3"] = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 3}};
+  defs["color"] = {{"anyOf", json::array({json{{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}},
+                                          json{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}}})}};
+  defs["binding"] = {{"type", "object"},
+                     {"additionalProperties", false},
+                     {"required", {"target", "component", "op"}},
+                     {"properties",
+                      {{"target", {{"type", "string"}}}, {"component", {{"type", "string"}}}, {"op", {{"type", "string"}}}, {"arg", json::object()}}}};
+  for (const TypeInfo* t : registry().all()) {
+    json props;
+    props["type"] = {{"const", t->name}};
+    props["enabled"] = {{"type", "boolean"}};
+    props["comment"] = {{"type", "string"}};
+    auto instance = t->make();
+    for (const FieldInfo& f : t->fields) {
+      if (!f.editor) continue;
+      json fs = kind_schema(f.kind, f);
+      fs["default"] = f.save(*instance);
+      if (f.required) fs["description"] = "required";
+      props[f.name] = fs;
+    }
+    json ops = json::array();
+    for (const OpInfo& op : t->ops) ops.push_back(op.name + "(" + (op.arg == ArgKind::None ? "" : arg_kind_name(op.arg)) + ")");
+    json c = {{"type", "object"}, {"additionalProperties", false}, {"required", {"type"}}, {"properties", props}};
+    c["description"] = t->doc + (ops.empty() ? "" : " Operations: " + ops.dump());
+    defs["component_" + t->name] = c;
+    comps.push_back({{"$ref", "#/$defs/component_" + t->name}});
+  }
+  defs["component"] = {{"oneOf", comps}};
+  defs["object"] = {{"type", "object"},
+                    {"additionalProperties", false},
+                    {"properties",
+                     {{"id", {{"type", "string"}}},
+                      {"name", {{"type", "string"}}},
+                      {"tag", {{"type", "string"}}},
+                      {"layer", {{"type", "integer"}}},
+                      {"active", {{"type", "boolean"}}},
+                      {"position", {{"$ref", "#/$defs/vec3"}}},
+                      {"scale", {{"$ref", "#/$defs/vec3"}}},
+                      {"comment", {{"type", "string"}}},
+                      {"components", {{"type", "array"}, {"items", {{"$ref", "#/$defs/component"}}}}},
+                      {"children", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}}}}};
+  return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
+          {"title", "Taman scene file"},
+          {"type", "object"},
+          {"additionalProperties", false},
+          {"properties", {{"$schema", {{"type", "string"}}}, {"comment", {{"type", "string"}}}, {"objects", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}}}},
+          {"$defs", defs}};
+}
+
+int cmd_schema() {
+  register_all();
+  std::cout << scene_schema().dump(2) << "\n";
+  return 0;
+}
+
+}  // namespace taman

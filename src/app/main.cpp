@@ -1,0 +1,75 @@
+// taman: runs, plays, checks and describes Taman apps.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "commands.h"
+#include "run_window.h"
+
+using namespace taman;
+
+namespace {
+bool parse_size(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  try {
+    w = std::stoi(s.substr(0, x));
+    h = std::stoi(s.substr(x + 1));
+  } catch (...) {
+    return false;
+  }
+  return w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"taman: runs Taman learning apps in a window or headless, and checks their scenes"};
+  cli.require_subcommand(1);
+
+  PlayOptions play;
+  auto* p = cli.add_subcommand("play", "Run an app headless, print its trace, check a play script's expectations");
+  p->add_option("APP_DIR", play.session.app_dir, "the app folder (holds app.json)")->required()->check(CLI::ExistingDirectory);
+  p->add_option("--script", play.script, "a play script to drive the app")->check(CLI::ExistingFile);
+  p->add_option("--frames", play.frames, "frames to run (after the script)");
+  p->add_option("--store", play.session.store, "a settings store file (default: a fresh store in memory)");
+  p->add_option("--seed", play.session.seed, "seed of the shared random generator");
+  p->add_option("--platform", play.session.platform, "the platform the app runs as: android, desktop or html");
+  p->add_flag("--quiet", play.quiet, "print only failures");
+
+  RunOptions run;
+  std::string size = "1280x720";
+  auto* r = cli.add_subcommand("run", "Run an app in a window");
+  r->add_option("APP_DIR", run.session.app_dir, "the app folder (holds app.json)")->required()->check(CLI::ExistingDirectory);
+  r->add_option("--size", size, "window size WxH (default 1280x720)");
+  r->add_option("--store", run.session.store, "a settings store file (default: the per-user data folder)");
+  r->add_option("--script", run.script, "a play script to drive the window")->check(CLI::ExistingFile);
+  r->add_option("--screenshot", run.screenshot, "save a PNG of the last frame and exit");
+  r->add_option("--screenshots", run.screenshot_dir, "save a PNG of every scene into this folder");
+  r->add_option("--frames", run.frames, "frames to run, then exit");
+  r->add_option("--seed", run.session.seed, "seed of the shared random generator");
+  r->add_option("--platform", run.session.platform, "the platform the app runs as: android, desktop or html");
+
+  std::string check_dir;
+  auto* c = cli.add_subcommand("check", "Validate every scene of an app; exit 1 on any problem");
+  c->add_option("APP_DIR", check_dir, "the app folder")->required();
+
+  cli.add_subcommand("schema", "Print a JSON Schema of scene files");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  if (p->parsed()) {
+    play.session.memory_store = play.session.store.empty();
+    return cmd_play(play);
+  }
+  if (r->parsed()) {
+    if (!parse_size(size, run.session.width, run.session.height)) {
+      std::cerr << "--size takes WxH, for example 1280x720\n";
+      return 2;
+    }
+    return cmd_run(run);
+  }
+  if (c->parsed()) return cmd_check(check_dir);
+  return cmd_schema();
+}

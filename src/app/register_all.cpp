@@ -1,0 +1,34 @@
+#include "register_all.h"
+
+#include "platform/registry.h"
+
+namespace taman {
+
+void register_shell(Registry&);
+void register_drag(Registry&);
+void register_score(Registry&);
+void register_prefs(Registry&);
+void register_toolkit(Registry&);
+void register_nav(Registry&);
+void register_media(Registry&);
+void register_links(Registry&);
+void register_ads(Registry&);
+
+void register_all() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Registry& r = registry();
+  register_platform(r);
+  register_shell(r);
+  register_drag(r);
+  register_score(r);
+  register_prefs(r);
+  register_toolkit(r);
+  register_nav(r);
+  register_media(r);
+  register_links(r);
+  register_ads(r);
+}
+
+}  // namespace taman

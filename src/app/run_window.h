@@ -1,0 +1,19 @@
+#pragma once
+// `taman run`: the app in a window (the SDL backend).
+#include <string>
+
+#include "session.h"
+
+namespace taman {
+
+struct RunOptions {
+  SessionOptions session;
+  std::string script;
+  std::string screenshot;      // PNG of the last frame, then exit
+  std::string screenshot_dir;  // a PNG of every scene
+  long frames = -1;
+};
+
+int cmd_run(const RunOptions& o);
+
+}  // namespace taman

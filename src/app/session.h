@@ -1,0 +1,36 @@
+#pragma once
+// A running app: its folder, settings store and world, as `taman play` and
+// `taman run` set them up.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/world.h"
+
+namespace taman {
+
+struct SessionOptions {
+  std::string app_dir;
+  std::string store;        // a store file; empty: see `memory_store`
+  bool memory_store = false; // no file at all (headless playtests)
+  uint64_t seed = 0;
+  std::string platform = "android";
+  int width = 1280, height = 720;
+  float frame_time = 1.0f / 60.0f;
+};
+
+struct Session {
+  AppInfo app;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<World> world;
+  std::string store_path;
+};
+
+// Sets up a session; on failure prints the problems to stderr and returns null.
+std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::string>& early_log);
+
+// Reads and parses a play script; prints problems to stderr.
+struct PlayScript;
+bool load_script(const std::string& path, PlayScript& out);
+
+}  // namespace taman

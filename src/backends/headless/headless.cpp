@@ -1,0 +1,32 @@
+#include "headless.h"
+
+#include <limits>
+
+namespace taman {
+
+uint32_t HeadlessAudio::play(const std::string&, float volume, bool loop, const std::string&) {
+  double until = loop ? std::numeric_limits<double>::infinity() : clock_() + 1.0;
+  voices_[next_] = {until, volume};
+  return next_++;
+}
+
+bool HeadlessAudio::playing(uint32_t voice) {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return false;
+  if (clock_() >= it->second.until) {
+    voices_.erase(it);
+    return false;
+  }
+  return true;
+}
+
+void HeadlessAudio::set_volume(uint32_t voice, float volume) {
+  if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
+}
+
+float HeadlessAudio::volume(uint32_t voice) const {
+  auto it = voices_.find(voice);
+  return it == voices_.end() ? 0.0f : it->second.volume;
+}
+
+}  // namespace taman

@@ -1,0 +1,38 @@
+#pragma once
+// The headless backend: no window, no sound device. It records what a
+// person would see or hear in the world's trace and draws nothing.
+#include <functional>
+#include <map>
+
+#include "platform/services.h"
+
+namespace taman {
+
+class HeadlessDevice : public Device {
+ public:
+  void open_url(const std::string&) override {}  // the engine already traced it
+  void set_orientation(Orientation) override {}
+  void log(const std::string&) override {}
+};
+
+// Voices play for one second of game time unless they loop or are stopped.
+class HeadlessAudio : public AudioOut {
+ public:
+  explicit HeadlessAudio(std::function<double()> clock) : clock_(std::move(clock)) {}
+  uint32_t play(const std::string& clip, float volume, bool loop, const std::string& source) override;
+  void stop(uint32_t voice) override { voices_.erase(voice); }
+  bool playing(uint32_t voice) override;
+  void set_volume(uint32_t voice, float volume) override;
+  float volume(uint32_t voice) const;
+
+ private:
+  struct Voice {
+    double until;
+    float volume;
+  };
+  std::function<double()> clock_;
+  std::map<uint32_t, Voice> voices_;
+  uint32_t next_ = 1;
+};
+
+}  // namespace taman

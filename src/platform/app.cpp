@@ -1,0 +1,87 @@
+#include "app.h"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "link.h"
+#include "scene_file.h"
+
+namespace taman {
+
+std::string AppInfo::scene_path(const std::string& name) const {
+  auto it = scenes.find(name);
+  if (it == scenes.end()) return {};
+  return (std::filesystem::path(dir) / it->second).string();
+}
+
+bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& errors) {
+  namespace fs = std::filesystem;
+  std::string file = (fs::path(dir) / "app.json").string();
+  bool ok = false;
+  std::string text = read_file(file, ok);
+  if (!ok) {
+    errors.push_back(file + ": cannot read the app file");
+    return false;
+  }
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    errors.push_back(file + ": invalid JSON: " + e.what());
+    return false;
+  }
+  size_t before = errors.size();
+  auto err = [&](const std::string& ptr, const std::string& what) { errors.push_back(file + ": " + ptr + ": " + what); };
+  if (!j.is_object()) {
+    err("", "expected an object");
+    return false;
+  }
+  out = {};
+  out.dir = dir;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    const auto& v = it.value();
+    if (k == "id" || k == "title" || k == "first_scene" || k == "store_file") {
+      if (!v.is_string()) {
+        err("/" + k, "expected a string");
+        continue;
+      }
+      std::string s = v.get<std::string>();
+      if (k == "id") out.id = s;
+      else if (k == "title") out.title = s;
+      else if (k == "first_scene") out.first_scene = s;
+      else out.store_file = s;
+    } else if (k == "scenes") {
+      if (!v.is_object()) {
+        err("/scenes", "expected an object of scene name -> file");
+        continue;
+      }
+      for (auto s = v.begin(); s != v.end(); ++s) {
+        if (!s->is_string()) {
+          err("/scenes/" + s.key(), "expected a file name");
+          continue;
+        }
+        fs::path p(s->get<std::string>());
+        // Scene files stay inside the app folder.
+        if (p.is_absolute() || p.lexically_normal().string().rfind("..", 0) == 0) {
+          err("/scenes/" + s.key(), "the scene file must lie inside the app folder");
+          continue;
+        }
+        out.scenes[s.key()] = p.lexically_normal().string();
+        out.scene_order.push_back(s.key());
+      }
+    } else if (k != "$schema" && k != "comment") {
+      err("/" + k, "unknown key \"" + printable(k) + "\"");
+    }
+  }
+  if (out.id.empty()) err("/id", "the app needs an id");
+  if (out.id.find('/') != std::string::npos || out.id == "." || out.id == "..")
+    err("/id", "the id must not contain '/'");
+  if (fs::path(out.store_file).has_parent_path() || out.store_file.empty() || out.store_file == "..")
+    err("/store_file", "the store file name must be a plain file name");
+  if (out.first_scene.empty()) err("/first_scene", "the app needs a first scene");
+  else if (!out.scenes.count(out.first_scene)) err("/first_scene", "\"" + out.first_scene + "\" is not in scenes");
+  return errors.size() == before;
+}
+
+}  // namespace taman

@@ -1,0 +1,24 @@
+#pragma once
+// An app is a folder: app.json names the app's id, its scenes (name -> file),
+// the first scene and the settings store's file name.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace taman {
+
+struct AppInfo {
+  std::string dir;          // the app folder
+  std::string id;
+  std::string title;
+  std::string first_scene;
+  std::string store_file = "settings.db";
+  std::map<std::string, std::string> scenes;  // name -> file, relative to dir
+  std::vector<std::string> scene_order;       // as listed in app.json
+  std::string scene_path(const std::string& name) const;  // empty if no such scene
+};
+
+// Reads DIR/app.json. On failure returns false and fills `errors` with lines.
+bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& errors);
+
+}  // namespace taman

@@ -1,0 +1,38 @@
+#include "audio_source.h"
+
+#include "world.h"
+
+namespace taman {
+
+void AudioSource::play() {
+  World& w = world();
+  if (clip.empty()) return;
+  w.record("sound", object().name() + " " + clip);
+  if (AudioOut* out = w.audio()) {
+    if (voice_) out->stop(voice_);
+    voice_ = out->play(clip, volume, loop, object().name());
+  }
+}
+
+void AudioSource::stop() {
+  if (AudioOut* out = world().audio(); out && voice_) out->stop(voice_);
+  voice_ = 0;
+}
+
+bool AudioSource::is_playing() const {
+  AudioOut* out = world().audio();
+  return out && voice_ && out->playing(voice_);
+}
+
+void AudioSource::set_volume(float v) {
+  volume = v;
+  if (AudioOut* out = world().audio(); out && voice_) out->set_volume(voice_, v);
+}
+
+void AudioSource::on_create() {
+  if (play_on_awake) play();
+}
+
+void AudioSource::on_disable() { stop(); }
+
+}  // namespace taman

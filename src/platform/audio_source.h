@@ -1,0 +1,36 @@
+#pragma once
+// An audio source: a clip from the app's sounds folder with a volume. Play
+// always starts the clip from its beginning.
+#include <string>
+
+#include "component.h"
+
+namespace taman {
+
+class AudioSource : public Component {
+ public:
+  std::string clip;
+  float volume = 1.0f;
+  bool loop = false;
+  bool play_on_awake = false;  // plays by itself when created
+
+  void play();
+  void stop();
+  bool is_playing() const;
+  void set_volume(float v);
+
+  void on_create() override;
+  void on_disable() override;
+
+  static void declare(Decl<AudioSource>& d) {
+    d.doc("Plays a sound clip (WAV or OGG) with its volume; music loops.");
+    d.field("clip", &AudioSource::clip).field("volume", &AudioSource::volume);
+    d.field("loop", &AudioSource::loop).field("play_on_awake", &AudioSource::play_on_awake);
+    d.op("play", &AudioSource::play).op("stop", &AudioSource::stop);
+  }
+
+ private:
+  uint32_t voice_ = 0;
+};
+
+}  // namespace taman

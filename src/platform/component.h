@@ -1,0 +1,109 @@
+#pragma once
+// The base of every component, with the engine's hooks. A type overrides the
+// hooks it needs (publicly); the engine calls only overridden ones.
+#include <functional>
+#include <string>
+
+#include "object.h"
+#include "reflect.h"
+
+namespace taman {
+
+class CheckCtx;
+
+class Component {
+ public:
+  virtual ~Component() = default;
+
+  Object& object() const { return *obj_; }
+  World& world() const { return obj_->world(); }
+  const TypeInfo& type() const { return *type_; }
+  bool enabled() const { return enabled_; }
+  void set_enabled(bool on);
+  bool started() const { return started_; }
+  void enabled_for_build(bool on) { enabled_ = on; }  // scene building only
+  template <class T>
+  T* get() const { return obj_->get<T>(); }
+
+  // Starts a timed task: waits `seconds` of game time, then runs `then`. The
+  // task ends without running when this object is deactivated or destroyed.
+  void wait(float seconds, std::function<void()> then);
+
+  // Lifecycle.
+  virtual void on_create() {}   // the first time its object is active in the hierarchy
+  virtual void on_enable() {}   // each time it becomes active (after on_create)
+  virtual void start() {}       // once, before its first frame
+  virtual void update() {}      // each frame
+  virtual void on_disable() {}  // deactivated
+  virtual void on_destroy() {}  // destroyed (only if it was ever created)
+  // Pointer on the object's 2D collider.
+  virtual void pointer_down() {}
+  virtual void pointer_held() {}
+  virtual void pointer_up() {}  // the release of a press on this object, wherever
+  virtual void pointer_enter() {}
+  virtual void pointer_exit() {}
+  // UI events on the object's UI element. `button` 0 is the primary button.
+  virtual void ui_down() {}
+  virtual void ui_up() {}
+  virtual void ui_click(int /*button*/) {}
+  // 2D trigger overlap with another object.
+  virtual void trigger_enter(Object& /*other*/) {}
+  virtual void trigger_stay(Object& /*other*/) {}
+  virtual void trigger_exit(Object& /*other*/) {}
+  // Content checks run at load by the scene loader and `taman check`.
+  virtual void check(CheckCtx& /*ctx*/) const {}
+
+ private:
+  friend class World;
+  friend class Object;
+  Object* obj_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  bool enabled_ = true;
+  bool enabled_h_ = false;  // on_enable has run without a matching on_disable
+  bool started_ = false;
+  bool start_queued_ = false;
+  uint32_t epoch_ = 0;  // bumped on deactivation; ends the component's tasks
+};
+
+// Content problems found by a component's check().
+class CheckCtx {
+ public:
+  virtual ~CheckCtx() = default;
+  // A problem with the component as a whole or with one of its fields.
+  virtual void error(const Component& c, const std::string& field, const std::string& what) = 0;
+};
+
+template <class T>
+T* Object::get() const {
+  const TypeInfo* t = TypeTag<T>::info;
+  for (const auto& c : comps_)
+    if (c->type_ == t) return static_cast<T*>(c.get());
+  if (!t) {  // an unregistered type: fall back to a dynamic test
+    for (const auto& c : comps_)
+      if (auto* p = dynamic_cast<T*>(c.get())) return p;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* Object::add() {
+  return static_cast<T*>(add(*TypeTag<T>::info));
+}
+
+template <class T>
+CompRef<T>::CompRef(T* c) : obj_(c ? c->object().ref() : ObjRef()), ptr_(c) {}
+
+template <class C>
+void FieldTraits<CompRef<C>>::copy(CompRef<C>& d, const CompRef<C>& s, const CopyCtx& cc) {
+  C* src = s.get();
+  if (!src) return void(d = {});
+  Object* so = &src->object();
+  Object* to = cc.remap(so);
+  if (to == so) return void(d = s);
+  const auto& sc = so->components();
+  for (size_t i = 0; i < sc.size(); ++i)
+    if (sc[i].get() == src) return void(d = CompRef<C>(static_cast<C*>(to->components()[i].get())));
+  d = {};
+}
+
+}  // namespace taman

@@ -1,0 +1,40 @@
+#pragma once
+// The input of one frame, filled by the backend (window events or a play
+// script) before the frame runs.
+#include <string>
+#include <vector>
+
+#include "math.h"
+
+namespace taman {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+  int id = 0;
+  Vec3 position;  // screen pixels, origin bottom left
+  TouchPhase phase = TouchPhase::Began;
+};
+
+struct Input {
+  Vec3 pointer;              // screen pixels, origin bottom left
+  bool pointer_down = false; // primary button (or first finger) is held
+  int pointer_button = 0;    // the button of the current press: 0 primary, 1 secondary
+  bool back_down = false;    // the back key is held
+  std::vector<Touch> touches;
+  std::string typed;         // text typed during this frame (UTF-8)
+  int backspaces = 0;        // backspace presses during this frame
+  bool submit = false;       // enter pressed during this frame
+  bool toggle_debug = false; // the debug overlay key went down
+
+  // Kept by the engine from one frame to the next.
+  bool prev_pointer_down = false;
+  bool prev_back_down = false;
+
+  bool pointer_pressed() const { return pointer_down && !prev_pointer_down; }
+  bool pointer_released() const { return !pointer_down && prev_pointer_down; }
+  // The back key went down in this frame.
+  bool back_pressed() const { return back_down && !prev_back_down; }
+};
+
+}  // namespace taman

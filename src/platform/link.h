@@ -1,0 +1,18 @@
+#pragma once
+// Which addresses may be handed to the desktop's opener: http, https and
+// mailto only, with no leading '-' or whitespace and no control characters.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace taman {
+
+// Empty when the address may be opened, else the reason it is refused.
+std::string link_refusal(std::string_view url);
+// The address with control characters escaped, for a log line.
+std::string printable(std::string_view s);
+// Runs `xdg-open URL` (or `opener`) with posix_spawn and an argument vector,
+// never through a shell. Returns false if it could not be started.
+bool spawn_opener(const std::string& url, const std::string& opener = "xdg-open");
+
+}  // namespace taman

@@ -1,0 +1,99 @@
+#pragma once
+// Scene objects: name, tag, layer, active flag, transform, children and
+// components. Objects are owned by their World and reached through handles.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "handle.h"
+#include "math.h"
+
+namespace taman {
+
+class Component;
+struct TypeInfo;
+
+class Object {
+ public:
+  Object(World& w, uint32_t index, uint32_t gen) : world_(&w), index_(index), gen_(gen) {}
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ~Object();
+
+  World& world() const { return *world_; }
+  ObjRef ref() const { return ObjRef(world_, index_, gen_); }
+  uint32_t index() const { return index_; }
+  uint32_t generation() const { return gen_; }
+
+  const std::string& name() const { return name_; }
+  void set_name(std::string n);
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string t) { tag_ = std::move(t); }
+  int layer() const { return layer_; }
+  void set_layer(int l) { layer_ = l; }
+
+  // Active flags: its own, and in the hierarchy (it and all its parents).
+  bool active_self() const { return active_self_; }
+  bool active() const { return active_h_; }
+  void set_active(bool on);
+
+  // Transform. Positions and scales are local to the parent unless named world.
+  Vec3 local_position() const { return lpos_; }
+  void set_local_position(Vec3 p);
+  Vec3 local_scale() const { return lscale_; }
+  void set_local_scale(Vec3 s);
+  Vec3 position() const;  // world position
+  void set_position(Vec3 world_pos);
+  Vec3 lossy_scale() const;  // world scale
+
+  Object* parent() const { return parent_; }
+  // Re-parents (null: to the root); keeps the world position unless asked not to.
+  void set_parent(Object* p, bool keep_world = true);
+  size_t child_count() const { return children_.size(); }
+  Object* child(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+  const std::vector<Object*>& children() const { return children_; }
+  int sibling_index() const;
+  void set_sibling_index(int i);
+  bool is_descendant_of(const Object* o) const;
+  std::string path() const;  // names from the root, joined by '/'
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return comps_; }
+  template <class T>
+  T* get() const;
+  Component* get(const TypeInfo* type) const;
+  // Adds a component of type T at run time; it runs its lifecycle like any other.
+  template <class T>
+  T* add();
+  Component* add(const TypeInfo& type);
+
+  // Scene building: sets up a staged object before it joins the world.
+  void parent_for_build(Object* p) {
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+  }
+  void active_self_for_build(bool on) { active_self_ = on; }
+
+  bool persistent() const { return persistent_; }
+  bool destroying() const { return destroying_; }
+  uint64_t serial() const { return serial_; }
+
+ private:
+  friend class World;
+  World* world_;
+  uint32_t index_, gen_;
+  std::string name_, tag_;
+  int layer_ = 0;
+  bool active_self_ = true;
+  bool active_h_ = false;   // active in the hierarchy, as last propagated
+  bool created_ = false;    // "created" has run
+  bool destroying_ = false; // marked for destruction at the end of the frame
+  bool persistent_ = false;
+  bool live_ = false;       // part of the world (false while a scene is staged)
+  uint64_t serial_ = 0;     // creation order
+  Vec3 lpos_{0, 0, 0}, lscale_{1, 1, 1};
+  Object* parent_ = nullptr;
+  std::vector<Object*> children_;
+  std::vector<std::unique_ptr<Component>> comps_;
+};
+
+}  // namespace taman

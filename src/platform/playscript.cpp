@@ -1,0 +1,364 @@
+#include "playscript.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "format.h"
+#include "link.h"
+#include "registry.h"
+#include "ui.h"
+#include "world.h"
+
+namespace taman {
+
+namespace {
+
+bool split_words(const std::string& line, std::vector<std::string>& out, std::string& err) {
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#') break;
+    std::string w;
+    if (c == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '\\' && i < line.size()) {
+          char e = line[i++];
+          w += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+        } else if (d == '"') {
+          closed = true;
+          break;
+        } else {
+          w += d;
+        }
+      }
+      if (!closed) return err = "unclosed quote", false;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') w += line[i++];
+    }
+    out.push_back(std::move(w));
+  }
+  return true;
+}
+
+struct Spec {
+  const char* name;
+  size_t min, max;
+};
+constexpr Spec kCommands[] = {
+    {"press", 1, 2},   {"move", 1, 2},    {"release", 0, 2}, {"tap", 1, 2},    {"drag", 2, 3},
+    {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 2, 5},
+    {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},
+};
+
+bool number(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return end && *end == 0 && std::isfinite(out);
+}
+
+class Runner {
+ public:
+  Runner(World& w, const PlayScript& s, const ScriptHooks& h) : w_(w), s_(s), h_(h) {}
+
+  std::vector<std::string> run() {
+    for (const ScriptLine& l : s_.lines) {
+      line_ = &l;
+      exec(l.words);
+      if (w_.quit_requested()) break;
+    }
+    return std::move(failures_);
+  }
+
+ private:
+  void fail(const std::string& what) {
+    failures_.push_back(s_.file + ":" + std::to_string(line_->line) + ": " + what);
+    if (h_.say) h_.say(failures_.back());
+  }
+  void frame() {
+    if (!w_.quit_requested()) h_.frame();
+  }
+  void frames(long n) {
+    for (long i = 0; i < n && !w_.quit_requested(); ++i) frame();
+  }
+
+  // Objects by name, or by a path "Parent/Child" ending in that name.
+  Object* object(const std::string& name, bool active_only) {
+    std::string last = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+    Object* fallback = nullptr;
+    for (Object* o : w_.find_all(last)) {
+      if (last != name) {
+        std::string p = o->path();
+        if (p.size() < name.size() || p.compare(p.size() - name.size(), name.size(), name) != 0) continue;
+      }
+      if (o->active()) return o;
+      if (!fallback) fallback = o;
+    }
+    return active_only ? nullptr : fallback;
+  }
+
+  // A screen point from "X Y" or an object's name.
+  bool point(const std::vector<std::string>& a, size_t at, Vec3& out) {
+    double x, y;
+    if (a.size() > at + 1 && number(a[at], x) && number(a[at + 1], y)) {
+      out = {float(x), float(y), 0};
+      return true;
+    }
+    if (a.size() <= at) return false;
+    Object* o = object(a[at], true);
+    if (!o) {
+      fail("no active object named \"" + a[at] + "\"");
+      return false;
+    }
+    out = w_.world_to_screen(o->position());
+    return true;
+  }
+
+  long frames_for(double seconds) {
+    float dt = w_.frame_time();
+    return dt > 0 ? std::max(1L, long(std::ceil(seconds / dt - 1e-6))) : 1;
+  }
+
+  void exec(const std::vector<std::string>& a) {
+    const std::string& c = a[0];
+    Input& in = w_.input();
+    Vec3 p;
+    if (c == "press") {
+      if (!point(a, 1, p)) return;
+      in.pointer = p;
+      in.pointer_down = true;
+      in.pointer_button = 0;
+      frame();
+    } else if (c == "move") {
+      if (!point(a, 1, p)) return;
+      in.pointer = p;
+      frame();
+    } else if (c == "release") {
+      if (a.size() > 1 && !point(a, 1, p)) return;
+      if (a.size() > 1) in.pointer = p;
+      in.pointer_down = false;
+      frame();
+    } else if (c == "tap") {
+      if (!point(a, 1, p)) return;
+      in.pointer = p;
+      in.pointer_down = true;
+      in.pointer_button = 0;
+      frame();
+      in.pointer_down = false;
+      frame();
+    } else if (c == "drag") {
+      Vec3 from, to;
+      if (!point(a, 1, from) || !point(a, 2, to)) return;
+      double secs = 0.5;
+      if (a.size() > 3 && !number(a[3], secs)) return fail("drag takes a time in seconds");
+      in.pointer = from;
+      in.pointer_down = true;
+      in.pointer_button = 0;
+      frame();
+      long n = frames_for(secs);
+      for (long i = 1; i <= n; ++i) {
+        float t = float(i) / float(n);
+        in.pointer = from + (to - from) * t;
+        frame();
+      }
+      in.pointer_down = false;
+      frame();
+    } else if (c == "key") {
+      if (a[1] != "back") return fail("the only key is \"back\"");
+      double n = 1;
+      if (a.size() > 2 && (!number(a[2], n) || n < 1)) return fail("key back takes a number of frames");
+      in.back_down = true;
+      frames(long(n));
+      in.back_down = false;
+      frame();
+    } else if (c == "type") {
+      if (a.size() == 3) {
+        Object* o = object(a[1], true);
+        if (!o) return fail("no active object named \"" + a[1] + "\"");
+        w_.ui().focused = o->ref();
+      }
+      in.typed = a.back();
+      frame();
+    } else if (c == "backspace") {
+      double n = 1;
+      if (a.size() > 1 && !number(a[1], n)) return fail("backspace takes a count");
+      in.backspaces = int(n);
+      frame();
+    } else if (c == "wait") {
+      std::string v = a[1];
+      bool in_frames = a.size() > 2 ? (a[2] == "frames" || a[2] == "frame" || a[2] == "f") : false;
+      if (!v.empty() && (v.back() == 'f')) in_frames = true, v.pop_back();
+      else if (!v.empty() && v.back() == 's') v.pop_back();
+      double n;
+      if (!number(v, n) || n < 0) return fail("wait takes seconds (2.5s) or frames (10f)");
+      frames(in_frames ? long(n) : frames_for(n));
+    } else if (c == "screenshot") {
+      if (h_.screenshot) h_.screenshot(a[1]);
+    } else if (c == "say") {
+      if (h_.say) h_.say(a[1]);
+    } else if (c == "load") {
+      w_.load_scene(a[1]);
+      frame();
+    } else if (c == "expect") {
+      expect(a);
+    }
+  }
+
+  void expect(const std::vector<std::string>& a) {
+    const std::string& what = a[1];
+    if (what == "scene") {
+      if (w_.scene_name() != a[2]) fail("expected scene \"" + a[2] + "\", got \"" + w_.scene_name() + "\"");
+    } else if (what == "active") {
+      if (a.size() < 4) return fail("expect active NAME true|false");
+      Object* o = object(a[2], false);
+      if (!o) return fail("no object named \"" + a[2] + "\"");
+      bool want = a[3] == "true";
+      if (o->active() != want) fail("expected \"" + a[2] + "\" " + (want ? "active" : "inactive"));
+    } else if (what == "missing") {
+      if (object(a[2], false)) fail("expected no object named \"" + a[2] + "\"");
+    } else if (what == "count") {
+      if (a.size() < 4) return fail("expect count NAME N");
+      double n;
+      if (!number(a[3], n)) return fail("expect count NAME N");
+      size_t got = w_.find_all(a[2]).size();
+      if (double(got) != n) fail("expected " + a[3] + " objects named \"" + a[2] + "\", got " + std::to_string(got));
+    } else if (what == "position") {
+      if (a.size() < 5) return fail("expect position NAME X Y [Z]");
+      Object* o = object(a[2], false);
+      if (!o) return fail("no object named \"" + a[2] + "\"");
+      double x, y, z = 0;
+      if (!number(a[3], x) || !number(a[4], y) || (a.size() > 5 && !number(a[5], z)))
+        return fail("expect position NAME X Y [Z]");
+      Vec3 q = o->position();
+      bool ok = std::fabs(q.x - x) <= 0.01 && std::fabs(q.y - y) <= 0.01 && (a.size() <= 5 || std::fabs(q.z - z) <= 0.01);
+      if (!ok)
+        fail("expected \"" + a[2] + "\" at " + a[3] + " " + a[4] + (a.size() > 5 ? " " + a[5] : "") + ", got " +
+             format_number(q.x) + " " + format_number(q.y) + " " + format_number(q.z));
+    } else if (what == "text") {
+      if (a.size() < 4) return fail("expect text NAME TEXT");
+      Object* o = object(a[2], false);
+      if (!o) return fail("no object named \"" + a[2] + "\"");
+      std::string got;
+      if (auto* t = o->get<TextLabel>()) got = t->text;
+      else if (auto* r = o->get<RichTextLabel>()) got = r->text;
+      else if (auto* i = o->get<TextInput>()) got = i->text;
+      else if (auto* ri = o->get<RichTextInput>()) got = ri->text;
+      else return fail("\"" + a[2] + "\" has no label or input field");
+      if (got != a[3]) fail("expected text \"" + printable(a[3]) + "\" on \"" + a[2] + "\", got \"" + printable(got) + "\"");
+    } else if (what == "store") {
+      if (a.size() < 4) return fail("expect store KEY int|float|string VALUE, or expect store KEY missing");
+      const StoreValue* v = w_.store().find(a[2]);
+      if (a[3] == "missing") {
+        if (v) fail("expected no stored \"" + printable(a[2]) + "\"");
+        return;
+      }
+      if (a.size() < 5) return fail("expect store KEY int|float|string VALUE");
+      if (!v) return fail("expected stored \"" + printable(a[2]) + "\", but it is missing");
+      if (a[3] != store_type_name(v->type))
+        return fail("expected \"" + printable(a[2]) + "\" stored as " + a[3] + ", it is " + store_type_name(v->type));
+      bool same;
+      if (v->type == StoreType::String) {
+        same = v->s == a[4];
+      } else {
+        double n;
+        if (!number(a[4], n)) return fail("expected a number to compare with");
+        same = v->type == StoreType::Int ? double(v->i) == n : v->f == float(n);
+      }
+      if (!same) fail("expected \"" + printable(a[2]) + "\" = " + a[4] + ", got " + printable(v->text()));
+    } else if (what == "field") {
+      if (a.size() < 5) return fail("expect field NAME component.field JSON");
+      Object* o = object(a[2], false);
+      if (!o) return fail("no object named \"" + a[2] + "\"");
+      auto dot = a[3].find('.');
+      if (dot == std::string::npos) return fail("expect field NAME component.field JSON");
+      const TypeInfo* t = registry().find(a[3].substr(0, dot));
+      Component* c = t ? o->get(t) : nullptr;
+      const FieldInfo* f = t ? t->field(a[3].substr(dot + 1)) : nullptr;
+      if (!c || !f) return fail("\"" + a[2] + "\" has no " + a[3]);
+      json want;
+      try {
+        want = json::parse(a[4]);
+      } catch (const json::exception&) {
+        want = a[4];  // a bare word compares as a string
+      }
+      json got = f->save(*c);
+      bool same = got == want;
+      if (!same && got.is_number() && want.is_number()) same = float(got.get<double>()) == float(want.get<double>());
+      if (!same) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + want.dump() + ", got " + got.dump());
+    } else if (what == "trace") {
+      if (a.size() < 4) return fail("expect trace KIND TEXT");
+      if (!w_.trace().has(a[2], a[3])) fail("expected a trace line: " + a[2] + " " + a[3]);
+    } else if (what == "no-trace") {
+      if (a.size() < 4) return fail("expect no-trace KIND TEXT");
+      if (w_.trace().has(a[2], a[3])) fail("expected no trace line: " + a[2] + " " + a[3]);
+    } else if (what == "traces") {
+      if (a.size() < 4) return fail("expect traces KIND N");
+      double n;
+      if (!number(a[3], n)) return fail("expect traces KIND N");
+      size_t got = w_.trace().count(a[2]);
+      if (double(got) != n) fail("expected " + a[3] + " trace lines of kind " + a[2] + ", got " + std::to_string(got));
+    } else {
+      fail("unknown expectation \"" + what + "\"");
+    }
+  }
+
+  World& w_;
+  const PlayScript& s_;
+  const ScriptHooks& h_;
+  const ScriptLine* line_ = nullptr;
+  std::vector<std::string> failures_;
+};
+
+}  // namespace
+
+bool parse_script(const std::string& text, const std::string& file, PlayScript& out, std::vector<std::string>& errors) {
+  out.file = file;
+  size_t before = errors.size();
+  int n = 0;
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++n;
+    ScriptLine sl;
+    sl.line = n;
+    std::string err;
+    if (!split_words(line, sl.words, err)) {
+      errors.push_back(file + ":" + std::to_string(n) + ": " + err);
+      continue;
+    }
+    if (sl.words.empty()) continue;
+    const Spec* spec = nullptr;
+    for (const Spec& s : kCommands)
+      if (sl.words[0] == s.name) spec = &s;
+    if (!spec) {
+      errors.push_back(file + ":" + std::to_string(n) + ": unknown command \"" + printable(sl.words[0]) + "\"");
+      continue;
+    }
+    size_t args = sl.words.size() - 1;
+    if (args < spec->min || args > spec->max) {
+      errors.push_back(file + ":" + std::to_string(n) + ": " + spec->name + " takes " + std::to_string(spec->min) +
+                       (spec->max != spec->min ? " to " + std::to_string(spec->max) : "") + " arguments");
+      continue;
+    }
+    out.lines.push_back(std::move(sl));
+    if (end == text.size()) break;
+  }
+  return errors.size() == before;
+}
+
+std::vector<std::string> run_script(World& w, const PlayScript& s, const ScriptHooks& hooks) {
+  return Runner(w, s, hooks).run();
+}
+
+}  // namespace taman

@@ -1,0 +1,243 @@
+#include "reflect.h"
+
+#include <nlohmann/json.hpp>
+
+#include "component.h"
+#include "link.h"
+#include "registry.h"
+
+namespace taman {
+
+const char* kind_name(Kind k) {
+  switch (k) {
+    case Kind::Bool: return "bool";
+    case Kind::Int: return "int";
+    case Kind::Float: return "float";
+    case Kind::String: return "string";
+    case Kind::Vec3: return "3-vector";
+    case Kind::Color: return "colour";
+    case Kind::Enum: return "enumeration";
+    case Kind::Object: return "object reference";
+    case Kind::Component: return "component reference";
+    case Kind::Binding: return "binding";
+    case Kind::Array: return "list";
+  }
+  return "?";
+}
+
+const char* arg_kind_name(ArgKind k) {
+  switch (k) {
+    case ArgKind::None: return "none";
+    case ArgKind::Bool: return "bool";
+    case ArgKind::Int: return "int";
+    case ArgKind::Float: return "float";
+    case ArgKind::String: return "string";
+    case ArgKind::Vec3: return "3-vector";
+  }
+  return "?";
+}
+
+namespace jv {
+bool is_bool(const json& j) { return j.is_boolean(); }
+bool is_int(const json& j) {
+  if (j.is_number_integer()) return true;
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    return std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9e15;
+  }
+  return false;
+}
+bool is_number(const json& j) { return j.is_number(); }
+bool is_string(const json& j) { return j.is_string(); }
+bool is_array(const json& j) { return j.is_array(); }
+bool is_object(const json& j) { return j.is_object(); }
+bool get_bool(const json& j) { return j.get<bool>(); }
+long long get_int(const json& j) {
+  return j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>());
+}
+double get_number(const json& j) { return j.get<double>(); }
+const std::string& get_string(const json& j) { return j.get_ref<const std::string&>(); }
+size_t size(const json& j) { return j.size(); }
+const json& at(const json& j, size_t i) { return j[i]; }
+std::string type_name(const json& j) {
+  if (j.is_number_integer()) return "a whole number";
+  if (j.is_number()) return "a number";
+  if (j.is_string()) return "a string";
+  if (j.is_boolean()) return "a boolean";
+  if (j.is_array()) return "a list";
+  if (j.is_object()) return "an object";
+  return "null";
+}
+std::string dump(const json& j) { return j.dump(); }
+json make_bool(bool b) { return json(b); }
+json make_int(long long v) { return json(v); }
+json make_float(float v) { return std::isfinite(v) ? json(double(v)) : json(nullptr); }
+json make_string(const std::string& s) { return json(s); }
+json make_array() { return json::array(); }
+void push(json& arr, json v) { arr.push_back(std::move(v)); }
+json make_null() { return json(nullptr); }
+}  // namespace jv
+
+namespace {
+bool load_floats(const json& j, float* out, size_t min, size_t max, const char* what, LoadCtx& ctx) {
+  if (!j.is_array() || j.size() < min || j.size() > max) {
+    ctx.error(std::string("expected ") + what + ", got " + jv::type_name(j) +
+              (j.is_array() ? " of " + std::to_string(j.size()) : ""));
+    return false;
+  }
+  for (size_t i = 0; i < j.size(); ++i) {
+    if (!j[i].is_number()) {
+      ctx.error(std::string("expected ") + what + "; entry " + std::to_string(i) + " is " + jv::type_name(j[i]));
+      return false;
+    }
+    out[i] = static_cast<float>(j[i].get<double>());
+  }
+  return true;
+}
+}  // namespace
+
+bool load_vec3(const json& j, Vec3& out, LoadCtx& ctx) {
+  float v[3] = {0, 0, 0};
+  if (!load_floats(j, v, 2, 3, "a list of 2 or 3 numbers", ctx)) return false;
+  out = {v[0], v[1], v[2]};
+  return true;
+}
+
+bool load_color(const json& j, Color& out, LoadCtx& ctx) {
+  if (j.is_string()) {  // "#rrggbb" or "#rrggbbaa"
+    const std::string& s = j.get_ref<const std::string&>();
+    auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+      float ch[4] = {1, 1, 1, 1};
+      bool ok = true;
+      for (size_t i = 0; i + 1 < s.size(); i += 2) {
+        int a = hex(s[i + 1]), b = hex(s[i + 2]);
+        if (a < 0 || b < 0) ok = false;
+        else ch[i / 2] = float(a * 16 + b) / 255.0f;
+      }
+      if (ok) {
+        out = {ch[0], ch[1], ch[2], ch[3]};
+        return true;
+      }
+    }
+    ctx.error("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"" + printable(s) + "\"");
+    return false;
+  }
+  float v[4] = {1, 1, 1, 1};
+  if (!load_floats(j, v, 3, 4, "a colour [r, g, b] or [r, g, b, a]", ctx)) return false;
+  out = {v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+json save_vec3(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+json save_color(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+
+Object* load_object_ref(const json& j, LoadCtx& ctx) {
+  if (j.is_null()) return nullptr;
+  return ctx.resolve(j.get<std::string>());
+}
+
+Component* find_component_of(Object* o, const TypeInfo* type, const char*, LoadCtx& ctx) {
+  if (type)
+    if (Component* c = o->get(type)) return c;
+  ctx.error("object \"" + printable(o->path()) + "\" has no " + (type ? type->name : std::string("such")) +
+            " component");
+  return nullptr;
+}
+
+json save_object_ref(const ObjRef& r) {
+  Object* o = r.get();
+  return o ? json(o->path()) : json(nullptr);
+}
+
+bool load_binding(const json& j, Binding& out, LoadCtx& ctx) {
+  if (!j.is_object()) return ctx.error("expected a binding {\"target\", \"component\", \"op\", \"arg\"}"), false;
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")
+      return ctx.error("unknown key \"" + printable(it.key()) + "\" in a binding"), false;
+  auto t = j.find("target"), c = j.find("component"), o = j.find("op");
+  if (t == j.end() || !t->is_string() || c == j.end() || !c->is_string() || o == j.end() || !o->is_string())
+    return ctx.error("a binding needs \"target\", \"component\" and \"op\" strings"), false;
+  Object* obj = ctx.resolve(t->get<std::string>());
+  if (!obj) return false;
+  const TypeInfo* type = registry().find(c->get<std::string>());
+  if (!type) return ctx.error("unknown component \"" + printable(c->get<std::string>()) + "\""), false;
+  Component* comp = find_component_of(obj, type, nullptr, ctx);
+  if (!comp) return false;
+  const OpInfo* op = type->op(o->get<std::string>());
+  if (!op) return ctx.error(type->name + " has no operation \"" + printable(o->get<std::string>()) + "\""), false;
+  Arg arg;
+  auto a = j.find("arg");
+  bool has = a != j.end();
+  auto bad = [&] {
+    ctx.error("operation " + op->name + " takes " + (op->arg == ArgKind::None ? "no argument" : std::string("a ") + arg_kind_name(op->arg)));
+    return false;
+  };
+  switch (op->arg) {
+    case ArgKind::None:
+      if (has) return bad();
+      break;
+    case ArgKind::Bool:
+      if (!has || !a->is_boolean()) return bad();
+      arg = a->get<bool>();
+      break;
+    case ArgKind::Int:
+      if (!has || !jv::is_int(*a)) return bad();
+      arg = static_cast<int>(jv::get_int(*a));
+      break;
+    case ArgKind::Float:
+      if (!has || !a->is_number()) return bad();
+      arg = static_cast<float>(a->get<double>());
+      break;
+    case ArgKind::String:
+      if (!has || !a->is_string()) return bad();
+      arg = a->get<std::string>();
+      break;
+    case ArgKind::Vec3: {
+      Vec3 v;
+      if (!has || !load_vec3(*a, v, ctx)) return bad();
+      arg = v;
+      break;
+    }
+  }
+  out.target = ObjRef(obj);
+  out.component = comp;
+  out.op = op;
+  out.arg = std::move(arg);
+  out.component_type = type->name;
+  return true;
+}
+
+json save_binding(const Binding& b) {
+  json j;
+  j["target"] = save_object_ref(b.target);
+  j["component"] = b.component_type;
+  j["op"] = b.op ? b.op->name : "";
+  return j;
+}
+
+void copy_binding(Binding& dst, const Binding& src, const CopyCtx& cc) {
+  dst = src;
+  Object* so = src.target.get();
+  if (!so || !src.component) return;
+  Object* to = cc.remap(so);
+  if (to == so) return;
+  const auto& sc = so->components();
+  for (size_t i = 0; i < sc.size(); ++i)
+    if (sc[i].get() == src.component) {
+      dst.target = ObjRef(to);
+      dst.component = to->components()[i].get();
+      return;
+    }
+}
+
+void Binding::invoke() const {
+  if (target.get() && component && op) op->call(*component, arg);
+}
+
+}  // namespace taman

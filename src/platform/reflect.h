@@ -1,0 +1,439 @@
+#pragma once
+// The one declaration of a component type: its editor-set fields, private
+// state, public operations and messages. The scene loader, the copier,
+// bindings, the schema and the checker all read it.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "handle.h"
+#include "math.h"
+
+namespace taman {
+
+using json = nlohmann::json;
+class Component;
+struct TypeInfo;
+
+enum class Kind { Bool, Int, Float, String, Vec3, Color, Enum, Object, Component, Binding, Array };
+const char* kind_name(Kind k);
+
+// The argument of an operation or message.
+enum class ArgKind { None, Bool, Int, Float, String, Vec3 };
+using Arg = std::variant<std::monostate, bool, int, float, std::string, Vec3>;
+const char* arg_kind_name(ArgKind k);
+
+// Reports problems while reading field values; the loader adds the file,
+// pointer, object path, component and field to each message.
+class LoadCtx {
+ public:
+  virtual ~LoadCtx() = default;
+  virtual void error(const std::string& what) = 0;
+  virtual Object* resolve(const std::string& id) = 0;
+  // The pointer of the value being read, relative to the field.
+  std::string sub;
+};
+
+// Maps objects of a copied tree to their copies.
+struct CopyCtx {
+  std::unordered_map<const Object*, Object*> map;
+  Object* remap(Object* o) const {
+    auto it = map.find(o);
+    return it == map.end() ? o : it->second;
+  }
+};
+
+// A bound call: a UI or animation event calls an operation of a component.
+struct Binding {
+  ObjRef target;
+  Component* component = nullptr;  // valid while target is
+  const struct OpInfo* op = nullptr;
+  Arg arg;
+  std::string component_type;  // as written, for copying and inspection
+  void invoke() const;
+};
+
+// Non-template helpers so that field traits need only json_fwd.
+namespace jv {
+bool is_bool(const json&);
+bool is_int(const json&);
+bool is_number(const json&);
+bool is_string(const json&);
+bool is_array(const json&);
+bool is_object(const json&);
+bool get_bool(const json&);
+long long get_int(const json&);
+double get_number(const json&);
+const std::string& get_string(const json&);
+size_t size(const json&);
+const json& at(const json&, size_t);
+std::string type_name(const json&);
+std::string dump(const json&);
+json make_bool(bool);
+json make_int(long long);
+json make_float(float);
+json make_string(const std::string&);
+json make_array();
+void push(json& arr, json v);
+json make_null();
+}  // namespace jv
+
+bool load_vec3(const json& j, Vec3& out, LoadCtx& ctx);
+bool load_color(const json& j, Color& out, LoadCtx& ctx);
+json save_vec3(Vec3 v);
+json save_color(Color c);
+Object* load_object_ref(const json& j, LoadCtx& ctx);
+// Finds the component of the given type on the object; reports a problem if absent.
+Component* find_component_of(Object* o, const TypeInfo* type, const char* type_name, LoadCtx& ctx);
+json save_object_ref(const ObjRef& r);
+bool load_binding(const json& j, Binding& out, LoadCtx& ctx);
+json save_binding(const Binding& b);
+void copy_binding(Binding& dst, const Binding& src, const CopyCtx& cc);
+
+// An enumeration usable as a field declares
+//   std::span<const EnumName> enum_names(MyEnum);
+// in its own namespace.
+struct EnumName {
+  const char* name;
+  int value;
+};
+
+template <class T>
+struct TypeTag {
+  static inline const TypeInfo* info = nullptr;
+};
+
+// Field traits: one specialisation per supported type. Any other type has no
+// specialisation and fails to compile.
+template <class T, class = void>
+struct FieldTraits;
+
+template <>
+struct FieldTraits<bool> {
+  static constexpr Kind kind = Kind::Bool;
+  static bool load(const json& j, bool& v, LoadCtx& c) {
+    if (!jv::is_bool(j)) return c.error("expected true or false, got " + jv::type_name(j)), false;
+    v = jv::get_bool(j);
+    return true;
+  }
+  static json save(const bool& v) { return jv::make_bool(v); }
+  static void copy(bool& d, const bool& s, const CopyCtx&) { d = s; }
+};
+template <>
+struct FieldTraits<int> {
+  static constexpr Kind kind = Kind::Int;
+  static bool load(const json& j, int& v, LoadCtx& c) {
+    if (!jv::is_int(j)) return c.error("expected a whole number, got " + jv::type_name(j)), false;
+    long long x = jv::get_int(j);
+    if (x < INT32_MIN || x > INT32_MAX) return c.error("number out of range for an int"), false;
+    v = static_cast<int>(x);
+    return true;
+  }
+  static json save(const int& v) { return jv::make_int(v); }
+  static void copy(int& d, const int& s, const CopyCtx&) { d = s; }
+};
+template <>
+struct FieldTraits<float> {
+  static constexpr Kind kind = Kind::Float;
+  static bool load(const json& j, float& v, LoadCtx& c) {
+    if (!jv::is_number(j)) return c.error("expected a number, got " + jv::type_name(j)), false;
+    v = static_cast<float>(jv::get_number(j));
+    return true;
+  }
+  static json save(const float& v) { return jv::make_float(v); }
+  static void copy(float& d, const float& s, const CopyCtx&) { d = s; }
+};
+template <>
+struct FieldTraits<std::string> {
+  static constexpr Kind kind = Kind::String;
+  static bool load(const json& j, std::string& v, LoadCtx& c) {
+    if (!jv::is_string(j)) return c.error("expected a string, got " + jv::type_name(j)), false;
+    v = jv::get_string(j);
+    return true;
+  }
+  static json save(const std::string& v) { return jv::make_string(v); }
+  static void copy(std::string& d, const std::string& s, const CopyCtx&) { d = s; }
+};
+template <>
+struct FieldTraits<Vec3> {
+  static constexpr Kind kind = Kind::Vec3;
+  static bool load(const json& j, Vec3& v, LoadCtx& c) { return load_vec3(j, v, c); }
+  static json save(const Vec3& v) { return save_vec3(v); }
+  static void copy(Vec3& d, const Vec3& s, const CopyCtx&) { d = s; }
+};
+template <>
+struct FieldTraits<Color> {
+  static constexpr Kind kind = Kind::Color;
+  static bool load(const json& j, Color& v, LoadCtx& c) { return load_color(j, v, c); }
+  static json save(const Color& v) { return save_color(v); }
+  static void copy(Color& d, const Color& s, const CopyCtx&) { d = s; }
+};
+template <>
+struct FieldTraits<ObjRef> {
+  static constexpr Kind kind = Kind::Object;
+  static bool load(const json& j, ObjRef& v, LoadCtx& c) {
+    if (!jv::is_string(j) && !(j == nullptr)) return c.error("expected an object id, got " + jv::type_name(j)), false;
+    Object* o = load_object_ref(j, c);
+    if (!o && jv::is_string(j)) return false;
+    v = ObjRef(o);
+    return true;
+  }
+  static json save(const ObjRef& v) { return save_object_ref(v); }
+  static void copy(ObjRef& d, const ObjRef& s, const CopyCtx& cc) { d = ObjRef(cc.remap(s.get())); }
+  static bool empty(const ObjRef& v) { return !v; }
+};
+template <>
+struct FieldTraits<Binding> {
+  static constexpr Kind kind = Kind::Binding;
+  static bool load(const json& j, Binding& v, LoadCtx& c) { return load_binding(j, v, c); }
+  static json save(const Binding& v) { return save_binding(v); }
+  static void copy(Binding& d, const Binding& s, const CopyCtx& cc) { copy_binding(d, s, cc); }
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static constexpr Kind kind = Kind::Enum;
+  static bool load(const json& j, E& v, LoadCtx& c) {
+    if (jv::is_string(j)) {
+      for (const auto& n : enum_names(E{}))
+        if (jv::get_string(j) == n.name) return v = static_cast<E>(n.value), true;
+      std::string names;
+      for (const auto& n : enum_names(E{})) names += std::string(names.empty() ? "" : ", ") + n.name;
+      return c.error("unknown name \"" + jv::get_string(j) + "\"; expected one of " + names), false;
+    }
+    if (jv::is_int(j)) {  // a stored value with no name (an unset field) is kept as it is
+      v = static_cast<E>(jv::get_int(j));
+      return true;
+    }
+    return c.error("expected a name, got " + jv::type_name(j)), false;
+  }
+  static json save(const E& v) {
+    for (const auto& n : enum_names(E{}))
+      if (static_cast<int>(v) == n.value) return jv::make_string(n.name);
+    return jv::make_int(static_cast<int>(v));
+  }
+  static void copy(E& d, const E& s, const CopyCtx&) { d = s; }
+  static std::vector<EnumName> names() {
+    auto s = enum_names(E{});
+    return {s.begin(), s.end()};
+  }
+};
+
+template <class C>
+struct FieldTraits<CompRef<C>> {
+  static constexpr Kind kind = Kind::Component;
+  static bool load(const json& j, CompRef<C>& v, LoadCtx& c) {
+    if (j == nullptr) return v = {}, true;
+    if (!jv::is_string(j)) return c.error("expected an object id, got " + jv::type_name(j)), false;
+    Object* o = load_object_ref(j, c);
+    if (!o) return false;
+    Component* comp = find_component_of(o, TypeTag<C>::info, nullptr, c);
+    if (!comp) return false;
+    v = CompRef<C>(static_cast<C*>(comp));
+    return true;
+  }
+  static json save(const CompRef<C>& v) { return save_object_ref(v.object()); }
+  static void copy(CompRef<C>& d, const CompRef<C>& s, const CopyCtx& cc);
+  static bool empty(const CompRef<C>& v) { return !v; }
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+  static constexpr Kind kind = Kind::Array;
+  static constexpr Kind elem = FieldTraits<T>::kind;
+  static bool load(const json& j, std::vector<T>& v, LoadCtx& c) {
+    if (!jv::is_array(j)) return c.error("expected a list, got " + jv::type_name(j)), false;
+    std::vector<T> out(jv::size(j));
+    bool ok = true;
+    std::string base = c.sub;
+    for (size_t i = 0; i < out.size(); ++i) {
+      c.sub = base + "/" + std::to_string(i);
+      T tmp{};
+      ok = FieldTraits<T>::load(jv::at(j, i), tmp, c) && ok;
+      out[i] = std::move(tmp);
+    }
+    c.sub = base;
+    if (ok) v = std::move(out);
+    return ok;
+  }
+  static json save(const std::vector<T>& v) {
+    json a = jv::make_array();
+    for (const T& e : v) jv::push(a, FieldTraits<T>::save(e));
+    return a;
+  }
+  static void copy(std::vector<T>& d, const std::vector<T>& s, const CopyCtx& cc) {
+    d.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+      T tmp{};
+      FieldTraits<T>::copy(tmp, s[i], cc);
+      d[i] = std::move(tmp);
+    }
+  }
+};
+
+struct FieldInfo {
+  std::string name;
+  Kind kind = Kind::Bool;
+  Kind elem = Kind::Bool;               // element kind of an Array
+  const TypeInfo** ref_type = nullptr;  // component type of a Component field (or its elements)
+  std::vector<EnumName> enum_names;
+  bool editor = true;     // false: private state, never loaded or copied
+  bool required = false;  // a reference that must be set in the scene
+  std::function<bool(Component&, const json&, LoadCtx&)> load;
+  std::function<void(Component&, const Component&, const CopyCtx&)> copy;
+  std::function<json(const Component&)> save;
+  std::function<bool(const Component&)> empty;  // for references
+};
+
+struct OpInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const Arg&)> call;
+};
+
+// Bits of the hooks a type overrides; the engine calls only those.
+enum Hook : uint32_t {
+  H_CREATE = 1u << 0, H_ENABLE = 1u << 1, H_START = 1u << 2, H_UPDATE = 1u << 3,
+  H_DISABLE = 1u << 4, H_DESTROY = 1u << 5, H_PDOWN = 1u << 6, H_PHELD = 1u << 7,
+  H_PUP = 1u << 8, H_PENTER = 1u << 9, H_PEXIT = 1u << 10, H_UIDOWN = 1u << 11,
+  H_UIUP = 1u << 12, H_UICLICK = 1u << 13, H_TENTER = 1u << 14, H_TSTAY = 1u << 15,
+  H_TEXIT = 1u << 16,
+};
+
+struct TypeInfo {
+  std::string name;
+  std::string doc;
+  std::function<std::unique_ptr<Component>()> make;
+  std::vector<FieldInfo> fields;
+  std::vector<OpInfo> ops;
+  std::vector<OpInfo> messages;
+  uint32_t hooks = 0;
+  bool is_ui = false;  // a UI element: has a rectangle and takes UI events
+
+  const FieldInfo* field(std::string_view n) const {
+    for (const auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+  const OpInfo* op(std::string_view n) const {
+    for (const auto& o : ops)
+      if (o.name == n) return &o;
+    return nullptr;
+  }
+  const OpInfo* message(std::string_view n) const {
+    for (const auto& o : messages)
+      if (o.name == n) return &o;
+    return nullptr;
+  }
+};
+
+template <class A>
+constexpr ArgKind arg_kind_of() {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+  else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
+  else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
+  else if constexpr (std::is_same_v<D, Vec3>) return ArgKind::Vec3;
+  else static_assert(sizeof(A) == 0, "an operation takes at most one bool, int, float, string or 3-vector");
+}
+
+template <class T>
+class Decl {
+ public:
+  explicit Decl(TypeInfo& t) : t_(t) {}
+
+  // An editor-set field, with its default taken from T's default constructor.
+  template <class F>
+  Decl& field(const char* name, F T::*m, bool required = false) {
+    return add(name, m, true, required);
+  }
+  // A reference that the scene must set.
+  template <class F>
+  Decl& required(const char* name, F T::*m) {
+    static_assert(FieldTraits<F>::kind == Kind::Object || FieldTraits<F>::kind == Kind::Component ||
+                      FieldTraits<F>::kind == Kind::Array,
+                  "only references can be required");
+    return add(name, m, true, true);
+  }
+  // Private state: starts fresh in every instance and every copy.
+  template <class F>
+  Decl& state(const char* name, F T::*m) {
+    return add(name, m, false, false);
+  }
+
+  Decl& op(const char* name, void (T::*fn)()) {
+    t_.ops.push_back({name, ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
+    return *this;
+  }
+  template <class A>
+  Decl& op(const char* name, void (T::*fn)(A)) {
+    t_.ops.push_back(make_op<A>(name, fn));
+    return *this;
+  }
+  template <class A>
+  Decl& message(const char* name, void (T::*fn)(A)) {
+    t_.messages.push_back(make_op<A>(name, fn));
+    return *this;
+  }
+  Decl& doc(const char* d) {
+    t_.doc = d;
+    return *this;
+  }
+
+ private:
+  template <class A>
+  static OpInfo make_op(const char* name, void (T::*fn)(A)) {
+    using D = std::remove_cvref_t<A>;
+    return {name, arg_kind_of<A>(), [fn](Component& c, const Arg& a) {
+              const D* v = std::get_if<D>(&a);
+              (static_cast<T&>(c).*fn)(v ? *v : D{});
+            }};
+  }
+
+  template <class F>
+  Decl& add(const char* name, F T::*m, bool editor, bool required) {
+    using Tr = FieldTraits<F>;
+    FieldInfo f;
+    f.name = name;
+    f.kind = Tr::kind;
+    f.editor = editor;
+    f.required = required;
+    if constexpr (Tr::kind == Kind::Array) {
+      f.elem = Tr::elem;
+      using E = typename F::value_type;
+      if constexpr (Tr::elem == Kind::Component) f.ref_type = &TypeTag<typename E::element_type>::info;
+      if constexpr (Tr::elem == Kind::Enum) f.enum_names = FieldTraits<E>::names();
+    }
+    if constexpr (Tr::kind == Kind::Component) f.ref_type = &TypeTag<typename F::element_type>::info;
+    if constexpr (Tr::kind == Kind::Enum) f.enum_names = Tr::names();
+    f.load = [m](Component& c, const json& j, LoadCtx& ctx) { return Tr::load(j, static_cast<T&>(c).*m, ctx); };
+    f.copy = [m](Component& d, const Component& s, const CopyCtx& cc) {
+      Tr::copy(static_cast<T&>(d).*m, static_cast<const T&>(s).*m, cc);
+    };
+    f.save = [m](const Component& c) { return Tr::save(static_cast<const T&>(c).*m); };
+    if constexpr (Tr::kind == Kind::Object || Tr::kind == Kind::Component) {
+      f.empty = [m](const Component& c) { return Tr::empty(static_cast<const T&>(c).*m); };
+    } else if constexpr (Tr::kind == Kind::Array) {
+      using E = typename F::value_type;
+      if constexpr (FieldTraits<E>::kind == Kind::Object || FieldTraits<E>::kind == Kind::Component)
+        f.empty = [m](const Component& c) {
+          for (const auto& e : static_cast<const T&>(c).*m)
+            if (!e) return true;
+          return false;
+        };
+    }
+    t_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  TypeInfo& t_;
+};
+
+}  // namespace taman

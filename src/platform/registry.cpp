@@ -1,0 +1,33 @@
+#include "registry.h"
+
+#include "animator.h"
+#include "audio_source.h"
+#include "camera.h"
+#include "physics2d.h"
+#include "sprite.h"
+#include "ui.h"
+
+namespace taman {
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+void register_platform(Registry& r) {
+  r.add<Camera>("camera");
+  r.add<Sprite>("sprite");
+  r.add<BoxCollider2D>("box_collider_2d");
+  r.add<CircleCollider2D>("circle_collider_2d");
+  r.add<AudioSource>("audio_source");
+  r.add<Animator>("animator");
+  r.add<TextLabel>("text_label", true);
+  r.add<RichTextLabel>("rich_text_label", true);
+  r.add<TextInput>("text_input", true);
+  r.add<RichTextInput>("rich_text_input", true);
+  r.add<Button>("button", true);
+  r.add<Image>("image", true);
+  r.add<UiEvents>("ui_events", true);
+}
+
+}  // namespace taman

@@ -1,0 +1,307 @@
+#include "scene_file.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_map>
+
+#include "link.h"
+#include "registry.h"
+#include "world.h"
+
+namespace taman {
+
+std::string read_file(const std::string& path, bool& ok) {
+  std::ifstream f(path, std::ios::binary);
+  ok = bool(f);
+  if (!ok) return {};
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+namespace {
+
+std::string escape_pointer(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
+struct Pending {
+  Component* comp;
+  const json* j;
+  std::string pointer;  // of the component entry
+  Object* obj;
+};
+
+class Loader : public LoadCtx, public CheckCtx {
+ public:
+  Loader(World& w, std::string file) : w_(w), file_(std::move(file)) {}
+
+  void error(const std::string& what) override {
+    std::string line = file_ + ": " + pointer_ + (field_.empty() ? "" : "/" + escape_pointer(field_)) + sub + ": ";
+    if (obj_) line += "object \"" + printable(obj_->path()) + "\"";
+    if (!comp_.empty()) line += ", component " + comp_;
+    if (!field_.empty()) line += ", field " + field_;
+    line += ": " + what;
+    errors.push_back(std::move(line));
+  }
+  void error(const Component& c, const std::string& field, const std::string& what) override {
+    auto it = comp_pointer_.find(&c);
+    pointer_ = it == comp_pointer_.end() ? "" : it->second;
+    obj_ = &c.object();
+    comp_ = c.type().name;
+    field_ = field;
+    sub.clear();
+    error(what);
+  }
+  Object* resolve(const std::string& id) override {
+    auto it = ids_.find(id);
+    if (it == ids_.end()) {
+      error("no object has the id \"" + printable(id) + "\"");
+      return nullptr;
+    }
+    return it->second;
+  }
+
+  Object* build_object(const json& j, const std::string& ptr, Object* parent) {
+    pointer_ = ptr;
+    field_.clear();
+    comp_.clear();
+    obj_ = parent;
+    sub.clear();
+    if (!j.is_object()) {
+      error("expected an object, got " + jv::type_name(j));
+      return nullptr;
+    }
+    std::string name = "Object";
+    if (auto it = j.find("name"); it != j.end()) {
+      if (it->is_string()) name = it->get<std::string>();
+    } else if (auto id = j.find("id"); id != j.end() && id->is_string()) {
+      name = id->get<std::string>();
+    }
+    Object* o = w_.create_staged(name);
+    o->parent_for_build(parent);
+    obj_ = o;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = it.value();
+      pointer_ = ptr + "/" + escape_pointer(k);
+      if (k == "id") {
+        if (!v.is_string() || v.get<std::string>().empty()) {
+          error("the id must be a non-empty string");
+        } else if (!ids_.emplace(v.get<std::string>(), o).second) {
+          error("duplicate id \"" + printable(v.get<std::string>()) + "\"");
+        }
+      } else if (k == "name") {
+        if (!v.is_string()) error("expected a string, got " + jv::type_name(v));
+      } else if (k == "tag") {
+        if (!v.is_string()) error("expected a string, got " + jv::type_name(v));
+        else o->set_tag(v.get<std::string>());
+      } else if (k == "layer") {
+        if (!v.is_number_integer()) error("expected a whole number, got " + jv::type_name(v));
+        else o->set_layer(v.get<int>());
+      } else if (k == "active") {
+        if (!v.is_boolean()) error("expected true or false, got " + jv::type_name(v));
+        else o->active_self_for_build(v.get<bool>());
+      } else if (k == "position" || k == "scale") {
+        Vec3 p;
+        if (load_vec3(v, p, *this)) (k == "position") ? o->set_local_position(p) : o->set_local_scale(p);
+      } else if (k == "components") {
+        if (!v.is_array()) {
+          error("expected a list, got " + jv::type_name(v));
+          continue;
+        }
+        for (size_t i = 0; i < v.size(); ++i) add_component(o, v[i], pointer_ + "/" + std::to_string(i));
+      } else if (k == "children") {
+        if (!v.is_array()) {
+          error("expected a list, got " + jv::type_name(v));
+          continue;
+        }
+        for (size_t i = 0; i < v.size(); ++i) build_object(v[i], ptr + "/children/" + std::to_string(i), o);
+        obj_ = o;
+      } else if (k == "comment" || k == "$comment") {
+      } else {
+        error("unknown key \"" + printable(k) + "\"");
+      }
+    }
+    return o;
+  }
+
+  void add_component(Object* o, const json& j, const std::string& ptr) {
+    pointer_ = ptr;
+    comp_.clear();
+    field_.clear();
+    obj_ = o;
+    if (!j.is_object()) return error("expected a component object, got " + jv::type_name(j));
+    auto t = j.find("type");
+    if (t == j.end() || !t->is_string()) return error("a component needs a \"type\" string");
+    const TypeInfo* type = registry().find(t->get<std::string>());
+    if (!type) return error("unknown component \"" + printable(t->get<std::string>()) + "\"");
+    Component* c = o->add(*type);
+    comp_pointer_[c] = ptr;
+    pending_.push_back({c, &j, ptr, o});
+  }
+
+  void load_fields() {
+    for (const Pending& p : pending_) {
+      pointer_ = p.pointer;
+      obj_ = p.obj;
+      comp_ = p.comp->type().name;
+      for (auto it = p.j->begin(); it != p.j->end(); ++it) {
+        const std::string& k = it.key();
+        field_ = k;
+        sub.clear();
+        if (k == "type" || k == "comment" || k == "$comment") continue;
+        if (k == "enabled") {
+          if (!it->is_boolean()) error("expected true or false, got " + jv::type_name(*it));
+          else p.comp->enabled_for_build(it->get<bool>());
+          continue;
+        }
+        const FieldInfo* f = p.comp->type().field(k);
+        if (!f) {
+          error("unknown field");
+          continue;
+        }
+        if (!f->editor) {
+          error("is private state, not an editor-set field");
+          continue;
+        }
+        f->load(*p.comp, *it, *this);
+      }
+    }
+  }
+
+  void check_required(bool run_checks) {
+    for (const Pending& p : pending_) {
+      pointer_ = p.pointer;
+      obj_ = p.obj;
+      comp_ = p.comp->type().name;
+      for (const FieldInfo& f : p.comp->type().fields) {
+        if (!f.required || !f.empty) continue;
+        field_ = f.name;
+        sub.clear();
+        if (f.empty(*p.comp)) error("a required reference is not set");
+      }
+    }
+    if (!run_checks) return;
+    for (const Pending& p : pending_) p.comp->check(*this);
+  }
+
+  std::vector<std::string> errors;
+  std::vector<Object*> roots;
+
+ private:
+  World& w_;
+  std::string file_;
+  std::string pointer_, comp_, field_;
+  Object* obj_ = nullptr;
+  std::unordered_map<std::string, Object*> ids_;
+  std::unordered_map<const Component*, std::string> comp_pointer_;
+  std::vector<Pending> pending_;
+};
+
+std::string parse_error_line(const std::string& file, const std::string& text, const json::parse_error& e) {
+  size_t byte = e.byte > 0 ? e.byte - 1 : 0;
+  size_t line = 1, col = 1;
+  for (size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 1;
+    } else {
+      ++col;
+    }
+  }
+  std::string msg = e.what();
+  if (auto p = msg.find("parse error"); p != std::string::npos) msg = msg.substr(p);
+  return file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": invalid JSON: " + msg;
+}
+
+}  // namespace
+
+SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks) {
+  SceneBuild out;
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::parse_error& e) {
+    out.errors.push_back(parse_error_line(file, text, e));
+    return out;
+  }
+  Loader L(w, file);
+  if (!doc.is_object()) {
+    L.sub.clear();
+    out.errors.push_back(file + ": : a scene file holds a JSON object with an \"objects\" list");
+    return out;
+  }
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "objects") {
+      if (!it->is_array()) {
+        out.errors.push_back(file + ": /objects: expected a list, got " + jv::type_name(*it));
+        continue;
+      }
+      for (size_t i = 0; i < it->size(); ++i)
+        if (Object* o = L.build_object((*it)[i], "/objects/" + std::to_string(i), nullptr)) L.roots.push_back(o);
+    } else if (k != "$schema" && k != "comment" && k != "$comment") {
+      out.errors.push_back(file + ": /" + escape_pointer(k) + ": unknown key \"" + printable(k) + "\"");
+    }
+  }
+  L.load_fields();
+  L.check_required(run_checks);
+  out.errors.insert(out.errors.end(), L.errors.begin(), L.errors.end());
+  if (!out.errors.empty()) {
+    w.discard_staged(L.roots);
+    return out;
+  }
+  out.roots = std::move(L.roots);
+  return out;
+}
+
+// World's loading entry points live here, beside the loader they drive.
+
+bool World::load_scene_text(const std::string& name, const std::string& text, const std::string& file) {
+  SceneBuild b = build_scene(*this, text, file, run_checks_on_load);
+  if (!b.errors.empty()) {
+    for (const auto& e : b.errors) log(e);
+    log("scene \"" + printable(name) + "\" has errors and was not loaded; staying in \"" + scene_name_ + "\"");
+    return false;
+  }
+  unload_scene();
+  scene_name_ = name;
+  ++scene_serial_;
+  store_.checkpoint();
+  record("scene", name);
+  commit_staged(b.roots);
+  return true;
+}
+
+bool World::load_scene_now(const std::string& name) {
+  if (scene_source) {
+    std::string text, file;
+    if (!scene_source(name, text, file)) {
+      log("scene \"" + printable(name) + "\" is not a scene of this app; staying in \"" + scene_name_ + "\"");
+      return false;
+    }
+    return load_scene_text(name, text, file);
+  }
+  std::string path = app_.scene_path(name);
+  if (path.empty()) {
+    log("scene \"" + printable(name) + "\" is not a scene of this app; staying in \"" + scene_name_ + "\"");
+    return false;
+  }
+  bool ok = false;
+  std::string text = read_file(path, ok);
+  if (!ok) {
+    log(path + ": cannot read the scene file");
+    return false;
+  }
+  return load_scene_text(name, text, path);
+}
+
+}  // namespace taman

@@ -1,0 +1,22 @@
+#pragma once
+// Scene files: a JSON tree of objects with their components and field
+// values. Loading validates everything before anything of the new scene runs.
+#include <string>
+#include <vector>
+
+namespace taman {
+
+class World;
+class Object;
+
+struct SceneBuild {
+  std::vector<Object*> roots;        // staged: not yet part of the world
+  std::vector<std::string> errors;   // one line each
+};
+
+// Parses and builds a scene into staged objects. With errors, nothing is kept.
+SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks);
+
+std::string read_file(const std::string& path, bool& ok);
+
+}  // namespace taman

@@ -1,0 +1,46 @@
+#pragma once
+// Device services the engine hands to a backend: opening a link, quitting,
+// screen orientation, sound output and drawing. The headless backend records
+// them; the desktop backend carries them out.
+#include <cstdint>
+#include <string>
+
+#include "math.h"
+
+namespace taman {
+
+class World;
+
+enum class Orientation { Landscape, Portrait };
+
+// Platforms an app can run as; per-platform markers act on them.
+enum class Platform { Android, Desktop, Html };
+const char* platform_name(Platform p);
+bool parse_platform(const std::string& s, Platform& out);
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  // Opens an address already checked by the engine (http, https, mailto).
+  virtual void open_url(const std::string& url) = 0;
+  virtual void set_orientation(Orientation o) = 0;
+  virtual void log(const std::string& line) = 0;
+};
+
+// Sound output. A voice is one playing clip.
+class AudioOut {
+ public:
+  virtual ~AudioOut() = default;
+  virtual uint32_t play(const std::string& clip, float volume, bool loop, const std::string& source_name) = 0;
+  virtual void stop(uint32_t voice) = 0;
+  virtual bool playing(uint32_t voice) = 0;
+  virtual void set_volume(uint32_t voice, float volume) = 0;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void draw(World& w) = 0;
+};
+
+}  // namespace taman

@@ -1,0 +1,597 @@
+#include "world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "camera.h"
+#include "link.h"
+#include "physics2d.h"
+#include "ui.h"
+
+namespace taman {
+
+// --- camera ---------------------------------------------------------------
+
+Vec3 CameraView::world_to_screen(Vec3 w) const {
+  const float hh = size, hw = size * aspect();
+  const float W = float(width), H = float(height);
+  return {(w.x - position.x) / hw * (W / 2) + W / 2, (w.y - position.y) / hh * (H / 2) + H / 2, w.z - position.z};
+}
+
+Vec3 CameraView::screen_to_world(Vec3 s) const {
+  const float hh = size, hw = size * aspect();
+  const float W = float(width), H = float(height);
+  return {position.x + (s.x - W / 2) / (W / 2) * hw, position.y + (s.y - H / 2) / (H / 2) * hh, position.z + s.z};
+}
+
+// --- construction ---------------------------------------------------------
+
+World::World(AppInfo app, Store& store, WorldOptions opt)
+    : app_(std::move(app)), store_(store), opt_(opt), rng_(opt.seed),
+      physics_(std::make_unique<Physics2D>()), ui_(std::make_unique<UiSystem>()) {
+  store_.log = [this](const std::string& l) { log(l); };
+  store_.on_commit = [this](const std::string& key, StoreType t) {
+    record("store", "wrote \"" + printable(key) + "\" (" + store_type_name(t) + ")");
+  };
+}
+
+World::~World() {
+  // Free everything without hooks: the app is gone.
+  for (auto& s : slots_) s.obj.reset();
+  store_.log = nullptr;
+  store_.on_commit = nullptr;
+}
+
+Object* World::resolve(uint32_t index, uint32_t gen) const {
+  if (index >= slots_.size()) return nullptr;
+  const Slot& s = slots_[index];
+  return s.gen == gen ? s.obj.get() : nullptr;
+}
+
+Object* World::alloc(std::string name) {
+  uint32_t idx;
+  if (!free_slots_.empty()) {
+    idx = free_slots_.back();
+    free_slots_.pop_back();
+  } else {
+    idx = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[idx];
+  s.obj = std::make_unique<Object>(*this, idx, s.gen);
+  s.obj->name_ = std::move(name);
+  s.obj->serial_ = next_serial_++;
+  return s.obj.get();
+}
+
+void World::free_object(Object* o) {
+  if (o->live_) {
+    auto it = by_name_.find(o->name_);
+    if (it != by_name_.end()) {
+      std::erase(it->second, o);
+      if (it->second.empty()) by_name_.erase(it);
+    }
+    --live_count_;
+  }
+  uint32_t idx = o->index_;
+  Slot& s = slots_[idx];
+  ++s.gen;
+  if (s.gen == 0) s.gen = 1;  // 0 never names a live object
+  s.obj.reset();
+  free_slots_.push_back(idx);
+}
+
+void World::index_name(Object* o, const std::string& old_name) {
+  if (!o->live_) return;
+  if (auto it = by_name_.find(old_name); it != by_name_.end()) {
+    std::erase(it->second, o);
+    if (it->second.empty()) by_name_.erase(it);
+  }
+  auto& v = by_name_[o->name_];
+  auto pos = std::upper_bound(v.begin(), v.end(), o, [](Object* a, Object* b) { return a->serial_ < b->serial_; });
+  v.insert(pos, o);
+}
+
+Object* World::create(std::string name, Object* parent) {
+  Object* o = alloc(std::move(name));
+  o->live_ = true;
+  ++live_count_;
+  index_name(o, "\x01");
+  o->parent_ = parent;
+  (parent ? parent->children_ : roots_).push_back(o);
+  on_structure_changed();
+  propagate_active(o);
+  return o;
+}
+
+Object* World::create_staged(std::string name) { return alloc(std::move(name)); }
+
+void World::collect_subtree(Object* o, std::vector<Object*>& out) {
+  out.push_back(o);
+  for (Object* c : o->children_) collect_subtree(c, out);
+}
+
+void World::discard_staged(const std::vector<Object*>& roots) {
+  for (Object* r : roots) {
+    std::vector<Object*> all;
+    collect_subtree(r, all);
+    for (auto it = all.rbegin(); it != all.rend(); ++it) free_object(*it);
+  }
+}
+
+void World::commit_staged(const std::vector<Object*>& roots) {
+  for (Object* r : roots) {
+    std::vector<Object*> all;
+    collect_subtree(r, all);
+    for (Object* o : all) {
+      o->live_ = true;
+      ++live_count_;
+      index_name(o, "\x01");
+    }
+    roots_.push_back(r);
+  }
+  on_structure_changed();
+  for (Object* r : roots)
+    if (r->live_) propagate_active(r);
+}
+
+void World::attach(Component& c, Object& o, const TypeInfo& t) {
+  c.obj_ = &o;
+  c.type_ = &t;
+  if (!o.live_) return;
+  on_structure_changed();
+  if (o.active_h_) {
+    if (t.hooks & H_CREATE) c.on_create();
+    component_enabled_changed(c);
+  }
+}
+
+// --- activation -----------------------------------------------------------
+
+void World::component_enabled_changed(Component& c) {
+  Object& o = *c.obj_;
+  bool should = c.enabled_ && o.active_h_ && o.live_;
+  if (should == c.enabled_h_) return;
+  c.enabled_h_ = should;
+  if (should) {
+    if (!c.started_ && !c.start_queued_) {
+      c.start_queued_ = true;
+      pending_start_.push_back({o.ref(), &c});
+    }
+    if (c.type_->hooks & H_ENABLE) c.on_enable();
+  } else {
+    if (c.type_->hooks & H_DISABLE) c.on_disable();
+  }
+}
+
+void World::propagate_active(Object* o) {
+  if (!o->live_) return;
+  bool should = o->active_self_ && (!o->parent_ || o->parent_->active_h_);
+  if (should != o->active_h_) {
+    o->active_h_ = should;
+    ObjRef self = o->ref();
+    if (should) {
+      bool first = !o->created_;
+      o->created_ = true;
+      for (size_t i = 0; i < o->comps_.size() && self.get() && o->active_h_; ++i) {
+        Component& c = *o->comps_[i];
+        if (first && (c.type_->hooks & H_CREATE)) c.on_create();
+        if (o->active_h_) component_enabled_changed(c);
+      }
+    } else {
+      for (size_t i = 0; i < o->comps_.size() && !o->active_h_; ++i) {
+        Component& c = *o->comps_[i];
+        ++c.epoch_;  // ends the component's timed tasks
+        component_enabled_changed(c);
+      }
+    }
+  }
+  std::vector<Object*> kids = o->children_;
+  for (Object* k : kids)
+    if (k->parent_ == o) propagate_active(k);
+}
+
+// --- copying ----------------------------------------------------------------
+
+Object* World::copy_tree(const Object& src, Object* parent, CopyCtx& cc,
+                         std::vector<std::pair<Component*, const Component*>>& pairs) {
+  Object* o = alloc(src.name_);
+  o->tag_ = src.tag_;
+  o->layer_ = src.layer_;
+  o->active_self_ = src.active_self_;
+  o->lpos_ = src.lpos_;
+  o->lscale_ = src.lscale_;
+  o->parent_ = parent;
+  if (parent) parent->children_.push_back(o);
+  cc.map[&src] = o;
+  for (const auto& sc : src.comps_) {
+    auto c = sc->type_->make();
+    c->obj_ = o;
+    c->type_ = sc->type_;
+    c->enabled_ = sc->enabled_;
+    pairs.push_back({c.get(), sc.get()});
+    o->comps_.push_back(std::move(c));
+  }
+  for (const Object* k : src.children_) copy_tree(*k, o, cc, pairs);
+  return o;
+}
+
+Object* World::instantiate(const Object& src, Object* parent, bool same_parent) {
+  if (!parent && same_parent) parent = src.parent_;
+  CopyCtx cc;
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  Object* root = copy_tree(src, nullptr, cc, pairs);
+  for (auto& [dst, s] : pairs)
+    for (const FieldInfo& f : s->type_->fields)
+      if (f.editor) f.copy(*dst, *s, cc);
+  std::vector<Object*> all;
+  collect_subtree(root, all);
+  for (Object* o : all) {
+    o->live_ = true;
+    ++live_count_;
+    index_name(o, "\x01");
+  }
+  root->parent_ = parent;
+  (parent ? parent->children_ : roots_).push_back(root);
+  on_structure_changed();
+  propagate_active(root);
+  return root;
+}
+
+// --- destroying -------------------------------------------------------------
+
+void World::destroy(Object* o) {
+  if (!o || o->destroying_ || !o->live_) return;
+  std::vector<Object*> all;
+  collect_subtree(o, all);
+  for (Object* x : all) x->destroying_ = true;
+  marked_.push_back(o->ref());
+}
+
+void World::deactivate_tree(Object* o) {
+  if (o->active_h_) {
+    o->active_h_ = false;
+    for (size_t i = 0; i < o->comps_.size(); ++i) {
+      Component& c = *o->comps_[i];
+      ++c.epoch_;
+      component_enabled_changed(c);
+    }
+  }
+  std::vector<Object*> kids = o->children_;
+  for (Object* k : kids)
+    if (k->parent_ == o) deactivate_tree(k);
+}
+
+void World::destroy_now(Object* o) {
+  ObjRef ref = o->ref();
+  o->destroying_ = true;
+  deactivate_tree(o);
+  if (!ref.get()) return;
+  std::vector<Object*> all;
+  collect_subtree(o, all);
+  std::vector<ObjRef> refs;
+  for (Object* x : all) refs.push_back(x->ref());
+  for (size_t i = 0; i < refs.size(); ++i) {
+    Object* x = refs[i].get();
+    if (!x || !x->created_) continue;
+    for (size_t k = 0; k < x->comps_.size(); ++k)
+      if (x->comps_[k]->type_->hooks & H_DESTROY) x->comps_[k]->on_destroy();
+  }
+  if (!(o = ref.get())) return;
+  auto& from = o->parent_ ? o->parent_->children_ : roots_;
+  std::erase(from, o);
+  o->parent_ = nullptr;
+  all.clear();
+  collect_subtree(o, all);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) free_object(*it);
+  on_structure_changed();
+}
+
+void World::destroy_marked() {
+  for (int round = 0; round < 64 && !marked_.empty(); ++round) {
+    std::vector<ObjRef> now;
+    now.swap(marked_);
+    for (const ObjRef& r : now)
+      if (Object* o = r.get()) destroy_now(o);
+  }
+}
+
+void World::persist(Object* o) {
+  if (!o || !o->live_ || o->persistent_) return;
+  if (o->parent_) o->set_parent(nullptr, true);
+  std::erase(roots_, o);
+  o->persistent_ = true;
+  auto it = roots_.begin();
+  while (it != roots_.end() && (*it)->persistent_) ++it;
+  roots_.insert(it, o);
+  on_structure_changed();
+}
+
+// --- finding ----------------------------------------------------------------
+
+Object* World::find(std::string_view name) const {
+  auto it = by_name_.find(std::string(name));
+  if (it == by_name_.end()) return nullptr;
+  for (Object* o : it->second)
+    if (o->active_h_ && !o->destroying_) return o;
+  return nullptr;
+}
+
+std::vector<Object*> World::find_all(std::string_view name) const {
+  auto it = by_name_.find(std::string(name));
+  return it == by_name_.end() ? std::vector<Object*>{} : it->second;
+}
+
+void World::rebuild_order() {
+  order_.clear();
+  std::vector<Object*> stack(roots_.rbegin(), roots_.rend());
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    order_.push_back(o);
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+  }
+  order_dirty_ = false;
+}
+
+const std::vector<Object*>& World::hierarchy() {
+  if (order_dirty_) rebuild_order();
+  return order_;
+}
+
+// --- scenes -----------------------------------------------------------------
+
+void World::load_scene(const std::string& name) {
+  if (app_.scenes.find(name) == app_.scenes.end()) {
+    log("scene \"" + printable(name) + "\" is not a scene of this app; staying in \"" + scene_name_ + "\"");
+    return;
+  }
+  pending_scene_ = name;
+  has_pending_ = true;
+}
+
+void World::unload_scene() {
+  std::vector<ObjRef> doomed;
+  for (Object* r : roots_)
+    if (!r->persistent_) doomed.push_back(r->ref());
+  for (const ObjRef& r : doomed)
+    if (Object* o = r.get()) destroy_now(o);
+}
+
+void World::apply_pending_load() {
+  if (!has_pending_) return;
+  has_pending_ = false;
+  load_scene_now(pending_scene_);
+}
+
+// --- tasks and messages -----------------------------------------------------
+
+void World::start_task(Component& owner, float seconds, std::function<void()> then) {
+  Object& o = owner.object();
+  if (!o.live_ || !o.active_h_) return;  // a task of an inactive object ends at once
+  tasks_.push_back({time_ + double(seconds), &owner, o.ref(), owner.epoch_, std::move(then)});
+}
+
+void World::run_tasks() {
+  const size_t n = tasks_.size();
+  std::vector<Task> due;
+  size_t keep = 0;
+  for (size_t i = 0; i < n; ++i) {
+    Task& t = tasks_[i];
+    bool dead = !t.obj.get() || t.owner->epoch_ != t.epoch;
+    if (dead) continue;
+    if (t.due <= time_ + 1e-9) {
+      due.push_back(std::move(t));
+    } else {
+      if (keep != i) tasks_[keep] = std::move(t);
+      ++keep;
+    }
+  }
+  // Tasks started while this step ran were appended after n.
+  std::move(tasks_.begin() + static_cast<long>(n), tasks_.end(), tasks_.begin() + static_cast<long>(keep));
+  tasks_.resize(keep + (tasks_.size() - n));
+  for (Task& t : due) {
+    if (!t.obj.get() || t.owner->epoch_ != t.epoch || !t.owner->object().active_h_) continue;
+    t.fn();
+  }
+}
+
+void World::send_message(Object& o, std::string_view name, const Arg& arg) {
+  ObjRef self = o.ref();
+  for (size_t i = 0; i < o.comps_.size() && self.get(); ++i) {
+    Component& c = *o.comps_[i];
+    if (const OpInfo* m = c.type_->message(name)) m->call(c, arg);
+  }
+}
+
+// --- frame ------------------------------------------------------------------
+
+void World::run_starts() {
+  std::vector<std::pair<ObjRef, Component*>> now;
+  now.swap(pending_start_);
+  for (auto& [ref, c] : now) {
+    if (!ref.get()) continue;
+    c->start_queued_ = false;
+    if (c->started_ || !c->enabled_h_) continue;
+    c->started_ = true;
+    if (c->type_->hooks & H_START) c->start();
+  }
+}
+
+void World::run_updates() {
+  if (updaters_dirty_) {
+    const auto& order = hierarchy();
+    updaters_.clear();
+    for (Object* o : order)
+      for (const auto& c : o->comps_)
+        if (c->type_->hooks & H_UPDATE) updaters_.push_back(c.get());
+    updaters_dirty_ = false;
+  }
+  // The list is the hierarchy as it stood when the pass began; each component
+  // is checked when its turn comes. Nothing is freed during the pass.
+  const size_t n = updaters_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = updaters_[i];
+    if (c->enabled_h_ && c->started_) c->update();
+  }
+}
+
+template <class Fn>
+void World::each_component(Object* o, uint32_t hook, Fn&& fn) {
+  if (!o) return;
+  ObjRef self = o->ref();
+  for (size_t i = 0; i < o->comps_.size() && self.get(); ++i) {
+    Component& c = *o->comps_[i];
+    if ((c.type_->hooks & hook) && c.enabled_h_) fn(c);
+  }
+}
+
+void World::run_pointer() {
+  Input& in = input_;
+  CameraView cv = camera_view();
+  Vec3 wp = cv.screen_to_world({in.pointer.x, in.pointer.y, -cv.position.z});
+
+  Object* over = physics_->pick(*this, wp);
+  if (!hover_.is(over)) {
+    each_component(hover_.get(), H_PEXIT, [](Component& c) { c.pointer_exit(); });
+    hover_ = ObjRef(over);
+    each_component(over, H_PENTER, [](Component& c) { c.pointer_enter(); });
+  }
+
+  if (in.pointer_pressed()) {
+    Object* ui_hit = ui_->pick(*this, wp);
+    ui_->focused = {};
+    ui_->pressed = ObjRef(ui_hit);
+    ui_->press_button = in.pointer_button;
+    each_component(ui_hit, H_UIDOWN, [](Component& c) { c.ui_down(); });
+    Object* hit = physics_->pick(*this, wp);
+    pressed_ = ObjRef(hit);
+    each_component(hit, H_PDOWN, [](Component& c) { c.pointer_down(); });
+  } else if (in.pointer_down && in.prev_pointer_down) {
+    each_component(pressed_.get(), H_PHELD, [](Component& c) { c.pointer_held(); });
+  } else if (in.pointer_released()) {
+    Object* was = pressed_.get();
+    pressed_ = {};
+    each_component(was, H_PUP, [](Component& c) { c.pointer_up(); });
+    Object* ui_was = ui_->pressed.get();
+    ui_->pressed = {};
+    if (ui_was) {
+      each_component(ui_was, H_UIUP, [](Component& c) { c.ui_up(); });
+      if (ui_->pick(*this, wp) == ui_was) {
+        int b = ui_->press_button;
+        each_component(ui_was, H_UICLICK, [b](Component& c) { c.ui_click(b); });
+      }
+    }
+  }
+
+  if (Object* f = ui_->focused.get(); f && (!in.typed.empty() || in.backspaces > 0)) {
+    auto edit = [&](std::string& text) {
+      for (int i = 0; i < in.backspaces && !text.empty(); ++i) {
+        size_t k = text.size() - 1;
+        while (k > 0 && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) --k;
+        text.erase(k);
+      }
+      text += in.typed;
+    };
+    if (auto* t = f->get<TextInput>()) edit(t->text);
+    else if (auto* r = f->get<RichTextInput>()) edit(r->text);
+  }
+}
+
+void World::frame() {
+  in_frame_ = true;
+  ++frame_;
+  delta_ = fixed_dt_;
+  time_ += double(fixed_dt_);
+  apply_pending_load();      // 1
+  run_starts();              // 2
+  physics_->step(*this);     // 3
+  run_pointer();             // 4
+  run_updates();             // 5
+  run_tasks();               // 6
+  if (renderer_) renderer_->draw(*this);  // 7
+  destroy_marked();          // 8
+  store_.commit();           // 9
+  input_.prev_pointer_down = input_.pointer_down;
+  input_.prev_back_down = input_.back_down;
+  input_.typed.clear();
+  input_.backspaces = 0;
+  input_.submit = false;
+  input_.toggle_debug = false;
+  in_frame_ = false;
+}
+
+// --- camera and screen ----------------------------------------------------
+
+Camera* World::main_camera() {
+  if (camera_cache_version_ == order_version_ && camera_obj_.get()) return camera_cache_;
+  camera_cache_ = nullptr;
+  camera_obj_ = {};
+  for (Object* o : hierarchy()) {
+    if (!o->active_h_) continue;
+    if (auto* c = o->get<Camera>(); c && c->enabled()) {
+      camera_cache_ = c;
+      camera_obj_ = o->ref();
+      break;
+    }
+  }
+  camera_cache_version_ = order_version_;
+  return camera_cache_;
+}
+
+CameraView World::camera_view() {
+  CameraView v;
+  v.width = opt_.width;
+  v.height = opt_.height;
+  if (Camera* c = main_camera()) {
+    v.position = c->object().position();
+    v.size = c->size;
+  }
+  return v;
+}
+
+void World::set_screen_size(int w, int h) {
+  opt_.width = w;
+  opt_.height = h;
+}
+
+// --- services ---------------------------------------------------------------
+
+void World::record(std::string kind, std::string text) { trace_.add(frame_, time_, std::move(kind), std::move(text)); }
+
+void World::log(const std::string& line) {
+  record("log", line);
+  if (device_) device_->log(line);
+}
+
+bool World::open_link(const std::string& url) {
+  std::string why = link_refusal(url);
+  if (!why.empty()) {
+    log("link refused (" + why + "): \"" + printable(url) + "\"");
+    return false;
+  }
+  record("link", url);
+  if (device_) device_->open_url(url);
+  return true;
+}
+
+void World::quit() {
+  if (quit_) return;
+  quit_ = true;
+  record("quit", "");
+}
+
+void World::set_orientation(Orientation o) {
+  orientation_ = o;
+  record("orientation", o == Orientation::Landscape ? "landscape" : "portrait");
+  if ((o == Orientation::Portrait) != (opt_.height > opt_.width)) std::swap(opt_.width, opt_.height);
+  if (device_) device_->set_orientation(o);
+}
+
+int World::random_int(int lo, int hi) {
+  if (hi <= lo) return lo;
+  std::uniform_int_distribution<int> d(lo, hi - 1);
+  return d(rng_);
+}
+
+}  // namespace taman

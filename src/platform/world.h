@@ -1,0 +1,228 @@
+#pragma once
+// The engine: the scene objects of the loaded scene and the persistent ones,
+// the frame loop with its fixed order, timed tasks, scene loading by name,
+// find by name, copying and destroying, the main camera, input and services.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "app.h"
+#include "component.h"
+#include "input.h"
+#include "object.h"
+#include "services.h"
+#include "store.h"
+#include "trace.h"
+
+namespace taman {
+
+class Camera;
+class Physics2D;
+class UiSystem;
+
+// The main camera as a frame sees it: orthographic, `size` half the visible height.
+struct CameraView {
+  Vec3 position{0, 0, -10};
+  float size = 5;
+  int width = 1280, height = 720;  // screen pixels
+  float aspect() const { return height > 0 ? float(width) / float(height) : 1.0f; }
+  // Screen points are pixels with the origin at the bottom left; a screen z is
+  // the depth in front of the camera.
+  Vec3 world_to_screen(Vec3 w) const;
+  Vec3 screen_to_world(Vec3 s) const;
+};
+
+struct WorldOptions {
+  Platform platform = Platform::Android;
+  uint64_t seed = 0;
+  int width = 1280, height = 720;
+};
+
+class World {
+ public:
+  World(AppInfo app, Store& store, WorldOptions opt = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Backends plug in here; each may be null (then the call is recorded only).
+  void set_device(Device* d) { device_ = d; }
+  void set_audio(AudioOut* a) { audio_ = a; }
+  void set_renderer(Renderer* r) { renderer_ = r; }
+
+  // --- objects ---
+  // Creates an active root object (or a child of `parent`) with no components.
+  Object* create(std::string name, Object* parent = nullptr);
+  // Copies `src` with its children and components under `parent` (the source's
+  // parent when null and `same_parent`), at the same local position and scale.
+  Object* instantiate(const Object& src, Object* parent, bool same_parent = true);
+  // Destroys the object and its children at the end of the frame.
+  void destroy(Object* o);
+  // Keeps the object (a root; a child is first moved to the root) across scene loads.
+  void persist(Object* o);
+  // The first-created active object of that name, among the loaded scene and
+  // the persistent objects; null if none.
+  Object* find(std::string_view name) const;
+  // Every live object of that name, in creation order, active or not.
+  std::vector<Object*> find_all(std::string_view name) const;
+  Object* resolve(uint32_t index, uint32_t gen) const;
+  const std::vector<Object*>& roots() const { return roots_; }
+  // Live objects in hierarchy order: persistent roots first, then the scene's.
+  const std::vector<Object*>& hierarchy();
+  size_t object_count() const { return live_count_; }
+
+  // --- scenes ---
+  // Requests a load by name at the start of the next frame; the last request wins.
+  // A name that names no scene of the app is refused with a log line.
+  void load_scene(const std::string& name);
+  const std::string& scene_name() const { return scene_name_; }
+  const AppInfo& app() const { return app_; }
+  uint64_t scene_serial() const { return scene_serial_; }
+  // Loads a scene now, from a file or from text; false (and log lines) on errors.
+  bool load_scene_now(const std::string& name);
+  bool load_scene_text(const std::string& name, const std::string& text, const std::string& file = "<text>");
+  // Where scene text comes from; by default the app folder's files. Tests
+  // serve scenes from memory.
+  std::function<bool(const std::string& name, std::string& text, std::string& file)> scene_source;
+
+  // --- frame ---
+  void frame();  // one frame, in the documented order
+  double time() const { return time_; }
+  float delta_time() const { return delta_; }
+  void set_frame_time(float dt) { fixed_dt_ = dt; }
+  float frame_time() const { return fixed_dt_; }
+  uint64_t frame_count() const { return frame_; }
+  Input& input() { return input_; }
+  bool quit_requested() const { return quit_; }
+
+  // --- tasks and messages ---
+  void start_task(Component& owner, float seconds, std::function<void()> then);
+  size_t task_count() const { return tasks_.size(); }
+  // Calls the handler of that name on every component of the object that has one.
+  void send_message(Object& o, std::string_view name, const Arg& arg);
+
+  // --- camera ---
+  Camera* main_camera();
+  CameraView camera_view();
+  Vec3 world_to_screen(Vec3 w) { return camera_view().world_to_screen(w); }
+  Vec3 screen_to_world(Vec3 s) { return camera_view().screen_to_world(s); }
+  void set_screen_size(int w, int h);
+  int screen_width() const { return opt_.width; }
+  int screen_height() const { return opt_.height; }
+
+  // --- services ---
+  Store& store() { return store_; }
+  Trace& trace() { return trace_; }
+  void log(const std::string& line);
+  // Opens an http, https or mailto address; refuses anything else with a log line.
+  bool open_link(const std::string& url);
+  void quit();
+  void set_orientation(Orientation o);
+  Orientation orientation() const { return orientation_; }
+  // A uniform integer in [lo, hi) from the engine's one shared generator.
+  int random_int(int lo, int hi);
+  Platform platform() const { return opt_.platform; }
+  void record(std::string kind, std::string text);  // a trace line
+  AudioOut* audio() const { return audio_; }
+  Physics2D& physics() { return *physics_; }
+  UiSystem& ui() { return *ui_; }
+  // Components whose check() reported problems at the last load (for the checker).
+  bool run_checks_on_load = true;
+
+  // Engine-internal: component lifecycle plumbing used by Object and Component.
+  void on_structure_changed() {
+    order_dirty_ = updaters_dirty_ = true;
+    ++order_version_;
+  }
+  void propagate_active(Object* o);
+  void component_enabled_changed(Component& c);
+  void attach(Component& c, Object& o, const TypeInfo& t);
+  Object* create_staged(std::string name);
+  void discard_staged(const std::vector<Object*>& roots);
+  void commit_staged(const std::vector<Object*>& roots);
+  void index_name(Object* o, const std::string& old_name);
+
+ private:
+  friend class Object;
+  void apply_pending_load();
+  void run_pointer();
+  template <class Fn>
+  void each_component(Object* o, uint32_t hook, Fn&& fn);
+  void deactivate_tree(Object* o);
+  void collect_subtree(Object* o, std::vector<Object*>& out);
+  void run_starts();
+  void run_updates();
+  void run_tasks();
+  void destroy_marked();
+  void destroy_now(Object* o);
+  void unload_scene();
+  void activate_tree(Object* o);
+  void rebuild_order();
+  Object* alloc(std::string name);
+  void free_object(Object* o);
+  Object* copy_tree(const Object& src, Object* parent, CopyCtx& cc, std::vector<std::pair<Component*, const Component*>>& pairs);
+
+  AppInfo app_;
+  Store& store_;
+  WorldOptions opt_;
+  Device* device_ = nullptr;
+  AudioOut* audio_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  Trace trace_;
+  Input input_;
+  std::mt19937_64 rng_;
+  Orientation orientation_ = Orientation::Landscape;
+  std::unique_ptr<Physics2D> physics_;
+  std::unique_ptr<UiSystem> ui_;
+
+  struct Slot {
+    std::unique_ptr<Object> obj;
+    uint32_t gen = 1;
+  };
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> free_slots_;
+  size_t live_count_ = 0;
+  uint64_t next_serial_ = 1;
+  std::vector<Object*> roots_;  // persistent roots first, then the scene's
+  std::unordered_map<std::string, std::vector<Object*>> by_name_;
+
+  bool order_dirty_ = true;
+  bool updaters_dirty_ = true;
+  uint64_t order_version_ = 0;
+  std::vector<Object*> order_;
+  std::vector<Component*> updaters_;
+  std::vector<std::pair<ObjRef, Component*>> pending_start_;
+  std::vector<ObjRef> marked_;
+  ObjRef pressed_, hover_;
+
+  struct Task {
+    double due;
+    Component* owner;
+    ObjRef obj;
+    uint32_t epoch;
+    std::function<void()> fn;
+  };
+  std::vector<Task> tasks_;
+
+  std::string scene_name_;
+  std::string pending_scene_;
+  bool has_pending_ = false;
+  uint64_t scene_serial_ = 0;
+  ObjRef camera_obj_;
+  Camera* camera_cache_ = nullptr;
+  uint64_t camera_cache_version_ = ~0ull;
+
+  double time_ = 0;
+  float delta_ = 0;
+  float fixed_dt_ = 1.0f / 60.0f;
+  uint64_t frame_ = 0;
+  bool quit_ = false;
+  bool in_frame_ = false;
+};
+
+}  // namespace taman

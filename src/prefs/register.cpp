@@ -1,0 +1,8 @@
+#include "platform/registry.h"
+
+namespace taman {
+
+// Registers every component of this folder.
+void register_prefs(Registry& r) { (void)r; }
+
+}  // namespace taman

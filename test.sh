@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and runs every test: the normal build, then the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/setup.sh
+
+echo "== build"
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+(cd build && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+echo "== the demo app's scenes"
+./build/taman check content/demo
+
+echo "== sanitizer build (ASan+UBSan)"
+./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTAMAN_SANITIZE=ON -DTAMAN_BENCH=OFF
+echo "== tests under the sanitizers"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --output-on-failure -j "$(nproc)" --timeout 900)
+echo "== all tests passed"

@@ -1,0 +1,84 @@
+#pragma once
+// A headless world built from scene text, for tests.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/register_all.h"
+#include "backends/headless/headless.h"
+#include "platform/playscript.h"
+#include "platform/world.h"
+
+namespace taman::test {
+
+// An app of in-memory scenes: name -> scene JSON. The first scene listed
+// by `first` is loaded by start().
+using Scenes = std::map<std::string, std::string>;
+
+class Harness {
+ public:
+  // An app of one scene named "s".
+  explicit Harness(const std::string& scene, WorldOptions opt = {}) : Harness(Scenes{{"s", scene}}, "s", opt) {}
+  explicit Harness(std::map<std::string, std::string> scenes, std::string first = "", WorldOptions opt = {})
+      : scenes_(std::move(scenes)) {
+    register_all();
+    AppInfo app;
+    app.id = "test";
+    app.dir = ".";
+    for (auto& [n, t] : scenes_) {
+      app.scenes[n] = n + ".json";
+      app.scene_order.push_back(n);
+    }
+    app.first_scene = first.empty() ? scenes_.begin()->first : first;
+    store = std::make_unique<Store>();
+    world = std::make_unique<World>(app, *store, opt);
+    audio = std::make_unique<HeadlessAudio>([this] { return world->time(); });
+    world->set_device(&device);
+    world->set_audio(audio.get());
+    world->scene_source = [this](const std::string& n, std::string& text, std::string& file) {
+      auto it = scenes_.find(n);
+      if (it == scenes_.end()) return false;
+      text = it->second;
+      file = n + ".json";
+      return true;
+    };
+  }
+  // Requests the first scene and runs one frame (which loads it).
+  void start() {
+    world->load_scene(world->app().first_scene);
+    world->frame();
+  }
+  // Loads a scene now from its text; fails the test on errors.
+  bool load(const std::string& name) {
+    return world->load_scene_text(name, scenes_.at(name), name + ".json");
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) world->frame();
+  }
+  // Runs a play script given as text; returns the failures.
+  std::vector<std::string> play(const std::string& script) {
+    PlayScript ps;
+    std::vector<std::string> errors;
+    if (!parse_script(script, "script", ps, errors)) return errors;
+    ScriptHooks h;
+    h.frame = [this] { world->frame(); };
+    return run_script(*world, ps, h);
+  }
+  Object* find(const std::string& name) { return world->find(name); }
+  std::vector<std::string> log_lines() const {
+    std::vector<std::string> out;
+    for (const auto& e : world->trace().entries())
+      if (e.kind == "log") out.push_back(e.text);
+    return out;
+  }
+
+  std::map<std::string, std::string> scenes_;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<World> world;
+  HeadlessDevice device;
+  std::unique_ptr<HeadlessAudio> audio;
+};
+
+}  // namespace taman::test
