@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   c->add_option("APP_DIR", check_dir, "the app folder")->required();
 
   cli.add_subcommand("schema", "Print a JSON Schema of scene files");
+  add_store_commands(cli);  // taman store show|clear
+  add_keys_command(cli);    // taman keys
 
   try {
     cli.parse(argc, argv);
@@ -71,5 +73,6 @@ int main(int argc, char** argv) {
     return cmd_run(run);
   }
   if (c->parsed()) return cmd_check(check_dir);
-  return cmd_schema();
+  if (cli.get_subcommand("schema")->parsed()) return cmd_schema();
+  return run_extra_command(cli);
 }
