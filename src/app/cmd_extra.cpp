@@ -8,7 +8,7 @@ int cmd_keys();
 int cmd_store(CLI::App& cli);  // returns -1 when no store subcommand was parsed
 
 int run_extra_command(CLI::App& cli) {
-  if (auto* k = cli.get_subcommand_ptr("keys"); k && k->parsed()) return cmd_keys();
+  if (cli.get_subcommand("keys")->parsed()) return cmd_keys();
   int r = cmd_store(cli);
   return r >= 0 ? r : 2;
 }
