@@ -94,6 +94,15 @@ template <class T>
 CompRef<T>::CompRef(T* c) : obj_(c ? c->object().ref() : ObjRef()), ptr_(c) {}
 
 template <class C>
+Component* find_component_as(Object* o, LoadCtx& ctx) {
+  if (TypeTag<C>::info) return find_component_of(o, TypeTag<C>::info, nullptr, ctx);
+  for (const auto& c : o->components())
+    if (dynamic_cast<C*>(c.get())) return c.get();
+  ctx.error("object \"" + o->path() + "\" has no " + C::interface_name() + " component");
+  return nullptr;
+}
+
+template <class C>
 void FieldTraits<CompRef<C>>::copy(CompRef<C>& d, const CompRef<C>& s, const CopyCtx& cc) {
   C* src = s.get();
   if (!src) return void(d = {});

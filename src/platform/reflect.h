@@ -109,6 +109,11 @@ struct TypeTag {
   static inline const TypeInfo* info = nullptr;
 };
 
+// The component of type C on the object: by its registered type, or, for an
+// interface type that is not registered itself, the first component that is one.
+template <class C>
+Component* find_component_as(Object* o, LoadCtx& ctx);
+
 // Field traits: one specialisation per supported type. Any other type has no
 // specialisation and fails to compile.
 template <class T, class = void>
@@ -233,7 +238,7 @@ struct FieldTraits<CompRef<C>> {
     if (!jv::is_string(j)) return c.error("expected an object id, got " + jv::type_name(j)), false;
     Object* o = load_object_ref(j, c);
     if (!o) return false;
-    Component* comp = find_component_of(o, TypeTag<C>::info, nullptr, c);
+    Component* comp = find_component_as<C>(o, c);
     if (!comp) return false;
     v = CompRef<C>(static_cast<C*>(comp));
     return true;
