@@ -98,7 +98,9 @@ Component* find_component_as(Object* o, LoadCtx& ctx) {
   if (TypeTag<C>::info) return find_component_of(o, TypeTag<C>::info, nullptr, ctx);
   for (const auto& c : o->components())
     if (dynamic_cast<C*>(c.get())) return c.get();
-  ctx.error("object \"" + o->path() + "\" has no " + C::interface_name() + " component");
+  std::string name = "such";
+  if constexpr (requires { C::interface_name(); }) name = C::interface_name();
+  ctx.error("object \"" + o->path() + "\" has no " + name + " component");
   return nullptr;
 }
 
