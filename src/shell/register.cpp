@@ -1,8 +1,29 @@
+#include "bukascene.h"
+#include "esc_scene.h"
+#include "informasi_awal.h"
+#include "loading.h"
+#include "open_scene.h"
+#include "opening.h"
 #include "platform/registry.h"
+#include "platform_markers.h"
+#include "quit_buttons.h"
 
 namespace taman {
 
 // Registers every component of this folder.
-void register_shell(Registry& r) { (void)r; }
+void register_shell(Registry& r) {
+  r.add<loading>("loading");
+  r.add<open_scene>("open_scene");
+  r.add<opening>("opening");
+  r.add<bukascene>("bukascene");
+  r.add<esc_scene>("esc_scene");
+  r.add<yes_exit>("yes_exit");
+  r.add<exitapp>("exitapp");
+  r.add<informasi_awal>("informasi_awal");
+  r.add<objandroid>("objandroid");
+  r.add<objdesktop>("objdesktop");
+  r.add<objhtml>("objhtml");
+  r.add<exitdisable>("exitdisable");
+}
 
 }  // namespace taman

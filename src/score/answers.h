@@ -1,0 +1,52 @@
+#pragma once
+// Typed-answer checks: `jawab` opens a scene or switches two objects,
+// `tombol_lanjut` adds 20 points, when the typed text matches the key.
+#include <string>
+#include <string_view>
+
+#include "platform/component.h"
+#include "platform/ui.h"
+#include "skor_add.h"
+
+namespace taman {
+
+// Equal after Unicode upper-casing of both; spaces, punctuation and accents count.
+bool answer_matches(std::string_view key, std::string_view typed);
+
+class jawab : public Component {
+ public:
+  CompRef<RichTextInput> input_jawaban;
+  ObjRef objek_aktif;      // activated on a right answer (when not `open_scene`)
+  ObjRef objek_non_aktif;  // deactivated on a right answer (when not `open_scene`)
+  std::string scene;       // loaded on a right answer (when `open_scene`)
+  bool open_scene = false;
+
+  void jawaban(std::string kunci);
+  void check(CheckCtx& ctx) const override;
+
+  static void declare(Decl<jawab>& d) {
+    d.doc("Checks the typed answer against the key given to `jawaban`; on a match loads `scene` or switches two objects.");
+    d.required("input_jawaban", &jawab::input_jawaban);
+    d.field("objek_aktif", &jawab::objek_aktif).field("objek_non_aktif", &jawab::objek_non_aktif);
+    d.field("scene", &jawab::scene).field("open_scene", &jawab::open_scene);
+    d.op("jawaban", &jawab::jawaban);
+  }
+};
+
+class tombol_lanjut : public Component {
+ public:
+  CompRef<RichTextInput> jawaban;
+  CompRef<skor_add> add_skor;
+
+  static constexpr int kPoints = 20;
+  void lanjut(std::string kunci);
+
+  static void declare(Decl<tombol_lanjut>& d) {
+    d.doc("Adds 20 points through `add_skor` when the typed answer matches the key given to `lanjut`.");
+    d.required("jawaban", &tombol_lanjut::jawaban);
+    d.required("add_skor", &tombol_lanjut::add_skor);
+    d.op("lanjut", &tombol_lanjut::lanjut);
+  }
+};
+
+}  // namespace taman

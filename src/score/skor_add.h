@@ -1,0 +1,40 @@
+#pragma once
+// Adds points to a score counter: on a pointer release (when `ondown`) or
+// through its operations.
+#include "platform/component.h"
+#include "platform/score_counter.h"
+
+namespace taman {
+
+class skor_add : public Component {
+ public:
+  bool ondown = false;         // a pointer release adds `add_score`
+  CompRef<ScoreCounter> skor;  // the counter (an object carrying `skor`)
+  int add_score = 0;
+
+  void Add_Score() { add(add_score); }
+  void Add_Score_kondisi(bool benar) {
+    if (benar) add(add_score);
+  }
+  void add_skor_baru(int n) { add(n); }
+  void pointer_up() override {
+    if (ondown) Add_Score();
+  }
+
+  static void declare(Decl<skor_add>& d) {
+    d.doc("Adds `add_score` (or a given number) to the `score` of its `skor` counter.");
+    d.field("ondown", &skor_add::ondown);
+    d.required("skor", &skor_add::skor);
+    d.field("add_score", &skor_add::add_score);
+    d.op("Add_Score", &skor_add::Add_Score);
+    d.op("Add_Score_kondisi", &skor_add::Add_Score_kondisi);
+    d.op("add_skor_baru", &skor_add::add_skor_baru);
+  }
+
+ private:
+  void add(int n) {
+    if (ScoreCounter* c = skor.get()) c->score += static_cast<float>(n);
+  }
+};
+
+}  // namespace taman

@@ -1,0 +1,27 @@
+#pragma once
+// Opens a scene on a pointer release or a UI release; the scene can be changed.
+#include <string>
+
+#include "platform/component.h"
+#include "platform/world.h"
+#include "scene_names.h"
+
+namespace taman {
+
+class bukascene : public Component {
+ public:
+  std::string scene;
+
+  void set_scene(std::string a) { scene = std::move(a); }
+  void pointer_up() override { world().load_scene(scene); }
+  void ui_up() override { world().load_scene(scene); }
+  void check(CheckCtx& ctx) const override { shell::check_scene_name(ctx, *this, "scene", scene, true); }
+
+  static void declare(Decl<bukascene>& d) {
+    d.doc("Loads `scene` on a pointer or UI release; `set_scene` changes it.");
+    d.field("scene", &bukascene::scene);
+    d.op("set_scene", &bukascene::set_scene);
+  }
+};
+
+}  // namespace taman
