@@ -7,6 +7,8 @@
 
 namespace taman {
 
+// --- shapes -----------------------------------------------------------------
+
 Collider2D::Bounds BoxCollider2D::bounds() const {
   Vec3 p = object().position(), s = object().lossy_scale();
   return {p.x + offset.x * s.x, p.y + offset.y * s.y, std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2};
@@ -19,7 +21,7 @@ bool BoxCollider2D::contains(Vec3 q) const {
 
 float CircleCollider2D::world_radius() const {
   Vec3 s = object().lossy_scale();
-  return radius * std::max(std::fabs(s.x), std::fabs(s.y));
+  return std::fabs(radius) * std::max(std::fabs(s.x), std::fabs(s.y));
 }
 
 Collider2D::Bounds CircleCollider2D::bounds() const {
@@ -34,87 +36,279 @@ bool CircleCollider2D::contains(Vec3 q) const {
   return dx * dx + dy * dy <= b.hx * b.hx;
 }
 
-bool colliders_overlap(const Collider2D& a, const Collider2D& b) {
-  auto ba = a.bounds(), bb = b.bounds();
-  if (!a.is_circle() && !b.is_circle())
-    return std::fabs(ba.cx - bb.cx) <= ba.hx + bb.hx && std::fabs(ba.cy - bb.cy) <= ba.hy + bb.hy;
-  if (a.is_circle() && b.is_circle()) {
+namespace {
+bool finite(const Collider2D::Bounds& b) {
+  return std::isfinite(b.cx) && std::isfinite(b.cy) && std::isfinite(b.hx) && std::isfinite(b.hy);
+}
+}  // namespace
+
+bool shapes_overlap(const Collider2D::Bounds& ba, bool ca, const Collider2D::Bounds& bb, bool cb) {
+  if (!finite(ba) || !finite(bb)) return false;
+  // The bounding boxes first; for two boxes that is the whole test.
+  if (!(std::fabs(ba.cx - bb.cx) <= ba.hx + bb.hx && std::fabs(ba.cy - bb.cy) <= ba.hy + bb.hy)) return false;
+  if (!ca && !cb) return true;
+  if (ca && cb) {
     float dx = ba.cx - bb.cx, dy = ba.cy - bb.cy, r = ba.hx + bb.hx;
     return dx * dx + dy * dy <= r * r;
   }
-  const auto& box = a.is_circle() ? bb : ba;
-  const auto& cir = a.is_circle() ? ba : bb;
+  const auto& box = ca ? bb : ba;
+  const auto& cir = ca ? ba : bb;
   float nx = std::clamp(cir.cx, box.cx - box.hx, box.cx + box.hx);
   float ny = std::clamp(cir.cy, box.cy - box.hy, box.cy + box.hy);
   float dx = cir.cx - nx, dy = cir.cy - ny;
   return dx * dx + dy * dy <= cir.hx * cir.hx;
 }
 
-namespace {
-uint64_t pair_key(const Collider2D* a, const Collider2D* b) {
-  auto ia = a->object().index(), ib = b->object().index();
-  // Colliders are told apart by object slot and component position.
-  auto pos = [](const Collider2D* c) {
-    const auto& v = c->object().components();
-    for (size_t i = 0; i < v.size(); ++i)
-      if (v[i].get() == c) return uint64_t(i);
-    return uint64_t(0);
-  };
-  uint64_t ka = (uint64_t(ia) << 8) | pos(a), kb = (uint64_t(ib) << 8) | pos(b);
-  if (ka > kb) std::swap(ka, kb);
-  return (ka << 32) | kb;
+bool colliders_overlap(const Collider2D& a, const Collider2D& b) {
+  return shapes_overlap(a.bounds(), a.is_circle(), b.bounds(), b.is_circle());
 }
 
-template <class Fn>
-void report(Object* o, Object* other, Fn fn) {
+// --- the live list ------------------------------------------------------------
+
+void Collider2D::on_enable() { world().physics().add(*this); }
+void Collider2D::on_disable() { world().physics().remove(*this); }
+
+void Physics2D::add(Collider2D& c) {
+  if (c.live_index_ >= 0) return;
+  c.live_index_ = static_cast<int>(live_.size());
+  ++c.life_;
+  c.contacts_ = 0;
+  // Reports are ordered by the objects' creation order, then by the
+  // collider's position among its object's components.
+  const auto& comps = c.object().components();
+  uint64_t pos = 0;
+  for (size_t i = 0; i < comps.size(); ++i)
+    if (comps[i].get() == &c) pos = std::min<uint64_t>(i, 0xFFFF);
+  c.key_ = (c.object().serial() << 16) | pos;
+  live_.push_back(&c);
+}
+
+void Physics2D::remove(Collider2D& c) {
+  if (c.live_index_ < 0) return;
+  size_t at = static_cast<size_t>(c.live_index_);
+  live_[at] = live_.back();
+  live_[at]->live_index_ = static_cast<int>(at);
+  live_.pop_back();
+  c.live_index_ = -1;
+  if (c.contacts_ == 0) return;
+  // Its contacts end now, while both objects still exist; the reports go out
+  // after the list is consistent again, so a handler may switch off more.
+  std::vector<Contact> ended;
+  std::erase_if(contacts_, [&](const Contact& k) {
+    if (k.a != &c && k.b != &c) return false;
+    Collider2D* other = k.a == &c ? k.b : k.a;
+    if (other->contacts_ > 0) --other->contacts_;
+    ended.push_back(k);
+    return true;
+  });
+  c.contacts_ = 0;
+  for (const Contact& k : ended)
+    if (k.announced) dispatch(k, 0);
+}
+
+// --- the step -------------------------------------------------------------------
+
+void Physics2D::gather() {
+  bodies_.clear();
+  for (Collider2D* c : live_) {
+    Collider2D::Bounds b = c->bounds();
+    if (!finite(b)) continue;  // overlaps nothing
+    bodies_.push_back({c, &c->object(), c->key_, b, c->is_circle(), c->is_trigger});
+  }
+}
+
+void Physics2D::consider(uint32_t i, uint32_t j) {
+  const Body &a = bodies_[i], &b = bodies_[j];
+  if (a.obj == b.obj || (!a.trigger && !b.trigger)) return;
+  ++tests_;
+  if (!shapes_overlap(a.b, a.circle, b.b, b.circle)) return;
+  if (a.key < b.key) pairs_.push_back({a.key, b.key, i, j});
+  else pairs_.push_back({b.key, a.key, j, i});
+}
+
+void Physics2D::pairs_all() {
+  const auto n = static_cast<uint32_t>(bodies_.size());
+  for (uint32_t i = 0; i < n; ++i)
+    for (uint32_t j = i + 1; j < n; ++j) consider(i, j);
+}
+
+namespace {
+constexpr double kCellLimit = 1073741824.0;  // 2^30: cell coordinates stay far from overflow
+int32_t cell_of(double v, double cell) {
+  double c = std::floor(v / cell);
+  return static_cast<int32_t>(std::clamp(c, -kCellLimit, kCellLimit));
+}
+uint64_t cell_key(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
+uint32_t cell_hash(int32_t x, int32_t y) { return uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u; }
+constexpr int64_t kMaxCells = 16;  // a collider covering more cells is tested against all
+}  // namespace
+
+void Physics2D::pairs_grid() {
+  const auto n = static_cast<uint32_t>(bodies_.size());
+  if (n < 2) return;
+  // Cell size: the median collider extent, so a typical collider covers one to four cells.
+  std::vector<float>& ext = extents_;
+  ext.resize(n);
+  for (uint32_t i = 0; i < n; ++i) ext[i] = 2 * std::max(bodies_[i].b.hx, bodies_[i].b.hy);
+  std::nth_element(ext.begin(), ext.begin() + n / 2, ext.end());
+  double cell = ext[n / 2];
+  if (!(cell > 1e-6)) cell = 1.0;
+
+  spans_.resize(n);
+  big_.clear();
+  entries_.clear();
+  for (uint32_t i = 0; i < n; ++i) {
+    const auto& b = bodies_[i].b;
+    // A small margin keeps rounding in the bounds from separating touching pairs.
+    double m = 1e-6 * (std::fabs(double(b.cx)) + std::fabs(double(b.cy)) + double(b.hx) + double(b.hy)) + 1e-30;
+    Span s{cell_of(double(b.cx) - b.hx - m, cell), cell_of(double(b.cy) - b.hy - m, cell),
+           cell_of(double(b.cx) + b.hx + m, cell), cell_of(double(b.cy) + b.hy + m, cell)};
+    spans_[i] = s;
+    int64_t cells = (int64_t(s.x1) - s.x0 + 1) * (int64_t(s.y1) - s.y0 + 1);
+    if (cells > kMaxCells) {
+      big_.push_back(i);
+      continue;
+    }
+    for (int32_t x = s.x0; x <= s.x1; ++x)
+      for (int32_t y = s.y0; y <= s.y1; ++y) entries_.push_back({cell_key(x, y), i});
+  }
+
+  // Counting sort of the entries into hash buckets.
+  size_t m = 16;
+  while (m < entries_.size() * 2) m <<= 1;
+  const uint32_t mask = static_cast<uint32_t>(m - 1);
+  bucket_start_.assign(m + 1, 0);
+  for (const auto& e : entries_) ++bucket_start_[(cell_hash(int32_t(e.cell >> 32), int32_t(e.cell)) & mask) + 1];
+  for (size_t k = 0; k < m; ++k) bucket_start_[k + 1] += bucket_start_[k];
+  sorted_.resize(entries_.size());
+  {
+    std::vector<uint32_t>& fill = fill_;
+    fill.assign(bucket_start_.begin(), bucket_start_.end() - 1);
+    for (const auto& e : entries_) sorted_[fill[cell_hash(int32_t(e.cell >> 32), int32_t(e.cell)) & mask]++] = e;
+  }
+  for (size_t k = 0; k < m; ++k) {
+    const uint32_t s = bucket_start_[k], e = bucket_start_[k + 1];
+    for (uint32_t p = s; p + 1 < e; ++p) {
+      const CellEntry& ep = sorted_[p];
+      const auto cx = int32_t(ep.cell >> 32), cy = int32_t(ep.cell);
+      for (uint32_t q = p + 1; q < e; ++q) {
+        const CellEntry& eq = sorted_[q];
+        if (eq.cell != ep.cell) continue;
+        const Span &a = spans_[ep.body], &b = spans_[eq.body];
+        // A pair sharing several cells is tested only in the first of them.
+        if (std::max(a.x0, b.x0) != cx || std::max(a.y0, b.y0) != cy) continue;
+        consider(ep.body, eq.body);
+      }
+    }
+  }
+  if (big_.empty()) return;
+  std::vector<char>& is_big = is_big_;
+  is_big.assign(n, 0);
+  for (uint32_t b : big_) is_big[b] = 1;
+  for (uint32_t b : big_)
+    for (uint32_t j = 0; j < n; ++j)
+      if (j != b && !(is_big[j] && j < b)) consider(b, j);
+}
+
+bool Physics2D::valid(const Contact& k) const {
+  return k.oa.get() && k.ob.get() && k.a->live_index_ >= 0 && k.b->live_index_ >= 0 && k.a->life_ == k.la &&
+         k.b->life_ == k.lb;
+}
+
+namespace {
+void report(Object* o, Object* other, int kind) {
+  static constexpr uint32_t bits[] = {H_TEXIT, H_TENTER, H_TSTAY};
   if (!o || !other) return;
   ObjRef self = o->ref(), oth = other->ref();
   for (size_t i = 0; i < o->components().size() && self.get() && oth.get(); ++i) {
     Component& c = *o->components()[i];
-    if (c.enabled() && o->active()) fn(c, *other);
+    if (!(c.type().hooks & bits[kind]) || !c.enabled() || !o->active()) continue;
+    if (kind == 0) c.trigger_exit(*other);
+    else if (kind == 1) c.trigger_enter(*other);
+    else c.trigger_stay(*other);
   }
 }
 }  // namespace
 
-void Physics2D::step(World& w) {
-  live_.clear();
-  for (Object* o : w.hierarchy()) {
-    if (!o->active()) continue;
-    for (const auto& c : o->components())
-      if (auto* col = dynamic_cast<Collider2D*>(c.get()); col && col->enabled()) live_.push_back(col);
-  }
-  std::unordered_map<uint64_t, Contact> now;
-  for (size_t i = 0; i < live_.size(); ++i)
-    for (size_t j = i + 1; j < live_.size(); ++j) {
-      Collider2D *a = live_[i], *b = live_[j];
-      if (&a->object() == &b->object()) continue;
-      if (!a->is_trigger && !b->is_trigger) continue;
-      if (!colliders_overlap(*a, *b)) continue;
-      now[pair_key(a, b)] = {CompRef<Collider2D>(a), CompRef<Collider2D>(b), a->object().ref(), b->object().ref()};
+void Physics2D::dispatch(const Contact& k, int kind) {
+  Object* a = k.oa.get();
+  Object* b = k.ob.get();
+  if (!a || !b) return;
+  report(a, b, kind);
+  report(k.ob.get(), k.oa.get(), kind);
+}
+
+void Physics2D::step(World&) {
+  gather();
+  pairs_.clear();
+  tests_ = 0;
+  if (broad_ == BroadPhase::AllPairs) pairs_all();
+  else pairs_grid();
+  std::sort(pairs_.begin(), pairs_.end(),
+            [](const Pair& x, const Pair& y) { return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb; });
+
+  // Merge the new pairs with the current contacts (both sorted by key).
+  ended_.clear();
+  started_.clear();
+  stayed_.clear();
+  std::vector<Contact> next;
+  next.reserve(pairs_.size());
+  size_t i = 0;
+  for (const Pair& p : pairs_) {
+    while (i < contacts_.size() && (contacts_[i].ka < p.ka || (contacts_[i].ka == p.ka && contacts_[i].kb < p.kb)))
+      ended_.push_back(contacts_[i++]);
+    const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
+    Contact k{p.ka, p.kb, ba.c, bb.c, ba.c->life_, bb.c->life_, ba.obj->ref(), bb.obj->ref(), true};
+    if (i < contacts_.size() && contacts_[i].ka == p.ka && contacts_[i].kb == p.kb) {
+      k.announced = contacts_[i++].announced;
+      stayed_.push_back(k);
+    } else {
+      k.announced = false;
+      started_.push_back(k);
     }
-  // Ends first, then starts and stays, each in a stable order.
-  std::vector<std::pair<uint64_t, Contact>> ended, started, stayed;
-  for (auto& [k, c] : contacts_)
-    if (!now.count(k)) ended.push_back({k, c});
-  for (auto& [k, c] : now) (contacts_.count(k) ? stayed : started).push_back({k, c});
-  auto by_key = [](const auto& x, const auto& y) { return x.first < y.first; };
-  std::sort(ended.begin(), ended.end(), by_key);
-  std::sort(started.begin(), started.end(), by_key);
-  std::sort(stayed.begin(), stayed.end(), by_key);
-  contacts_ = std::move(now);
-  for (auto& [k, c] : ended) {
-    report(c.oa.get(), c.ob.get(), [](Component& x, Object& o) { x.trigger_exit(o); });
-    report(c.ob.get(), c.oa.get(), [](Component& x, Object& o) { x.trigger_exit(o); });
+    next.push_back(k);
   }
-  for (auto& [k, c] : started) {
-    report(c.oa.get(), c.ob.get(), [](Component& x, Object& o) { x.trigger_enter(o); });
-    report(c.ob.get(), c.oa.get(), [](Component& x, Object& o) { x.trigger_enter(o); });
+  while (i < contacts_.size()) ended_.push_back(contacts_[i++]);
+  contacts_ = std::move(next);
+  for (Collider2D* c : live_) c->contacts_ = 0;
+  for (const Contact& k : contacts_) ++k.a->contacts_, ++k.b->contacts_;
+
+  // Stops first, then starts, then goes-on; each in key order. A handler may
+  // switch colliders off or objects inactive: reports of pairs that ended
+  // meanwhile are skipped (their stop has gone out already).
+  for (const Contact& k : ended_) dispatch(k, 0);
+  auto find = [this](const Contact& k) -> Contact* {
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), k, [](const Contact& x, const Contact& y) {
+      return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb;
+    });
+    return it != contacts_.end() && it->ka == k.ka && it->kb == k.kb ? &*it : nullptr;
+  };
+  for (const Contact& k : started_) {
+    Contact* cur = find(k);
+    if (!cur || !valid(*cur) || cur->la != k.la || cur->lb != k.lb) continue;
+    cur->announced = true;
+    dispatch(k, 1);
   }
-  for (auto& [k, c] : stayed) {
-    report(c.oa.get(), c.ob.get(), [](Component& x, Object& o) { x.trigger_stay(o); });
-    report(c.ob.get(), c.oa.get(), [](Component& x, Object& o) { x.trigger_stay(o); });
+  for (const Contact& k : stayed_) {
+    Contact* cur = find(k);
+    if (!cur || !valid(*cur) || cur->la != k.la || cur->lb != k.lb || !cur->announced) continue;
+    dispatch(k, 2);
   }
 }
+
+// --- picking ----------------------------------------------------------------------
+
+namespace {
+const Collider2D* as_collider(const Component* c) {
+  const TypeInfo* box = TypeTag<BoxCollider2D>::info;
+  const TypeInfo* circle = TypeTag<CircleCollider2D>::info;
+  if (box && circle) {
+    const TypeInfo* t = &c->type();
+    return t == box || t == circle ? static_cast<const Collider2D*>(c) : nullptr;
+  }
+  return dynamic_cast<const Collider2D*>(c);
+}
+}  // namespace
 
 Object* Physics2D::pick(World& w, Vec3 p) {
   Object* best = nullptr;
@@ -122,7 +316,7 @@ Object* Physics2D::pick(World& w, Vec3 p) {
   for (Object* o : w.hierarchy()) {
     if (!o->active()) continue;
     for (const auto& c : o->components()) {
-      auto* col = dynamic_cast<Collider2D*>(c.get());
+      const Collider2D* col = as_collider(c.get());
       if (!col || !col->enabled() || !col->contains(p)) continue;
       float z = o->position().z;
       if (!best || z <= best_z) {  // later in hierarchy order wins a tie

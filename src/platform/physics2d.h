@@ -1,19 +1,20 @@
 #pragma once
 // 2D colliders (box and circle) scaled by their object's scale, pointer
-// picking, and trigger overlap reports.
+// picking, and trigger overlap reports (docs/physics.md).
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "component.h"
 
 namespace taman {
 
+class Physics2D;
+
 class Collider2D : public Component {
  public:
   Vec3 offset{0, 0, 0};
   bool is_trigger = true;
-  // World-space bounds: centre and half extents.
+  // World-space bounds: centre and half extents (a circle: hx = hy = radius).
   struct Bounds {
     float cx, cy, hx, hy;
   };
@@ -21,8 +22,20 @@ class Collider2D : public Component {
   virtual bool contains(Vec3 world_point) const = 0;
   bool is_circle() const { return circle_; }
 
+  // A collider takes part in overlaps while it is enabled on an active object.
+  void on_enable() override;
+  void on_disable() override;
+  bool live() const { return live_index_ >= 0; }
+
  protected:
   bool circle_ = false;
+
+ private:
+  friend class Physics2D;
+  int live_index_ = -1;    // position in the physics' live list
+  uint32_t life_ = 0;      // bumped on every enable: tells one live period from the next
+  uint64_t key_ = 0;       // (object creation serial, component position): orders reports
+  uint32_t contacts_ = 0;  // current contacts that involve this collider
 };
 
 class BoxCollider2D : public Collider2D {
@@ -45,6 +58,7 @@ class CircleCollider2D : public Collider2D {
   CircleCollider2D() { circle_ = true; }
   Bounds bounds() const override;
   bool contains(Vec3 p) const override;
+  // The radius times the larger of the object's absolute world scales.
   float world_radius() const;
   static void declare(Decl<CircleCollider2D>& d) {
     d.doc("A 2D circle area: takes the pointer and reports trigger overlaps.");
@@ -54,27 +68,82 @@ class CircleCollider2D : public Collider2D {
   }
 };
 
-// Exact overlap of two collider shapes; touching edges count as overlapping.
+// Exact overlap of two shapes given by their bounds; touching edges count as
+// overlapping; a shape with a non-finite centre or extent overlaps nothing.
+bool shapes_overlap(const Collider2D::Bounds& a, bool a_circle, const Collider2D::Bounds& b, bool b_circle);
+// Exact overlap of two colliders as they stand now.
 bool colliders_overlap(const Collider2D& a, const Collider2D& b);
 
 class Physics2D {
  public:
+  // How candidate pairs are found. The plain loop over all pairs is the
+  // reference the grid is tested and measured against.
+  enum class BroadPhase { Grid, AllPairs };
+
   // One step of overlap reports (once per frame, step 3 of the frame).
   void step(World& w);
   // The object whose enabled collider is under the world point and nearest
   // the camera (smallest world z); ties go to the later one in hierarchy order.
   Object* pick(World& w, Vec3 world_point);
-  // Pairs overlapping after the last step.
+
+  void set_broad_phase(BroadPhase b) { broad_ = b; }
+  BroadPhase broad_phase() const { return broad_; }
+  // Pairs overlapping after the last step (less those that ended since).
   size_t contact_count() const { return contacts_.size(); }
-  void clear() { contacts_.clear(); }
+  size_t live_count() const { return live_.size(); }
+  // The narrow tests of the last step's broad phase (for the benchmark).
+  size_t last_tests() const { return tests_; }
+
+  // Called by colliders as they become live or stop being live.
+  void add(Collider2D& c);
+  void remove(Collider2D& c);
 
  private:
-  struct Contact {
-    CompRef<Collider2D> a, b;
-    ObjRef oa, ob;
+  struct Body {
+    Collider2D* c;
+    Object* obj;
+    uint64_t key;
+    Collider2D::Bounds b;
+    bool circle, trigger;
   };
-  std::unordered_map<uint64_t, Contact> contacts_;
+  struct Pair {
+    uint64_t ka, kb;  // ka < kb
+    uint32_t ia, ib;  // indices into bodies_
+  };
+  struct Contact {
+    uint64_t ka, kb;
+    Collider2D *a, *b;  // valid while their life counters match
+    uint32_t la, lb;
+    ObjRef oa, ob;
+    bool announced;  // its start has been reported
+  };
+  void gather();
+  void pairs_all();
+  void pairs_grid();
+  void consider(uint32_t i, uint32_t j);
+  bool valid(const Contact& c) const;
+  void dispatch(const Contact& c, int kind);
+
   std::vector<Collider2D*> live_;
+  std::vector<Body> bodies_;
+  std::vector<Pair> pairs_;
+  std::vector<Contact> contacts_;  // sorted by (ka, kb)
+  std::vector<Contact> ended_, started_, stayed_;
+  struct CellEntry {
+    uint64_t cell;
+    uint32_t body;
+  };
+  std::vector<CellEntry> entries_, sorted_;
+  std::vector<uint32_t> big_, bucket_start_;
+  struct Span {
+    int32_t x0, y0, x1, y1;
+  };
+  std::vector<Span> spans_;
+  std::vector<float> extents_;
+  std::vector<uint32_t> fill_;
+  std::vector<char> is_big_;
+  BroadPhase broad_ = BroadPhase::Grid;
+  size_t tests_ = 0;
 };
 
 }  // namespace taman
