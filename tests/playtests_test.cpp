@@ -1,0 +1,123 @@
+// Runs every playtest of the demo (content/demo/tests/*.play) through the
+// headless player, one test per file, and smoke-tests the real binary.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "app/commands.h"
+#include "app/session.h"
+
+namespace taman::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDemo = fs::path(TAMAN_SOURCE_DIR) / "content" / "demo";
+
+std::vector<std::string> playtest_files() {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(kDemo / "tests", ec))
+    if (e.path().extension() == ".play") out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// A script "x.play" may come with "x.store.json": values the store holds
+// before the app starts, as {"key": {"int"|"float"|"string": value}}.
+bool prefill_store(const fs::path& file, Store& store, std::string& err) {
+  if (!fs::exists(file)) return true;
+  std::ifstream in(file);
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    return err = file.string() + ": " + e.what(), false;
+  }
+  if (!j.is_object()) return err = file.string() + ": expected an object of keys", false;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const auto& v = it.value();
+    if (!v.is_object() || v.size() != 1) return err = file.string() + ": \"" + it.key() + "\": expected {\"type\": value}", false;
+    const std::string& type = v.begin().key();
+    const auto& x = v.begin().value();
+    if (type == "int" && x.is_number_integer()) store.set_int(it.key(), x.get<int>());
+    else if (type == "float" && x.is_number()) store.set_float(it.key(), x.get<float>());
+    else if (type == "string" && x.is_string()) store.set_string(it.key(), x.get<std::string>());
+    else return err = file.string() + ": \"" + it.key() + "\": expected int, float or string with a matching value", false;
+  }
+  store.commit();
+  return true;
+}
+
+class Playtest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Playtest, Passes) {
+  const fs::path script = kDemo / "tests" / GetParam();
+  SessionOptions o;
+  o.app_dir = kDemo.string();
+  o.memory_store = true;
+  std::vector<std::string> early;
+  auto s = open_session(o, early);
+  ASSERT_TRUE(s) << "the demo app does not open";
+  fs::path prefill = script;
+  prefill.replace_extension(".store.json");
+  std::string err;
+  ASSERT_TRUE(prefill_store(prefill, *s->store, err)) << err;
+  std::vector<std::string> failures = play_headless(*s, script.string(), 0, false);
+  std::string all;
+  for (const auto& f : failures) all += f + "\n";
+  EXPECT_TRUE(failures.empty()) << all;
+}
+
+std::string test_name(const ::testing::TestParamInfo<std::string>& p) {
+  std::string n = fs::path(p.param).stem().string();
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, Playtest, ::testing::ValuesIn(playtest_files()), test_name);
+
+TEST(Playtests, DemoHasPlaytests) {
+  auto files = playtest_files();
+  EXPECT_NE(std::find(files.begin(), files.end(), "playthrough.play"), files.end());
+}
+
+// Runs a command; returns its exit status and fills `out` with what it printed.
+int run(const std::string& cmd, std::string& out) {
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  int st = pclose(p);
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+TEST(TamanBinary, ChecksTheDemoClean) {
+  std::string out;
+  EXPECT_EQ(run(quoted(TAMAN_BINARY) + " check " + quoted(kDemo), out), 0) << out;
+  EXPECT_EQ(out, "");
+}
+
+TEST(TamanBinary, PlaysThePlaythrough) {
+  std::string out;
+  int rc = run(quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --script " +
+                   quoted(kDemo / "tests" / "playthrough.play"),
+               out);
+  EXPECT_EQ(rc, 0) << out;
+}
+
+}  // namespace
+}  // namespace taman::test
