@@ -231,10 +231,11 @@ void report(Object* o, Object* other, int kind) {
 }  // namespace
 
 void Physics2D::dispatch(const Contact& k, int kind) {
-  Object* a = k.oa.get();
-  Object* b = k.ob.get();
-  if (!a || !b) return;
-  report(a, b, kind);
+  if (!k.oa.get() || !k.ob.get()) return;
+  report(k.oa.get(), k.ob.get(), kind);
+  // A start or goes-on whose pair ended inside the first side's report (its
+  // stop has gone out) is not delivered to the second side.
+  if (kind != 0 && !valid(k)) return;
   report(k.ob.get(), k.oa.get(), kind);
 }
 
