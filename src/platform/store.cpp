@@ -36,10 +36,21 @@ std::string StoreValue::text() const {
 }
 
 Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend)) {
-  if (backend_) committed_ = values_ = backend_->load();
+  if (!backend_) return;
+  committed_ = values_ = backend_->load();
+  backend_->set_log([this](const std::string& l) {
+    if (log) log(l);
+  });
 }
 
-Store::~Store() = default;
+// Whatever is still buffered is written before the file closes.
+Store::~Store() {
+  on_commit = nullptr;
+  if (backend_) {
+    commit();
+    backend_->set_log(nullptr);
+  }
+}
 
 bool Store::has(const std::string& key) const { return values_.count(key) > 0; }
 

@@ -34,6 +34,9 @@ class StoreBackend {
   virtual void commit(bool clear, const std::vector<std::pair<std::string, StoreValue>>& puts) = 0;
   virtual void checkpoint() {}
   virtual uint64_t transactions() const { return 0; }
+  // Where the backend reports failures after it was opened (the Store routes
+  // them to its own debug log).
+  virtual void set_log(std::function<void(const std::string&)>) {}
 };
 
 class Store {

@@ -1,20 +1,440 @@
 #include "store_file.h"
 
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+
+#include "link.h"
 
 namespace taman {
 
-// Placeholder until the SQLite store lands: no file store yet.
+namespace {
+
+namespace fs = std::filesystem;
+using LogFn = std::function<void(const std::string&)>;
+
+// PRAGMA application_id of a Taman settings store ("TAMN"), and its layout version.
+constexpr int32_t kAppId = 0x54414d4e;
+constexpr int kVersion = 1;
+
+// One table of key, type and value. STRICT keeps every value exactly as bound;
+// the checks keep each row's value of its declared type.
+constexpr const char* kSchema =
+    "CREATE TABLE settings("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type TEXT NOT NULL CHECK (type IN ('int', 'float', 'string')),"
+    " value ANY,"
+    " CHECK ((type = 'int' AND typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647)"
+    "     OR (type = 'float' AND typeof(value) IN ('real', 'null'))"
+    "     OR (type = 'string' AND typeof(value) = 'text'))"
+    ") STRICT, WITHOUT ROWID";
+
+enum class Opened { Ok, Bad, Unavailable };
+
+// A bad file is one SQLite cannot read as a database, or one that is not ours.
+bool is_bad_file_code(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
+}
+
+std::string errmsg(sqlite3* db, int rc) {
+  const char* m = db ? sqlite3_errmsg(db) : nullptr;
+  return m && *m ? std::string(m) : std::string(sqlite3_errstr(rc));
+}
+
+class Stmt {
+ public:
+  Stmt() = default;
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+  ~Stmt() { sqlite3_finalize(s_); }
+  int prepare(sqlite3* db, const char* sql) {
+    sqlite3_finalize(s_);
+    s_ = nullptr;
+    return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &s_, nullptr);
+  }
+  sqlite3_stmt* get() const { return s_; }
+  void reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+
+ private:
+  sqlite3_stmt* s_ = nullptr;
+};
+
+// Reads every row; false (with the reason) if a row is not one this store
+// could have written.
+bool read_rows(sqlite3* db, std::map<std::string, StoreValue>& out, std::string& why) {
+  Stmt q;
+  int rc = q.prepare(db, "SELECT key, type, value FROM settings");
+  if (rc != SQLITE_OK) return why = errmsg(db, rc), false;
+  while ((rc = sqlite3_step(q.get())) == SQLITE_ROW) {
+    sqlite3_stmt* s = q.get();
+    const char* k = reinterpret_cast<const char*>(sqlite3_column_blob(s, 0));
+    std::string key(k ? k : "", size_t(sqlite3_column_bytes(s, 0)));
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
+    std::string type(t ? t : "", size_t(sqlite3_column_bytes(s, 1)));
+    StoreValue v;
+    int vt = sqlite3_column_type(s, 2);
+    if (type == "int" && vt == SQLITE_INTEGER) {
+      sqlite3_int64 n = sqlite3_column_int64(s, 2);
+      if (n < INT32_MIN || n > INT32_MAX) return why = "an int out of range", false;
+      v.type = StoreType::Int;
+      v.i = int32_t(n);
+    } else if (type == "float" && (vt == SQLITE_FLOAT || vt == SQLITE_NULL)) {
+      // SQLite keeps no NaN: a NaN is stored as NULL.
+      v.type = StoreType::Float;
+      v.f = vt == SQLITE_NULL ? std::nanf("") : float(sqlite3_column_double(s, 2));
+    } else if (type == "string" && vt == SQLITE_TEXT) {
+      v.type = StoreType::String;
+      const char* b = reinterpret_cast<const char*>(sqlite3_column_blob(s, 2));
+      v.s.assign(b ? b : "", size_t(sqlite3_column_bytes(s, 2)));
+    } else {
+      return why = "an entry of unknown type", false;
+    }
+    out[std::move(key)] = std::move(v);
+  }
+  if (rc != SQLITE_DONE) return why = errmsg(db, rc), false;
+  return true;
+}
+
+class SqliteStore final : public StoreBackend {
+ public:
+  SqliteStore(sqlite3* db, std::string path, LogFn log) : db_(db), path_(std::move(path)), log_(std::move(log)) {}
+  ~SqliteStore() override {
+    retry();
+    // Closes once the statements below are finalized; the last connection to
+    // close checkpoints the WAL and removes it.
+    sqlite3_close_v2(db_);
+  }
+
+  // Reads and checks every row; false (with the reason) if a row is not one
+  // this store could have written.
+  bool read_all(std::string& why) { return read_rows(db_, loaded_, why); }
+
+  int prepare() {
+    int rc = put_.prepare(db_, "INSERT OR REPLACE INTO settings(key, type, value) VALUES (?1, ?2, ?3)");
+    if (rc == SQLITE_OK) rc = clear_.prepare(db_, "DELETE FROM settings");
+    return rc;
+  }
+
+  std::map<std::string, StoreValue> load() override { return std::move(loaded_); }
+
+  void commit(bool clear, const std::vector<std::pair<std::string, StoreValue>>& puts) override {
+    // A batch that could not be written is kept and written with the next one.
+    if (clear) {
+      pending_.clear();
+      pending_clear_ = true;
+    }
+    for (const auto& [k, v] : puts) pending_[k] = v;
+    retry();
+  }
+
+  void checkpoint() override {
+    retry();
+    int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) report("checkpoint failed", rc);
+  }
+
+  uint64_t transactions() const override { return transactions_; }
+  void set_log(std::function<void(const std::string&)> log) override { log_ = std::move(log); }
+
+ private:
+  bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+  int put(const std::string& key, const StoreValue& v) {
+    sqlite3_stmt* s = put_.get();
+    sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, store_type_name(v.type), -1, SQLITE_STATIC);
+    switch (v.type) {
+      case StoreType::Int: sqlite3_bind_int(s, 3, v.i); break;
+      case StoreType::Float:
+        if (std::isnan(v.f)) sqlite3_bind_null(s, 3);
+        else sqlite3_bind_double(s, 3, double(v.f));
+        break;
+      case StoreType::String: sqlite3_bind_text(s, 3, v.s.data(), int(v.s.size()), SQLITE_STATIC); break;
+    }
+    int rc = sqlite3_step(s);
+    put_.reset();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+  }
+
+  // Writes whatever is pending in one transaction.
+  void retry() {
+    if (!pending_clear_ && pending_.empty()) return;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && pending_clear_) {
+      rc = sqlite3_step(clear_.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db_);
+      clear_.reset();
+    }
+    for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) rc = put(it->first, it->second);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+      if (!failing_) report("could not save settings; will retry", rc);
+      failing_ = true;
+      return;
+    }
+    if (failing_ && log_) log_("store: \"" + printable(path_) + "\": settings saved again");
+    failing_ = false;
+    ++transactions_;
+    pending_.clear();
+    pending_clear_ = false;
+  }
+
+  void report(const std::string& what, int rc) {
+    if (log_) log_("store: \"" + printable(path_) + "\": " + what + " (" + errmsg(db_, rc) + ")");
+  }
+
+  sqlite3* db_;
+  std::string path_;
+  LogFn log_;
+  Stmt put_, clear_;
+  std::map<std::string, StoreValue> loaded_;
+  std::map<std::string, StoreValue> pending_;
+  bool pending_clear_ = false;
+  bool failing_ = false;
+  uint64_t transactions_ = 0;
+};
+
+struct Attempt {
+  Opened result = Opened::Unavailable;
+  std::string why;
+  std::unique_ptr<SqliteStore> store;
+};
+
+// A bad file's connection is closed without a checkpoint, so the file is moved
+// aside exactly as it was found.
+void close_untouched(sqlite3* db) {
+  if (!db) return;
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_close_v2(db);
+}
+
+bool single_int(sqlite3* db, const char* sql, sqlite3_int64& out, int& rc) {
+  Stmt q;
+  rc = q.prepare(db, sql);
+  if (rc != SQLITE_OK) return false;
+  rc = sqlite3_step(q.get());
+  if (rc != SQLITE_ROW) return false;
+  out = sqlite3_column_int64(q.get(), 0);
+  rc = SQLITE_OK;
+  return true;
+}
+
+Attempt try_open(const std::string& path, LogFn log) {
+  Attempt a;
+  std::error_code ec;
+  auto st = fs::status(path, ec);
+  if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
+    a.why = "it is not a regular file";
+    return a;
+  }
+  if (!fs::exists(st)) {
+    // The store holds a child's name: readable by its user only (SQLite gives
+    // the journal files the same permissions).
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) {
+    a.why = errmsg(db, rc);
+    sqlite3_close_v2(db);
+    return a;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  auto fail = [&](int code, std::string why) {
+    a.result = is_bad_file_code(code) ? Opened::Bad : Opened::Unavailable;
+    a.why = std::move(why);
+    close_untouched(db);
+    return std::move(a);
+  };
+  auto bad = [&](std::string why) {
+    a.result = Opened::Bad;
+    a.why = std::move(why);
+    close_untouched(db);
+    return std::move(a);
+  };
+
+  // Look before writing anything: a bad file is moved aside untouched.
+  {
+    Stmt q;
+    rc = q.prepare(db, "PRAGMA integrity_check");
+    if (rc != SQLITE_OK) return fail(rc, errmsg(db, rc));
+    rc = sqlite3_step(q.get());
+    if (rc != SQLITE_ROW) return fail(rc, errmsg(db, rc));
+    std::string first(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)));
+    if (first != "ok") return bad("integrity check: " + first);
+  }
+  sqlite3_int64 app_id = 0, version = 0, objects = 0;
+  if (!single_int(db, "PRAGMA application_id", app_id, rc) || !single_int(db, "PRAGMA user_version", version, rc) ||
+      !single_int(db, "SELECT count(*) FROM sqlite_schema", objects, rc))
+    return fail(rc, errmsg(db, rc));
+
+  bool fresh = objects == 0 && app_id == 0;
+  if (!fresh && app_id != kAppId) return bad("not a Taman settings store");
+  if (!fresh && version > kVersion) {
+    a.result = Opened::Unavailable;
+    a.why = "written by a newer version of taman (layout " + std::to_string(version) + ")";
+    close_untouched(db);
+    return a;
+  }
+
+  char* msg = nullptr;
+  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &msg);
+  sqlite3_free(msg);
+  if (rc != SQLITE_OK) return fail(rc, errmsg(db, rc));
+  // Every commit reaches the disk before it returns. The WAL is checkpointed
+  // at scene loads and at quit; the automatic checkpoint only bounds its size
+  // and runs inside the end-of-frame commit.
+  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
+
+  if (fresh) {
+    std::string sql = std::string("BEGIN IMMEDIATE; ") + kSchema + "; PRAGMA application_id=" + std::to_string(kAppId) +
+                      "; PRAGMA user_version=" + std::to_string(kVersion) + "; COMMIT;";
+    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      std::string why = errmsg(db, rc);
+      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return fail(rc, why);
+    }
+  }
+
+  a.store = std::make_unique<SqliteStore>(db, path, log);
+  std::string why;
+  if (!a.store->read_all(why)) {
+    a.store.reset();  // closes; the WAL is checkpointed (nothing was written)
+    a.result = Opened::Bad;
+    a.why = why;
+    return a;
+  }
+  rc = a.store->prepare();
+  if (rc != SQLITE_OK) {
+    a.why = errmsg(db, rc);
+    a.store.reset();
+    a.result = is_bad_file_code(rc) || (rc & 0xff) == SQLITE_ERROR ? Opened::Bad : Opened::Unavailable;
+    return a;
+  }
+  a.result = Opened::Ok;
+  return a;
+}
+
+// Renames `from` to `to` unless `to` exists; never replaces a file.
+bool rename_no_replace(const std::string& from, const std::string& to, int& err) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  err = errno;
+  if (err != EINVAL && err != ENOSYS) return false;
+  // The file system cannot rename without replacing: link, then unlink.
+  if (::link(from.c_str(), to.c_str()) != 0) return err = errno, false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// Moves a bad store file aside as FILE.corrupt-YYYYMMDD-HHMMSS (then -2, -3,
+// ... if that name is taken), with its WAL beside it. Returns the new name.
+std::string move_aside(const std::string& path, std::string& why) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  std::string base = path + ".corrupt-" + stamp;
+  for (int n = 1; n < 1000; ++n) {
+    std::string to = n == 1 ? base : base + "-" + std::to_string(n);
+    int err = 0;
+    if (rename_no_replace(path, to, err)) {
+      // The WAL and rollback journal belong to the bad file; the shared-memory
+      // index is rebuilt from the WAL.
+      for (const char* side : {"-wal", "-journal"}) {
+        std::error_code ec;
+        if (fs::exists(path + side, ec)) rename_no_replace(path + side, to + side, err);
+      }
+      ::unlink((path + "-shm").c_str());
+      return to;
+    }
+    if (err != EEXIST) {
+      why = std::strerror(err);
+      return {};
+    }
+  }
+  why = "too many earlier copies";
+  return {};
+}
+
+}  // namespace
+
 std::unique_ptr<StoreBackend> open_store_file(const std::string& path, std::function<void(const std::string&)> log) {
-  if (log) log("store: file stores are not available yet; \"" + path + "\" is not used");
+  auto say = [&](const std::string& l) {
+    if (log) log(l);
+  };
+  const std::string shown = "\"" + printable(path) + "\"";
+  std::error_code ec;
+  fs::path parent = fs::path(path).parent_path();
+  if (!parent.empty() && !fs::exists(parent, ec)) {
+    fs::create_directories(parent, ec);
+    if (ec) {
+      say("store: cannot create the folder of " + shown + " (" + ec.message() + "); settings are kept in memory only");
+      return nullptr;
+    }
+  }
+  for (int round = 0; round < 2; ++round) {
+    Attempt a = try_open(path, log);
+    if (a.result == Opened::Ok) return std::move(a.store);
+    if (a.result == Opened::Unavailable || round == 1) {
+      say("store: cannot open " + shown + " (" + a.why + "); settings are kept in memory only");
+      return nullptr;
+    }
+    std::string why;
+    std::string aside = move_aside(path, why);
+    if (aside.empty()) {
+      say("store: " + shown + " is not a readable settings store (" + a.why + ") and could not be moved aside (" + why +
+          "); settings are kept in memory only");
+      return nullptr;
+    }
+    say("store: " + shown + " is not a readable settings store (" + a.why + "); moved it to \"" + printable(aside) +
+        "\" and started with an empty store");
+  }
   return nullptr;
 }
 
+bool read_store_file(const std::string& path, std::map<std::string, StoreValue>& out, std::string& why) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  if (rc != SQLITE_OK) {
+    why = errmsg(db, rc);
+    sqlite3_close_v2(db);
+    return false;
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  sqlite3_int64 app_id = 0, objects = 0;
+  bool ok = single_int(db, "PRAGMA application_id", app_id, rc) &&
+            single_int(db, "SELECT count(*) FROM sqlite_schema", objects, rc);
+  if (!ok) why = errmsg(db, rc);
+  else if (app_id != kAppId && !(app_id == 0 && objects == 0)) ok = false, why = "not a Taman settings store";
+  else if (objects > 0) ok = read_rows(db, out, why);
+  close_untouched(db);
+  return ok;
+}
+
 std::string default_store_path(const std::string& app_id, const std::string& file) {
-  namespace fs = std::filesystem;
   fs::path base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) base = x;
+  // A relative $XDG_DATA_HOME is invalid and ignored.
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') base = x;
   else if (const char* h = std::getenv("HOME"); h && *h) base = fs::path(h) / ".local" / "share";
   else base = ".";
   return (base / "taman" / app_id / file).string();

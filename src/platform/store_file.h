@@ -2,6 +2,7 @@
 // The settings store's file: SQLite in WAL mode with synchronous=FULL, bound
 // parameters only. A file that is not a readable store is moved aside.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,7 +14,11 @@ namespace taman {
 // was moved aside. Returns null (and logs) only if no store can be opened.
 std::unique_ptr<StoreBackend> open_store_file(const std::string& path, std::function<void(const std::string&)> log);
 
-// $XDG_DATA_HOME (else ~/.local/share) / taman / <app id> / <file>.
+// Reads a store file without changing it. False, with the reason, if it
+// cannot be read as a settings store.
+bool read_store_file(const std::string& path, std::map<std::string, StoreValue>& out, std::string& why);
+
+// $XDG_DATA_HOME (if absolute, else ~/.local/share) / taman / <app id> / <file>.
 std::string default_store_path(const std::string& app_id, const std::string& file);
 
 }  // namespace taman
