@@ -1,0 +1,135 @@
+// `taman run`: the app in an SDL window, on the real clock or driven by a
+// play script, with optional screenshots.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "backends/sdl/sdl_player.h"
+#include "platform/playscript.h"
+#include "run_window.h"
+
+namespace taman {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A file name made of the scene's name: letters, digits, '-' and '_' only.
+std::string file_part(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) out += std::isalnum(c) || c == '-' || c == '_' ? char(c) : '_';
+  return out.empty() ? "scene" : out;
+}
+
+int run(const RunOptions& o) {
+  SessionOptions so = o.session;
+  so.frame_time = 1.0f / 60.0f;
+  std::vector<std::string> early;
+  auto s = open_session(so, early);
+  if (!s) return 2;
+  World& w = *s->world;
+
+  PlayScript ps;
+  if (!o.script.empty() && !load_script(o.script, ps)) {
+    std::cerr << "FAILED " << o.script << ": the play script has errors\n";
+    return 1;
+  }
+  std::error_code ec;
+  if (!o.screenshot_dir.empty() && !fs::create_directories(o.screenshot_dir, ec) && ec) {
+    std::cerr << "taman run: cannot make the folder " << o.screenshot_dir << ": " << ec.message() << "\n";
+    return 2;
+  }
+
+  sdl::Player player;
+  sdl::PlayerOptions po;
+  po.title = s->app.title.empty() ? s->app.id : s->app.title;
+  po.vsync = o.script.empty();
+  std::string err;
+  if (!player.open(w, po, err)) {
+    std::cerr << "taman run: " << err << "\n";
+    return 2;
+  }
+  for (const auto& l : early) w.log(l);
+  sdl::Audio audio;
+  audio.open(w, (fs::path(s->app.dir) / "sounds").string());
+  w.set_audio(&audio);
+
+  bool shots_ok = true;
+  auto save = [&](const std::string& path) {
+    std::string why;
+    if (!player.save_png(path, why)) {
+      std::cerr << "taman run: cannot save " << path << ": " << why << "\n";
+      shots_ok = false;
+    }
+  };
+  int shot_n = 0;
+  auto scene_shot = [&](const std::string& scene) {
+    char n[16];
+    std::snprintf(n, sizeof n, "%02d-", ++shot_n);
+    save((fs::path(o.screenshot_dir) / (n + file_part(scene) + ".png")).string());
+  };
+  if (!o.screenshot_dir.empty()) player.on_scene_change = scene_shot;
+
+  auto one_frame = [&] {
+    if (!player.pump()) w.quit();  // the window was closed
+    w.frame();
+    player.present();
+  };
+
+  w.load_scene(s->app.first_scene);
+  std::vector<std::string> failures;
+  long extra = o.frames;
+  if (!o.script.empty()) {
+    // Scripted: the fixed frame time keeps the run deterministic.
+    ScriptHooks hooks;
+    hooks.frame = one_frame;
+    hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
+    hooks.screenshot = [&](const std::string& name) {
+      // Only a file name: the picture goes into the screenshots folder (or here).
+      std::string file = fs::path(name).filename().string();
+      if (file.empty() || file == "." || file == "..") file = "screenshot.png";
+      save((o.screenshot_dir.empty() ? fs::path(file) : fs::path(o.screenshot_dir) / file).string());
+    };
+    failures = run_script(w, ps, hooks);
+    for (long i = 0; i < extra && !w.quit_requested(); ++i) one_frame();
+  } else {
+    if (extra < 0 && !o.screenshot.empty()) extra = 1;
+    using clock = std::chrono::steady_clock;
+    auto last = clock::now();
+    for (long n = 0; (extra < 0 || n < extra) && !w.quit_requested(); ++n) {
+      auto t0 = clock::now();
+      float dt = std::chrono::duration<float>(t0 - last).count();
+      last = t0;
+      w.set_frame_time(n == 0 || dt <= 0 ? 1.0f / 60.0f : std::min(dt, 0.1f));
+      one_frame();
+      // Without vsync, keep to about 60 frames a second.
+      auto spent = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+      if (spent < 16.0) SDL_Delay(Uint32(16.0 - spent));
+    }
+  }
+  if (!o.screenshot_dir.empty()) scene_shot(w.scene_name());
+  if (!o.screenshot.empty()) save(o.screenshot);
+  w.store().commit();
+  w.store().checkpoint();
+  w.set_audio(nullptr);
+
+  for (const auto& f : failures) std::cerr << "FAILED " << f << "\n";
+  if (!failures.empty()) {
+    std::cerr << failures.size() << " expectation(s) failed\n";
+    return 1;
+  }
+  return shots_ok ? 0 : 2;
+}
+
+}  // namespace
+
+int cmd_run(const RunOptions& o) {
+  int rc = run(o);
+  SDL_Quit();
+  return rc;
+}
+
+}  // namespace taman

@@ -1,0 +1,395 @@
+#include "sdl_player.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/link.h"
+
+namespace taman::sdl {
+
+namespace fs = std::filesystem;
+
+Player::Player() = default;
+
+Player::~Player() {
+  if (world_) {
+    world_->set_renderer(nullptr);
+    world_->set_device(nullptr);
+  }
+  for (auto& [k, t] : texts_) SDL_DestroyTexture(t->tex);
+  for (auto& [k, t] : images_)
+    if (t) SDL_DestroyTexture(t);
+  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+  if (disc_) SDL_DestroyTexture(disc_);
+  if (target_) SDL_DestroyTexture(target_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (window_ || renderer_) {
+    TTF_Quit();
+    IMG_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+}
+
+namespace {
+
+// The app's own font (the first fonts/*.ttf by name), else DejaVu Sans.
+std::string pick_font(const std::string& app_dir) {
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(fs::path(app_dir) / "fonts", ec)) {
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (ext == ".ttf" || ext == ".otf") found.push_back(e.path().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found.empty() ? "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" : found.front();
+}
+
+// A white disc with soft (anti-aliased) edges, for circles and round corners.
+SDL_Texture* make_disc(SDL_Renderer* r) {
+  constexpr int N = 256;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  auto* px = static_cast<uint8_t*>(s->pixels);
+  const float R = N / 2.0f;
+  for (int y = 0; y < N; ++y)
+    for (int x = 0; x < N; ++x) {
+      int inside = 0;  // 4x4 samples per pixel
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) {
+          float dx = float(x) + (float(sx) + 0.5f) / 4 - R, dy = float(y) + (float(sy) + 0.5f) / 4 - R;
+          inside += dx * dx + dy * dy <= R * R;
+        }
+      uint8_t* p = px + y * s->pitch + x * 4;
+      p[0] = p[1] = p[2] = 255;
+      p[3] = uint8_t(inside * 255 / 16);
+    }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+  SDL_FreeSurface(s);
+  if (t) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  return t;
+}
+
+}  // namespace
+
+bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  if (TTF_Init() != 0) {
+    error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  world_ = &w;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.screen_width(),
+                             w.screen_height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  fit_window();
+  Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+  renderer_ = SDL_CreateRenderer(window_, -1, flags);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  if (!renderer_ || !SDL_RenderTargetSupported(renderer_)) {
+    error = std::string("cannot draw into the window: ") + SDL_GetError();
+    return false;
+  }
+  disc_ = make_disc(renderer_);
+  images_dir_ = (fs::path(w.app().dir) / "images").string();
+  font_file_ = pick_font(w.app().dir);
+  if (!ensure_target()) {
+    error = std::string("cannot make the frame texture: ") + SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  w.set_device(this);
+  w.set_renderer(this);
+  last_present_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+  return true;
+}
+
+uint32_t Player::window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
+// A window no larger than the display's usable area, keeping the aspect ratio.
+void Player::fit_window() {
+  int w = world_->screen_width(), h = world_->screen_height();
+  SDL_Rect usable;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    float s = std::min({1.0f, float(usable.w) / float(w), float(usable.h) / float(h)});
+    w = std::max(1, int(float(w) * s));
+    h = std::max(1, int(float(h) * s));
+  }
+  SDL_SetWindowSize(window_, w, h);
+}
+
+bool Player::ensure_target() {
+  int w = world_->screen_width(), h = world_->screen_height();
+  if (target_ && w == target_w_ && h == target_h_) return true;
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target_) return false;
+  SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+  target_w_ = w;
+  target_h_ = h;
+  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return true;
+}
+
+// --- letterbox ------------------------------------------------------------
+
+namespace {
+struct Box {
+  float x, y, scale;  // in renderer output pixels
+};
+Box letterbox(SDL_Renderer* r, int tw, int th) {
+  int ow = 1, oh = 1;
+  SDL_GetRendererOutputSize(r, &ow, &oh);
+  float s = std::min(float(ow) / float(std::max(tw, 1)), float(oh) / float(std::max(th, 1)));
+  return {(float(ow) - float(tw) * s) / 2, (float(oh) - float(th) * s) / 2, s};
+}
+// Renderer output pixels per window coordinate (above 1 on high-DPI screens).
+float output_ratio(SDL_Window* win, SDL_Renderer* r) {
+  int ww = 1, wh = 1, ow = 1, oh = 1;
+  SDL_GetWindowSize(win, &ww, &wh);
+  SDL_GetRendererOutputSize(r, &ow, &oh);
+  return ww > 0 ? float(ow) / float(ww) : 1.0f;
+}
+}  // namespace
+
+Vec3 Player::to_screen(float wx, float wy) const {
+  Box b = letterbox(renderer_, target_w_, target_h_);
+  float k = output_ratio(window_, renderer_);
+  float lx = (wx * k - b.x) / b.scale, ly = (wy * k - b.y) / b.scale;
+  return {lx, float(target_h_) - ly, 0};
+}
+
+void Player::window_point(Vec3 screen, int& x, int& y) const {
+  Box b = letterbox(renderer_, target_w_, target_h_);
+  float k = output_ratio(window_, renderer_);
+  x = int(std::lround((b.x + screen.x * b.scale) / k));
+  y = int(std::lround((b.y + (float(target_h_) - screen.y) * b.scale) / k));
+}
+
+void Player::present() {
+  if (!renderer_) return;
+  double now = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+  frame_ms_ = float((now - last_present_) * 1000.0);
+  last_present_ = now;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 16, 16, 24, 255);
+  SDL_RenderClear(renderer_);
+  Box b = letterbox(renderer_, target_w_, target_h_);
+  SDL_FRect dst{b.x, b.y, float(target_w_) * b.scale, float(target_h_) * b.scale};
+  SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+  SDL_RenderPresent(renderer_);
+}
+
+// --- frame pixels -----------------------------------------------------------
+
+bool Player::save_png(const std::string& path, std::string& error) {
+  if (!renderer_ || !target_) return error = "no frame has been drawn", false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, target_w_, target_h_, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return error = SDL_GetError(), false;
+  SDL_Texture* was = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, target_);
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(renderer_, was);
+  if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) error = SDL_GetError();
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+bool Player::pixel(int x, int y, uint8_t rgba[4]) {
+  if (!renderer_ || !target_ || x < 0 || y < 0 || x >= target_w_ || y >= target_h_) return false;
+  SDL_Rect r{x, y, 1, 1};
+  uint8_t p[4];
+  SDL_Texture* was = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, target_);
+  bool ok = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, p, 4) == 0;
+  SDL_SetRenderTarget(renderer_, was);
+  if (ok) std::copy(p, p + 4, rgba);
+  return ok;
+}
+
+// --- input ------------------------------------------------------------------
+
+bool Player::pump() {
+  if (!world_) return false;
+  Input& in = world_->input();
+  // Touches seen by the last frame: ended ones go, the others stand still.
+  for (size_t i = 0; i < in.touches.size();) {
+    TouchPhase ph = in.touches[i].phase;
+    if (ph == TouchPhase::Ended || ph == TouchPhase::Canceled) {
+      in.touches.erase(in.touches.begin() + long(i));
+      touch_fresh_.erase(touch_fresh_.begin() + long(i));
+      continue;
+    }
+    in.touches[i].phase = TouchPhase::Stationary;
+    touch_fresh_[i] = false;
+    ++i;
+  }
+  press_fresh_ = back_fresh_ = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) queue_.push_back(e);
+  while (!queue_.empty()) {
+    if (!apply(queue_.front())) break;  // waits for the next frame
+    queue_.pop_front();
+  }
+  return !closed_;
+}
+
+// Applies one event to the input; false when it must wait for the next frame
+// (a release whose press no frame has seen yet, an edit after typed text).
+bool Player::apply(const SDL_Event& e) {
+  Input& in = world_->input();
+  auto touch_index = [&](SDL_FingerID f) -> long {
+    auto it = finger_ids_.find(int64_t(f));
+    if (it == finger_ids_.end()) return -1;
+    for (size_t i = 0; i < in.touches.size(); ++i)
+      if (in.touches[i].id == it->second) return long(i);
+    return -1;
+  };
+  auto finger_screen = [&](float nx, float ny) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    return to_screen(nx * float(ww), ny * float(wh));
+  };
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_finger_ >= 0) return true;
+      in.pointer = to_screen(float(e.motion.x), float(e.motion.y));
+      return true;
+    case SDL_MOUSEBUTTONDOWN: {
+      if (e.button.which == SDL_TOUCH_MOUSEID || pointer_finger_ >= 0) return true;
+      if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return true;
+      if (in.pointer_down) return true;  // one press at a time
+      in.pointer = to_screen(float(e.button.x), float(e.button.y));
+      in.pointer_down = true;
+      in.pointer_button = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
+      press_fresh_ = true;
+      return true;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID || pointer_finger_ >= 0) return true;
+      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+      if (b < 0 || !in.pointer_down || b != in.pointer_button) return true;
+      if (press_fresh_) return false;
+      in.pointer = to_screen(float(e.button.x), float(e.button.y));
+      in.pointer_down = false;
+      return true;
+    }
+    case SDL_FINGERDOWN: {
+      if (touch_index(e.tfinger.fingerId) >= 0) return true;
+      Touch t;
+      t.id = next_touch_id_++;
+      t.position = finger_screen(e.tfinger.x, e.tfinger.y);
+      t.phase = TouchPhase::Began;
+      finger_ids_[int64_t(e.tfinger.fingerId)] = t.id;
+      in.touches.push_back(t);
+      touch_fresh_.push_back(true);
+      if (pointer_finger_ < 0 && !in.pointer_down) {
+        pointer_finger_ = t.id;
+        in.pointer = t.position;
+        in.pointer_down = true;
+        in.pointer_button = 0;
+        press_fresh_ = true;
+      }
+      return true;
+    }
+    case SDL_FINGERMOTION: {
+      long i = touch_index(e.tfinger.fingerId);
+      if (i < 0) return true;
+      Touch& t = in.touches[size_t(i)];
+      t.position = finger_screen(e.tfinger.x, e.tfinger.y);
+      if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+      if (t.id == pointer_finger_) in.pointer = t.position;
+      return true;
+    }
+    case SDL_FINGERUP: {
+      long i = touch_index(e.tfinger.fingerId);
+      if (i < 0) return true;
+      if (touch_fresh_[size_t(i)]) return false;
+      Touch& t = in.touches[size_t(i)];
+      t.position = finger_screen(e.tfinger.x, e.tfinger.y);
+      t.phase = TouchPhase::Ended;
+      finger_ids_.erase(int64_t(e.tfinger.fingerId));
+      if (t.id == pointer_finger_) {
+        in.pointer = t.position;
+        in.pointer_down = false;
+        pointer_finger_ = -1;
+      }
+      return true;
+    }
+    case SDL_KEYDOWN: {
+      SDL_Keycode k = e.key.keysym.sym;
+      if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+        if (!e.key.repeat && !in.back_down) {
+          in.back_down = true;
+          back_fresh_ = true;
+        }
+      } else if (k == SDLK_BACKSPACE) {
+        if (!in.typed.empty()) return false;  // the engine erases before it appends
+        ++in.backspaces;
+      } else if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+        in.submit = true;
+      } else if (k == SDLK_F3 && !e.key.repeat) {
+        in.toggle_debug = true;
+      }
+      return true;
+    }
+    case SDL_KEYUP: {
+      SDL_Keycode k = e.key.keysym.sym;
+      if ((k == SDLK_ESCAPE || k == SDLK_AC_BACK) && in.back_down) {
+        if (back_fresh_) return false;
+        in.back_down = false;
+      }
+      return true;
+    }
+    case SDL_TEXTINPUT:
+      in.typed += e.text.text;
+      return true;
+    default:
+      return true;
+  }
+}
+
+// --- device -------------------------------------------------------------------
+
+void Player::open_url(const std::string& url) {
+  if (!spawn_opener(url) && world_) world_->log("cannot start the link opener for \"" + printable(url) + "\"");
+}
+
+void Player::set_orientation(Orientation) {
+  // The world has already swapped its screen size; the window follows.
+  if (window_) fit_window();
+}
+
+void Player::log(const std::string& line) { std::cerr << line << "\n"; }
+
+}  // namespace taman::sdl

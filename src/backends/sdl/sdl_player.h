@@ -1,0 +1,144 @@
+#pragma once
+// The desktop backend: one SDL window showing the world through its main
+// camera, window events turned into the world's input, sound through
+// SDL2_mixer, and the device services (links, orientation, log).
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include "platform/services.h"
+#include "platform/world.h"
+
+namespace taman::sdl {
+
+struct PlayerOptions {
+  std::string title = "Taman";
+  bool vsync = false;  // pace presents to the display (interactive runs)
+};
+
+// Sound through SDL2_mixer. When no audio device opens it goes on silently:
+// voices then last one second of the world's time, as in the headless player.
+class Audio : public AudioOut {
+ public:
+  Audio();
+  ~Audio() override;
+  Audio(const Audio&) = delete;
+  Audio& operator=(const Audio&) = delete;
+  // Opens the device; false (after one log line) when it runs silently.
+  bool open(World& w, const std::string& sounds_dir);
+  bool silent() const { return !open_; }
+
+  uint32_t play(const std::string& clip, float volume, bool loop, const std::string& source_name) override;
+  void stop(uint32_t voice) override;
+  bool playing(uint32_t voice) override;
+  void set_volume(uint32_t voice, float volume) override;
+
+ private:
+  Mix_Chunk* chunk(const std::string& clip);
+  World* world_ = nullptr;
+  std::string dir_;
+  bool open_ = false;
+  std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip could not be read
+  std::map<uint32_t, int> voice_channel_;
+  std::vector<uint32_t> channel_voice_;
+  uint32_t next_ = 1;
+  struct Silent {
+    double until;
+  };
+  std::map<uint32_t, Silent> silent_;
+};
+
+// The window, its drawing and its input.
+class Player : public Device, public Renderer {
+ public:
+  Player();
+  ~Player() override;
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // Opens the window at the world's screen size and plugs itself into the
+  // world as its device and renderer. False with a message on failure.
+  bool open(World& w, const PlayerOptions& o, std::string& error);
+
+  // Reads the window's pending events into the world's input. A press and
+  // its release never land in the same frame: the release waits for the next.
+  // False once the window has been closed.
+  bool pump();
+  // Shows the last drawn frame in the window, letterboxed.
+  void present();
+  // Saves the last drawn frame (logical size) as a PNG.
+  bool save_png(const std::string& path, std::string& error);
+  // The last drawn frame's colour at a logical pixel (x right, y down from the
+  // top left); false outside the frame.
+  bool pixel(int x, int y, uint8_t rgba[4]);
+  // The window point (in window coordinates) showing a screen point of the
+  // world (pixels, origin bottom left), through the letterbox.
+  void window_point(Vec3 screen, int& x, int& y) const;
+  uint32_t window_id() const;
+  bool debug_overlay() const { return debug_; }
+  // Called when a frame is about to be drawn in a new scene; the last drawn
+  // frame (still the old scene's) can then be saved.
+  std::function<void(const std::string& old_scene)> on_scene_change;
+
+  // Device
+  void open_url(const std::string& url) override;
+  void set_orientation(Orientation o) override;
+  void log(const std::string& line) override;
+  // Renderer
+  void draw(World& w) override;
+
+ private:
+  struct Text {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t used = 0;
+  };
+  void handle(const SDL_Event& e);
+  bool apply(const SDL_Event& e);
+  Vec3 to_screen(float wx, float wy) const;
+  void fit_window();
+  bool ensure_target();
+  SDL_Texture* image(const std::string& file);
+  TTF_Font* font(int px);
+  const Text* text(const std::string& s, int px, int wrap, int align);
+  void draw_scene(World& w);
+  void draw_overlay(World& w);
+
+  World* world_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* target_ = nullptr;
+  SDL_Texture* disc_ = nullptr;  // a white anti-aliased disc for circles and corners
+  int target_w_ = 0, target_h_ = 0;
+  std::string images_dir_, font_file_;
+  std::unordered_map<std::string, SDL_Texture*> images_;  // null: missing file
+  std::map<int, TTF_Font*> fonts_;
+  std::unordered_map<std::string, std::unique_ptr<Text>> texts_;
+  bool font_failed_ = false;
+  bool debug_ = false;
+  uint64_t drawn_serial_ = 0;
+  std::string drawn_scene_;
+  uint64_t draw_count_ = 0;
+  double last_present_ = 0;
+  float frame_ms_ = 0;
+
+  // Input state kept from events only.
+  std::deque<SDL_Event> queue_;
+  bool press_fresh_ = false;  // a press not yet seen by a frame
+  bool back_fresh_ = false;
+  int pointer_finger_ = -1;   // the touch that drives the pointer
+  std::vector<bool> touch_fresh_;  // per Input::touches entry: began in this frame
+  int next_touch_id_ = 0;
+  std::map<int64_t, int> finger_ids_;  // SDL finger -> Touch::id
+  bool closed_ = false;
+};
+
+}  // namespace taman::sdl
