@@ -12,6 +12,14 @@ void note(const Component& c, const std::string& what) {
   c.world().log(c.type().name + " on \"" + c.object().path() + "\": " + what);
 }
 
+// The path of a list entry: "perf_int/2".
+std::string entry(const char* list, size_t i) {
+  std::string out = list;
+  out += '/';
+  out += std::to_string(i);
+  return out;
+}
+
 // A key of the register used with another type than its own.
 void check_key_type(const Component& c, CheckCtx& ctx, const std::string& field, const std::string& key,
                     StoreType used) {
@@ -29,13 +37,13 @@ void check_pairs(const Component& c, CheckCtx& ctx, const char* keys_name, const
     ctx.error(c, values_name,
               "has " + std::to_string(values.size()) + " entries for the " + std::to_string(keys.size()) +
                   " keys of " + keys_name + "; every key needs a value");
-  for (size_t i = 0; i < keys.size(); ++i) check_key_type(c, ctx, std::string(keys_name) + "/" + std::to_string(i), keys[i], type);
+  for (size_t i = 0; i < keys.size(); ++i) check_key_type(c, ctx, entry(keys_name, i), keys[i], type);
 }
 
 template <class F>
 void check_fields(const Component& c, CheckCtx& ctx, const char* name, const std::vector<F>& fields, size_t used) {
   for (size_t i = 0; i < fields.size() && i < used; ++i)
-    if (!fields[i]) ctx.error(c, std::string(name) + "/" + std::to_string(i), "the input field is not set");
+    if (!fields[i]) ctx.error(c, entry(name, i), "the input field is not set");
 }
 
 }  // namespace
