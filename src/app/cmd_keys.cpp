@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <string>
 
 #include "commands.h"
 #include "platform/settings_keys.h"
@@ -8,15 +9,28 @@ namespace taman {
 
 namespace {
 bool g_keys = false;
-}
+
+std::string pad(const std::string& s, size_t width) { return s.size() < width ? s + std::string(width - s.size(), ' ') : s + " "; }
+}  // namespace
 
 void add_keys_command(CLI::App& cli) {
-  cli.add_subcommand("keys", "List every settings key of the kit with its type")->callback([] { g_keys = true; });
+  cli.add_subcommand("keys", "List every settings key of the kit with its type, writers and readers")
+      ->callback([] { g_keys = true; });
 }
 
+// One block per key: the key, its type and meaning, then who writes and reads it.
 int cmd_keys() {
-  for (const SettingsKey& k : settings_keys())
-    std::cout << k.name << "\t" << store_type_name(k.type) << "\t" << k.meaning << "\n";
+  auto all = settings_keys();
+  size_t w = 3;
+  for (const SettingsKey& k : all) w = std::max(w, std::string(k.name).size());
+  w += 2;
+  std::cout << "Settings keys used under fixed names (" << all.size() << "); a key is always read with its type.\n";
+  std::cout << pad("KEY", w) << pad("TYPE", 8) << "MEANING\n";
+  for (const SettingsKey& k : all) {
+    std::cout << pad(k.name, w) << pad(store_type_name(k.type), 8) << k.meaning << "\n";
+    std::cout << std::string(w + 8, ' ') << "written by: " << k.written_by << "\n";
+    std::cout << std::string(w + 8, ' ') << "read by:    " << k.read_by << "\n";
+  }
   return 0;
 }
 
