@@ -23,10 +23,11 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
     errors.push_back(file + ": cannot read the app file");
     return false;
   }
-  nlohmann::json j;
+  // Ordered, so that scene_order keeps the order of app.json.
+  nlohmann::ordered_json j;
   try {
-    j = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+    j = nlohmann::ordered_json::parse(text);
+  } catch (const nlohmann::ordered_json::parse_error& e) {
     errors.push_back(file + ": invalid JSON: " + e.what());
     return false;
   }

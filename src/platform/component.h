@@ -59,6 +59,7 @@ class Component {
   Object* obj_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
+  bool created_ = false;    // on_create has run (once, the first time its object is active)
   bool enabled_h_ = false;  // on_enable has run without a matching on_disable
   bool started_ = false;
   bool start_queued_ = false;

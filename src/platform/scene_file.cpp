@@ -117,7 +117,8 @@ class Loader : public LoadCtx, public CheckCtx {
           error("expected a list, got " + jv::type_name(v));
           continue;
         }
-        for (size_t i = 0; i < v.size(); ++i) add_component(o, v[i], pointer_ + "/" + std::to_string(i));
+        const std::string base = pointer_;  // add_component moves pointer_ on
+        for (size_t i = 0; i < v.size(); ++i) add_component(o, v[i], base + "/" + std::to_string(i));
       } else if (k == "children") {
         if (!v.is_array()) {
           error("expected a list, got " + jv::type_name(v));

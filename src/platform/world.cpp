@@ -141,6 +141,7 @@ void World::attach(Component& c, Object& o, const TypeInfo& t) {
   if (!o.live_) return;
   on_structure_changed();
   if (o.active_h_) {
+    c.created_ = true;
     if (t.hooks & H_CREATE) c.on_create();
     component_enabled_changed(c);
   }
@@ -171,11 +172,15 @@ void World::propagate_active(Object* o) {
     o->active_h_ = should;
     ObjRef self = o->ref();
     if (should) {
-      bool first = !o->created_;
       o->created_ = true;
+      // Created is per component: one added while its object was inactive
+      // gets it at its first activation too.
       for (size_t i = 0; i < o->comps_.size() && self.get() && o->active_h_; ++i) {
         Component& c = *o->comps_[i];
-        if (first && (c.type_->hooks & H_CREATE)) c.on_create();
+        if (!c.created_) {
+          c.created_ = true;
+          if (c.type_->hooks & H_CREATE) c.on_create();
+        }
         if (o->active_h_) component_enabled_changed(c);
       }
     } else {
@@ -273,9 +278,9 @@ void World::destroy_now(Object* o) {
   for (Object* x : all) refs.push_back(x->ref());
   for (size_t i = 0; i < refs.size(); ++i) {
     Object* x = refs[i].get();
-    if (!x || !x->created_) continue;
+    if (!x) continue;
     for (size_t k = 0; k < x->comps_.size(); ++k)
-      if (x->comps_[k]->type_->hooks & H_DESTROY) x->comps_[k]->on_destroy();
+      if (x->comps_[k]->created_ && (x->comps_[k]->type_->hooks & H_DESTROY)) x->comps_[k]->on_destroy();
   }
   if (!(o = ref.get())) return;
   auto& from = o->parent_ ? o->parent_->children_ : roots_;

@@ -1,0 +1,85 @@
+// The command line on real files: `taman check` on a broken app and
+// `taman schema` against the registry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "app/register_all.h"
+#include "platform/registry.h"
+
+namespace taman::test {
+namespace {
+
+// The component types of the program itself, counted before any test adds its own.
+const size_t kProgramTypes = (register_all(), registry().all().size());
+
+struct Output {
+  int status = -1;
+  std::string out;
+};
+
+Output run(const std::string& args) {
+  Output r;
+  std::string cmd = std::string(TAMAN_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
+  const std::string dir = "tests/fixtures/broken_app";
+  Output r = run(std::string("check ") + TAMAN_SOURCE_DIR + "/" + dir);
+  EXPECT_EQ(r.status, 1);
+  const std::string f = std::string(TAMAN_SOURCE_DIR) + "/" + dir + "/";
+  const std::vector<std::string> want = {
+      f + "menu.json: /objects/2/components/0: object \"Twin\": unknown component \"flying_saucer\"",
+      f + "menu.json: /objects/2/id: object \"Twin\": duplicate id \"panel\"",
+      f + "menu.json: /objects/1/children/0/components/0/text: object \"Panel/Title\", component text_label, "
+          "field text: expected a string, got a whole number",
+      f + "menu.json: /objects/1/children/1/components/0/colour: object \"Panel/Go\", component sprite, "
+          "field colour: unknown field",
+      f + "menu.json: /objects/1/children/1/components/1/on_click/0: object \"Panel/Go\", component button, "
+          "field on_click: no object has the id \"nobody\"",
+      f + "garbled.json:2:19: invalid JSON: parse error at line 2, column 19: syntax error while parsing object - "
+          "unexpected string literal; expected '}'",
+      f + "lost.json: cannot read the scene file (scene \"lost\")",
+      "7 problem(s)",
+  };
+  std::string expected;
+  for (const auto& l : want) expected += l + "\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+TEST(Cli, CheckPassesTheDemoApp) {
+  Output r = run(std::string("check ") + TAMAN_SOURCE_DIR + "/content/demo");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Cli, SchemaIsJsonListingEveryRegisteredComponent) {
+  Output r = run("schema");
+  ASSERT_EQ(r.status, 0);
+  nlohmann::json s = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(s.is_discarded()) << "not JSON";
+  const auto& defs = s.at("$defs");
+  ASSERT_GT(kProgramTypes, 13u);
+  for (size_t i = 0; i < kProgramTypes; ++i) {
+    const TypeInfo& t = *registry().all()[i];
+    SCOPED_TRACE(t.name);
+    ASSERT_TRUE(defs.contains("component_" + t.name));
+    const auto& props = defs["component_" + t.name]["properties"];
+    EXPECT_EQ(props["type"]["const"], t.name);
+    for (const FieldInfo& fi : t.fields) EXPECT_EQ(props.contains(fi.name), fi.editor) << fi.name;
+  }
+  EXPECT_EQ(defs["component"]["oneOf"].size(), kProgramTypes);
+}
+
+}  // namespace
+}  // namespace taman::test

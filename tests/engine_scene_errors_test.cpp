@@ -1,0 +1,136 @@
+// Malformed scene files: each problem is one line naming the file, the JSON
+// pointer, the object path, the component and the field; a scene with any
+// problem is not loaded and the current scene stays.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "platform/registry.h"
+#include "platform/ui.h"
+
+namespace taman::test {
+namespace {
+
+// A component with one field of each kind the table needs.
+class ErrProbe : public Component {
+ public:
+  int n = 0;
+  ObjRef target;          // required
+  CompRef<TextLabel> label;
+  int hits = 0;           // private state
+  static void declare(Decl<ErrProbe>& d) {
+    d.field("n", &ErrProbe::n).required("target", &ErrProbe::target).field("label", &ErrProbe::label);
+    d.state("hits", &ErrProbe::hits);
+    d.op("hit", &ErrProbe::hit);
+  }
+  void hit(int k) { hits += k; }
+};
+
+struct Reg {
+  Reg() {
+    register_all();
+    registry().add<ErrProbe>("err_probe");
+  }
+};
+
+const char* kGood = R"({"objects":[{"id":"keep","name":"Keeper"}]})";
+
+// One object "A" (child "B" of it in some cases) whose probe is varied per case.
+std::string scene_with(const std::string& probe_fields, const std::string& extra_objects = "") {
+  return R"({"objects":[{"id":"a","name":"A","children":[{"id":"b","name":"B","components":[{"type":"err_probe","target":"a")" +
+         probe_fields + "}]}]}" + extra_objects + "]}";
+}
+
+struct Case {
+  const char* what;
+  std::string scene;
+  std::string line;  // the expected error line
+};
+
+class SceneErrors : public ::testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override { static Reg reg; }
+};
+
+TEST_P(SceneErrors, OneLineAndTheCurrentSceneStays) {
+  const Case& c = GetParam();
+  Harness h({{"good", kGood}, {"bad", c.scene}}, "good");
+  h.start();
+  h.world->load_scene("bad");
+  h.frames(1);
+  EXPECT_EQ(h.world->scene_name(), "good");
+  EXPECT_NE(h.find("Keeper"), nullptr);
+  EXPECT_EQ(h.find("A"), nullptr) << "nothing of a broken scene is built";
+  std::vector<std::string> lines = h.log_lines();
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], c.line);
+  EXPECT_EQ(lines[1], "scene \"bad\" has errors and was not loaded; staying in \"good\"");
+}
+
+const std::string P = "bad.json: /objects/0/children/0/components/0";
+const std::string B = "object \"A/B\", component err_probe";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneErrors,
+    ::testing::Values(
+        Case{"invalid JSON", "{\"objects\": [\n  {\"id\": \"a\",}\n]}",
+             "bad.json:2:14: invalid JSON: parse error at line 2, column 14: syntax error while parsing object key - "
+             "unexpected '}'; expected string literal"},
+        Case{"unknown component", R"({"objects":[{"id":"a","name":"A","components":[{"type":"nope"}]}]})",
+             "bad.json: /objects/0/components/0: object \"A\": unknown component \"nope\""},
+        Case{"unknown field", scene_with(R"(,"size":3)"), P + "/size: " + B + ", field size: unknown field"},
+        Case{"unknown object key", R"({"objects":[{"id":"a","name":"A","colour":1}]})",
+             "bad.json: /objects/0/colour: object \"A\": unknown key \"colour\""},
+        Case{"wrong type", scene_with(R"(,"n":"three")"),
+             P + "/n: " + B + ", field n: expected a whole number, got a string"},
+        Case{"reference to no object", scene_with(R"(,"label":"ghost")"),
+             P + "/label: " + B + ", field label: no object has the id \"ghost\""},
+        Case{"object without the needed component", scene_with(R"(,"label":"a")"),
+             P + "/label: " + B + ", field label: object \"A\" has no text_label component"},
+        Case{"duplicate id", scene_with("", R"(,{"id":"b","name":"C"})"),
+             "bad.json: /objects/1/id: object \"C\": duplicate id \"b\""},
+        Case{"required reference empty",
+             R"({"objects":[{"id":"a","name":"A","children":[{"id":"b","name":"B","components":[{"type":"err_probe"}]}]}]})",
+             P + "/target: " + B + ", field target: a required reference is not set"},
+        Case{"private state set in a scene", scene_with(R"(,"hits":2)"),
+             P + "/hits: " + B + ", field hits: is private state, not an editor-set field"},
+        Case{"binding to an unknown operation",
+             scene_with("", R"(,{"id":"btn","name":"Btn","components":[{"type":"button","on_click":[{"target":"b","component":"err_probe","op":"smash","arg":1}]}]})"),
+             "bad.json: /objects/1/components/0/on_click/0: object \"Btn\", component button, field on_click: "
+             "err_probe has no operation \"smash\""},
+        Case{"binding with the wrong argument",
+             scene_with("", R"(,{"id":"btn","name":"Btn","components":[{"type":"button","on_click":[{"target":"b","component":"err_probe","op":"hit","arg":"x"}]}]})"),
+             "bad.json: /objects/1/components/0/on_click/0: object \"Btn\", component button, field on_click: "
+             "operation hit takes a int"},
+        Case{"bad colour", R"({"objects":[{"id":"a","name":"A","components":[{"type":"sprite","color":"#12345"}]}]})",
+             "bad.json: /objects/0/components/0/color: object \"A\", component sprite, field color: expected a colour "
+             "\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"#12345\""},
+        Case{"not a scene object at the top", R"([1,2])",
+             "bad.json: : a scene file holds a JSON object with an \"objects\" list"}),
+    [](const ::testing::TestParamInfo<Case>& i) {
+      std::string n;
+      for (const char* p = i.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return n;
+    });
+
+TEST(SceneErrorsAll, EveryProblemOfAFileIsReported) {
+  static Reg reg;
+  Harness h({{"good", kGood},
+             {"bad", R"({"objects":[{"id":"a","name":"A","components":[{"type":"err_probe","n":true,"label":"zz"}]},
+                        {"id":"a","name":"A2","components":[{"type":"nope"}]}]})"}},
+            "good");
+  h.start();
+  EXPECT_FALSE(h.load("bad"));
+  // Objects first, then field values; the keys of one JSON object in sorted order.
+  std::vector<std::string> want = {
+      "bad.json: /objects/1/components/0: object \"A2\": unknown component \"nope\"",
+      "bad.json: /objects/1/id: object \"A2\": duplicate id \"a\"",
+      "bad.json: /objects/0/components/0/label: object \"A\", component err_probe, field label: no object has the id \"zz\"",
+      "bad.json: /objects/0/components/0/n: object \"A\", component err_probe, field n: expected a whole number, got a boolean",
+      "bad.json: /objects/0/components/0/target: object \"A\", component err_probe, field target: a required reference is not set",
+      "scene \"bad\" has errors and was not loaded; staying in \"good\""};
+  EXPECT_EQ(h.log_lines(), want);
+  EXPECT_EQ(h.world->scene_name(), "good");
+}
+
+}  // namespace
+}  // namespace taman::test
