@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 extern char** environ;
 
@@ -15,9 +16,13 @@ std::string link_refusal(std::string_view url) {
   unsigned char first = static_cast<unsigned char>(url[0]);
   if (first == '-') return "leading '-'";
   if (std::isspace(first)) return "leading whitespace";
-  for (char ch : url) {
-    unsigned char c = static_cast<unsigned char>(ch);
+  for (size_t i = 0; i < url.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(url[i]);
     if (c < 0x20 || c == 0x7f) return "control character";
+    // C1 controls (U+0080..U+009F, among them NEL) in UTF-8.
+    if (c == 0xc2 && i + 1 < url.size() && static_cast<unsigned char>(url[i + 1]) <= 0x9f &&
+        static_cast<unsigned char>(url[i + 1]) >= 0x80)
+      return "control character";
   }
   size_t colon = url.find(':');
   if (colon == std::string_view::npos) return "no scheme";
@@ -49,14 +54,18 @@ std::string printable(std::string_view s) {
   return out;
 }
 
-bool spawn_opener(const std::string& url, const std::string& opener) {
+bool spawn_opener(const std::string& url, const std::string& opener, int* pid_out) {
+  // Openers started earlier are reaped without waiting; an opener that runs
+  // the browser in the foreground must not stall the frame loop.
+  static std::vector<pid_t> running;
+  std::erase_if(running, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });
   pid_t pid;
   std::string prog = opener;
-  char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
+  std::string arg = url;
+  char* argv[] = {prog.data(), arg.data(), nullptr};
   if (posix_spawnp(&pid, prog.c_str(), nullptr, nullptr, argv, environ) != 0) return false;
-  // The opener returns quickly; reap it so it leaves no zombie.
-  int status = 0;
-  waitpid(pid, &status, 0);
+  if (pid_out) *pid_out = pid;
+  else running.push_back(pid);
   return true;
 }
 

@@ -11,8 +11,9 @@ namespace taman {
 std::string link_refusal(std::string_view url);
 // The address with control characters escaped, for a log line.
 std::string printable(std::string_view s);
-// Runs `xdg-open URL` (or `opener`) with posix_spawn and an argument vector,
-// never through a shell. Returns false if it could not be started.
-bool spawn_opener(const std::string& url, const std::string& opener = "xdg-open");
+// Starts `xdg-open URL` (or `opener`) with posix_spawn and an argument vector,
+// never through a shell, and does not wait for it. Returns false if it could
+// not be started. With `pid_out` the caller reaps the child.
+bool spawn_opener(const std::string& url, const std::string& opener = "xdg-open", int* pid_out = nullptr);
 
 }  // namespace taman
