@@ -404,6 +404,9 @@ class Decl {
 
   template <class F>
   Decl& add(const char* name, F T::*m, bool editor, bool required) {
+    static_assert(requires { FieldTraits<F>::kind; },
+                  "a field is a bool, int, float, std::string, Vec3, Color, enum, ObjRef, CompRef<T>, Binding "
+                  "or a std::vector of these");
     using Tr = FieldTraits<F>;
     FieldInfo f;
     f.name = name;

@@ -154,6 +154,7 @@ void World::component_enabled_changed(Component& c) {
   bool should = c.enabled_ && o.active_h_ && o.live_;
   if (should == c.enabled_h_) return;
   c.enabled_h_ = should;
+  ++order_version_;  // the main camera may have changed
   if (should) {
     if (!c.started_ && !c.start_queued_) {
       c.start_queued_ = true;
@@ -170,6 +171,7 @@ void World::propagate_active(Object* o) {
   bool should = o->active_self_ && (!o->parent_ || o->parent_->active_h_);
   if (should != o->active_h_) {
     o->active_h_ = should;
+    ++order_version_;
     ObjRef self = o->ref();
     if (should) {
       o->created_ = true;
@@ -256,6 +258,7 @@ void World::destroy(Object* o) {
 void World::deactivate_tree(Object* o) {
   if (o->active_h_) {
     o->active_h_ = false;
+    ++order_version_;
     for (size_t i = 0; i < o->comps_.size(); ++i) {
       Component& c = *o->comps_[i];
       ++c.epoch_;
@@ -456,7 +459,8 @@ void World::run_pointer() {
   CameraView cv = camera_view();
   Vec3 wp = cv.screen_to_world({in.pointer.x, in.pointer.y, -cv.position.z});
 
-  Object* over = physics_->pick(*this, wp);
+  // Picking walks the hierarchy; with no live collider nothing can be hit.
+  Object* over = physics_->live_count() ? physics_->pick(*this, wp) : nullptr;
   if (!hover_.is(over)) {
     each_component(hover_.get(), H_PEXIT, [](Component& c) { c.pointer_exit(); });
     hover_ = ObjRef(over);
@@ -469,7 +473,7 @@ void World::run_pointer() {
     ui_->pressed = ObjRef(ui_hit);
     ui_->press_button = in.pointer_button;
     each_component(ui_hit, H_UIDOWN, [](Component& c) { c.ui_down(); });
-    Object* hit = physics_->pick(*this, wp);
+    Object* hit = physics_->live_count() ? physics_->pick(*this, wp) : nullptr;
     pressed_ = ObjRef(hit);
     each_component(hit, H_PDOWN, [](Component& c) { c.pointer_down(); });
   } else if (in.pointer_down && in.prev_pointer_down) {
@@ -529,7 +533,9 @@ void World::frame() {
 // --- camera and screen ----------------------------------------------------
 
 Camera* World::main_camera() {
-  if (camera_cache_version_ == order_version_ && camera_obj_.get()) return camera_cache_;
+  // The version changes with the hierarchy and with every activation or
+  // enabling, so a cached answer (a camera or none) is still the right one.
+  if (camera_cache_version_ == order_version_) return camera_cache_;
   camera_cache_ = nullptr;
   camera_obj_ = {};
   for (Object* o : hierarchy()) {

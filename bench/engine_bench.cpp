@@ -1,0 +1,238 @@
+// Engine costs against baselines measured in the same run: a frame step
+// against a plain loop of virtual calls over the same components, a scene
+// load against a bare JSON parse of the same file, and find by name against a
+// tree walk. Ratios are printed at the end of the run.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/register_all.h"
+#include "platform/registry.h"
+#include "platform/world.h"
+
+using namespace taman;
+
+namespace {
+
+// A typical per-frame component: a few fields, a reference, a little work each frame.
+class Tick : public Component {
+ public:
+  int step = 1;
+  float speed = 0.5f;
+  std::string label;
+  ObjRef next;
+  Color tint{1, 1, 1, 1};
+  int total = 0;
+  static void declare(Decl<Tick>& d) {
+    d.field("step", &Tick::step).field("speed", &Tick::speed).field("label", &Tick::label);
+    d.field("next", &Tick::next).field("tint", &Tick::tint);
+    d.state("total", &Tick::total);
+  }
+  void update() override { total += step; }
+};
+
+void setup_registry() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  register_all();
+  registry().add<Tick>("bench_tick");
+}
+
+// A camera and `n` objects in groups of 100: a root with 99 children. Each has a tick that
+// refers to the next object; every other one has a sprite.
+std::string make_scene(int n) {
+  std::string s = "{\"objects\": [\n{\"id\": \"cam\", \"name\": \"Main Camera\", \"position\": [0, 0, -10], "
+                  "\"components\": [{\"type\": \"camera\", \"size\": 5}]},\n";
+  for (int i = 0; i < n; ++i) {
+    const bool root = i % 100 == 0;
+    if (root && i > 0) s += "]},\n";
+    if (!root) s += i % 100 == 1 ? "" : ",\n";
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "{\"id\": \"o%d\", \"name\": \"obj%d\", \"position\": [%d.5, %d, 0], \"components\": ["
+                  "{\"type\": \"bench_tick\", \"step\": %d, \"speed\": 0.25, \"label\": \"tick %d\", \"next\": \"o%d\", "
+                  "\"tint\": \"#ff8800\"}%s]",
+                  i, i, i % 17, i % 13, 1 + i % 3, i, (i + 1) % n,
+                  i % 2 ? ", {\"type\": \"sprite\", \"color\": [1, 0.5, 0.25, 1]}" : "");
+    s += buf;
+    s += root ? ", \"children\": [\n" : "}";
+  }
+  s += "]}\n]}\n";
+  return s;
+}
+
+struct Scene {
+  AppInfo app;
+  Store store;
+  std::unique_ptr<World> world;
+  explicit Scene(const std::string& text) {
+    setup_registry();
+    app.id = "bench";
+    app.scenes["big"] = "big.json";
+    app.first_scene = "big";
+    world = std::make_unique<World>(app, store);
+    if (!world->load_scene_text("big", text, "big.json")) std::abort();
+  }
+};
+
+const std::string& scene_text(int n) {
+  static std::map<int, std::string> cache;
+  auto& s = cache[n];
+  if (s.empty()) s = make_scene(n);
+  return s;
+}
+
+// --- frame step ---------------------------------------------------------------
+
+void BM_FrameStep(benchmark::State& st) {
+  Scene sc(scene_text(10000));
+  sc.world->frame();  // starts
+  for (auto _ : st) sc.world->frame();
+  st.counters["objects"] = double(sc.world->object_count());
+}
+
+void BM_VirtualLoop(benchmark::State& st) {
+  Scene sc(scene_text(10000));
+  sc.world->frame();
+  std::vector<Component*> comps;
+  for (Object* o : sc.world->hierarchy())
+    for (const auto& c : o->components())
+      if (c->type().hooks & H_UPDATE) comps.push_back(c.get());
+  for (auto _ : st) {
+    for (Component* c : comps) c->update();
+    benchmark::ClobberMemory();
+  }
+  st.counters["components"] = double(comps.size());
+}
+
+// --- scene load ---------------------------------------------------------------
+
+void BM_SceneLoad(benchmark::State& st) {
+  const std::string& text = scene_text(10000);
+  setup_registry();
+  AppInfo app;
+  app.id = "bench";
+  app.scenes["big"] = "big.json";
+  for (auto _ : st) {
+    st.PauseTiming();
+    auto store = std::make_unique<Store>();
+    auto w = std::make_unique<World>(app, *store);
+    st.ResumeTiming();
+    bool ok = w->load_scene_text("big", text, "big.json");
+    benchmark::DoNotOptimize(ok);
+    st.PauseTiming();
+    w.reset();
+    store.reset();
+    st.ResumeTiming();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
+}
+
+void BM_JsonParse(benchmark::State& st) {
+  const std::string& text = scene_text(10000);
+  for (auto _ : st) {
+    st.PauseTiming();  // the same timer overhead as the load
+    st.ResumeTiming();
+    nlohmann::json doc = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(doc);
+    st.PauseTiming();
+    st.ResumeTiming();
+  }
+  st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
+}
+
+// --- find by name -------------------------------------------------------------
+
+// Names spread evenly over the scene, looked up in turn.
+std::vector<std::string> probe_names(int n) {
+  std::vector<std::string> v;
+  for (int i = 0; i < 64; ++i) v.push_back("obj" + std::to_string((i * 997 + 13) % n));
+  return v;
+}
+
+void BM_FindByName(benchmark::State& st) {
+  Scene sc(scene_text(1000));
+  auto names = probe_names(1000);
+  size_t i = 0;
+  for (auto _ : st) {
+    Object* o = sc.world->find(names[i++ & 63]);
+    benchmark::DoNotOptimize(o);
+  }
+}
+
+// The same question answered without an index: walk the hierarchy for the
+// first active object of that name.
+Object* walk(Object* o, std::string_view name) {
+  if (o->active() && o->name() == name) return o;
+  for (Object* c : o->children())
+    if (Object* f = walk(c, name)) return f;
+  return nullptr;
+}
+
+void BM_TreeWalk(benchmark::State& st) {
+  Scene sc(scene_text(1000));
+  auto names = probe_names(1000);
+  size_t i = 0;
+  for (auto _ : st) {
+    std::string_view name = names[i++ & 63];
+    Object* found = nullptr;
+    for (Object* r : sc.world->roots())
+      if ((found = walk(r, name))) break;
+    benchmark::DoNotOptimize(found);
+  }
+}
+
+BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VirtualLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindByName)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_TreeWalk)->Unit(benchmark::kNanosecond);
+
+// Keeps each benchmark's time per iteration for the summary.
+class Summary : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ns;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        ns[r.benchmark_name()] = r.real_accumulated_time * 1e9 / double(r.iterations);
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Summary rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+  struct Ratio {
+    const char* what;
+    const char* a;
+    const char* b;
+    double goal;
+  };
+  const Ratio ratios[] = {
+      {"frame step / virtual-call loop (10,000 objects)", "BM_FrameStep", "BM_VirtualLoop", 2.0},
+      {"scene load / bare JSON parse (10,000 objects)", "BM_SceneLoad", "BM_JsonParse", 1.5},
+      {"find by name / tree walk (1,000 objects)", "BM_FindByName", "BM_TreeWalk", 0.01},
+  };
+  std::printf("\nratios (goal in brackets)\n");
+  for (const Ratio& r : ratios) {
+    auto a = rep.ns.find(r.a), b = rep.ns.find(r.b);
+    if (a == rep.ns.end() || b == rep.ns.end() || b->second <= 0) continue;
+    double x = a->second / b->second;
+    bool ok = x <= r.goal;
+    std::printf("  %-50s %8.4f  (<= %g) %s\n", r.what, x, r.goal, ok ? "met" : "MISSED");
+  }
+  benchmark::Shutdown();
+  return 0;
+}
