@@ -153,6 +153,16 @@ TEST_F(Switches, DeactivationEndsTheWaitAndReactivationStartsAFreshOne) {
   EXPECT_TRUE(h.world->find_all("X")[0]->active_self());
 }
 
+TEST_F(Switches, DeactivationEndsEveryPendingDelayedPass) {
+  Harness h(scene(obj("Btn", kBox + R"(,{"type":"set_act_nact","ondelay":true,"delay_time":1,)"
+                                    R"("obj_active":["X"],"obj_nonactive":["X"]})") +
+                  "," + obj("X", R"({"type":"test_enable_counter"})", kOff)));
+  h.start();
+  expect_ok(h.play("tap Btn\nwait 10f\ntap Btn\nwait 10f"));
+  h.find("Btn")->set_active(false);
+  expect_ok(h.play("wait 3s\nexpect field X test_enable_counter.count 0"));
+}
+
 // untouch stops only the pointer trigger, onstart only the start trigger;
 // set_box starts once in its life, the others on every activation.
 TEST_F(Switches, StartAndPointerTriggersAreIndependent) {
