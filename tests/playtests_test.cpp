@@ -11,10 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/session.h"
+#include "platform/settings_keys.h"
+#include "platform/store_file.h"
 
 namespace taman::test {
 namespace {
@@ -117,6 +120,56 @@ TEST(TamanBinary, PlaysThePlaythrough) {
                    quoted(kDemo / "tests" / "playthrough.play"),
                out);
   EXPECT_EQ(rc, 0) << out;
+}
+
+// The real player over a store file an older run left: after the loading
+// screen the five sound keys hold their defaults with their own types, and
+// the other keys are untouched; on the next run the welcome panel is hidden.
+TEST(TamanBinary, LoadingScreenOverwritesAnOlderStoreFile) {
+  const fs::path dir = fs::temp_directory_path() / ("taman-h2-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "settings.db";
+  {
+    Store old(open_store_file(file.string(), nullptr));
+    old.set_float(keys::sound, 0.5f);  // an older type
+    old.set_float(keys::voicevolume, 0.2f);
+    old.set_float(keys::musicvolume, 0);
+    old.set_float(keys::volume, 0.3f);
+    old.set_float(keys::volumeefek, 0.1f);
+    old.set_int(keys::pos_materi, 4);
+    old.commit();
+    old.checkpoint();
+  }
+  const fs::path script = dir / "welcome.play";
+  auto run_menu = [&](bool welcome) {
+    std::ofstream(script) << "wait 2.5s\nwait 2f\nexpect scene menu\nexpect active \"Selamat Datang\" "
+                          << (welcome ? "true" : "false") << "\n";
+    std::string out;
+    EXPECT_EQ(run(quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --store " + quoted(file) + " --script " +
+                      quoted(script),
+                  out),
+              0)
+        << out;
+  };
+  run_menu(true);
+  std::map<std::string, StoreValue> v;
+  std::string why;
+  ASSERT_TRUE(read_store_file(file.string(), v, why)) << why;
+  auto is = [&](const char* key, StoreType t, double want) {
+    ASSERT_TRUE(v.count(key)) << key;
+    EXPECT_EQ(v[key].type, t) << key;
+    EXPECT_EQ(t == StoreType::Int ? double(v[key].i) : double(v[key].f), double(float(want))) << key;
+  };
+  is(keys::sound, StoreType::Int, 0);
+  is(keys::voicevolume, StoreType::Float, 1);
+  is(keys::musicvolume, StoreType::Float, 1);
+  is(keys::volume, StoreType::Float, 1);
+  is(keys::volumeefek, StoreType::Float, 0.7);
+  is(keys::pos_materi, StoreType::Int, 4);
+  is(keys::informasi_awal, StoreType::Int, 1);
+  run_menu(false);
+  fs::remove_all(dir);
 }
 
 }  // namespace
