@@ -1,0 +1,147 @@
+// `taman store show|clear`, and privacy: the child's name and attendance
+// number never appear in a player's log or trace; `store show` is the one
+// place where stored values are printed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/store_file.h"
+
+namespace taman::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct App {
+  fs::path dir;
+  std::string store;
+  App() {
+    char tmpl[] = "/tmp/taman-store-cli-XXXXXX";
+    dir = mkdtemp(tmpl);
+    store = (dir / "data" / "settings.db").string();
+    write("app.json", R"({"id":"privacy-check","first_scene":"form","scenes":{"form":"form.json"}})");
+    // A form: the child types a name and a number and saves them; a reset
+    // keeps both; a label shows the stored name at every start.
+    write("form.json", R"({"objects":[
+      {"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]},
+      {"id":"nama","name":"Nama","position":[0,3,0],"components":[{"type":"text_input","width":4,"height":1}]},
+      {"id":"absen","name":"Absen","position":[0,1,0],"components":[{"type":"rich_text_input","width":4,"height":1}]},
+      {"id":"saver","components":[{"type":"set_perf","perf_string_field":["nama"],"value_field":["nama"],
+        "perf_string_tmp_field":["absen"],"value_tmp_field":["absen"],"perf_float":["score"],"value_float":[60]}]},
+      {"id":"reset","components":[{"type":"del_perf"}]},
+      {"id":"save","name":"Simpan","position":[0,-1,0],"components":[{"type":"button","width":2,"height":1,"on_click":[
+        {"target":"saver","component":"set_perf","op":"set_string_field"},
+        {"target":"saver","component":"set_perf","op":"set_string_tmp_field"},
+        {"target":"saver","component":"set_perf","op":"set_float"},
+        {"target":"reset","component":"del_perf","op":"reset"}]}]},
+      {"id":"shown","name":"Shown","position":[0,-3,0],"components":[{"type":"text_label"},
+        {"type":"get_perf","teks":"shown","perf_name":"nama","String":true}]}]})");
+    write("fill.play", R"(wait 1f
+tap "Nama"
+type "Siti Rahma"
+tap "Absen"
+type "A-0042"
+tap "Simpan"
+wait 2f
+expect store "nama" string "Siti Rahma"
+expect store "absen" string "A-0042"
+expect store "score" missing
+)");
+  }
+  ~App() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
+  // Runs taman with these arguments; returns its exit code, output in `out`.
+  int taman(const std::string& args, std::string& out, const std::string& env = "") const {
+    std::string cmd = (env.empty() ? "" : "env " + env + " ") + "'" + TAMAN_BINARY + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    out.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
+  std::string args(const std::string& cmd, const std::string& more = "") const {
+    return cmd + " '" + dir.string() + "' --store '" + store + "'" + more;
+  }
+};
+
+TEST(StoreCli, ValuesShowOnlyThroughStoreShow) {
+  App app;
+  std::string fill, again, out;
+  ASSERT_EQ(app.taman(app.args("play", " --script '" + (app.dir / "fill.play").string() + "'"), fill), 0) << fill;
+  EXPECT_NE(fill.find("store wrote \"nama\" (string)"), std::string::npos) << fill;
+  EXPECT_NE(fill.find("store wrote \"absen\" (string)"), std::string::npos) << fill;
+  // Second start: the label shows the stored name; the trace does not.
+  app.write("show.play", "wait 2f\nexpect text \"Shown\" \"Siti Rahma\"\n");
+  ASSERT_EQ(app.taman(app.args("play", " --script '" + (app.dir / "show.play").string() + "'"), again), 0) << again;
+  for (const std::string& o : {fill, again}) {
+    EXPECT_EQ(o.find("Siti"), std::string::npos) << o;
+    EXPECT_EQ(o.find("A-0042"), std::string::npos) << o;
+  }
+
+  ASSERT_EQ(app.taman(app.args("store show"), out), 0) << out;
+  EXPECT_NE(out.find("\"nama\"\tstring\t\"Siti Rahma\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"absen\"\tstring\t\"A-0042\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"volume_bgm\"\tint\t0\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("3 keys"), std::string::npos) << out;
+
+  ASSERT_EQ(app.taman(app.args("store clear"), out), 0) << out;
+  EXPECT_NE(out.find("cleared 3 keys"), std::string::npos) << out;
+  ASSERT_EQ(app.taman(app.args("store show"), out), 0) << out;
+  EXPECT_NE(out.find("0 keys"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Siti"), std::string::npos) << out;
+}
+
+TEST(StoreCli, ShowQuotesOddKeysAndValuesOnOneLineEach) {
+  App app;
+  {
+    Store s(open_store_file(app.store, nullptr));
+    s.set_string("line\nbreak", "tab\there \"q\"");
+    s.set_float("f", 0.7f);
+    s.set_int("", -3);
+  }
+  std::string out;
+  ASSERT_EQ(app.taman(app.args("store show"), out), 0) << out;
+  EXPECT_NE(out.find("\"\"\tint\t-3\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"f\"\tfloat\t0.7\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"line\\x0abreak\"\tstring\t\"tab\\x09here \\\"q\\\"\"\n"), std::string::npos) << out;
+}
+
+TEST(StoreCli, ShowLeavesABadFileAloneAndClearMovesItAside) {
+  App app;
+  fs::create_directories(fs::path(app.store).parent_path());
+  app.write("data/settings.db", "not a database at all");
+  std::string out;
+  EXPECT_EQ(app.taman(app.args("store show"), out), 1) << out;
+  EXPECT_NE(out.find("cannot be read as a settings store"), std::string::npos) << out;
+  EXPECT_EQ(std::distance(fs::directory_iterator(app.dir / "data"), fs::directory_iterator()), 1);
+  EXPECT_EQ(app.taman(app.args("store clear"), out), 0) << out;
+  EXPECT_NE(out.find("moved it to"), std::string::npos) << out;
+  ASSERT_EQ(app.taman(app.args("store show"), out), 0) << out;
+  EXPECT_NE(out.find("0 keys"), std::string::npos) << out;
+}
+
+TEST(StoreCli, WithoutStoreTheDataFolderOfTheAppIsUsed) {
+  App app;
+  const fs::path xdg = app.dir / "xdg";
+  const fs::path want = xdg / "taman" / "privacy-check" / "settings.db";
+  {
+    Store s(open_store_file(want.string(), nullptr));
+    s.set_int("sound", 0);
+  }
+  std::string out;
+  ASSERT_EQ(app.taman("store show '" + app.dir.string() + "'", out, "XDG_DATA_HOME='" + xdg.string() + "'"), 0) << out;
+  EXPECT_NE(out.find("\"" + want.string() + "\": 1 key"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"sound\"\tint\t0\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace taman::test
