@@ -1,8 +1,10 @@
 #include "scene_file.h"
 
+#include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 #include "link.h"
@@ -22,7 +24,7 @@ std::string read_file(const std::string& path, bool& ok) {
 
 namespace {
 
-std::string escape_pointer(const std::string& s) {
+std::string escape_pointer(std::string_view s) {
   std::string out;
   for (char c : s) {
     if (c == '~') out += "~0";
@@ -32,10 +34,13 @@ std::string escape_pointer(const std::string& s) {
   return out;
 }
 
+// A component entry waiting for its field values. Its JSON pointer is made
+// only when a problem is reported: object pointer + "/components/" + index.
 struct Pending {
   Component* comp;
   const json* j;
-  std::string pointer;  // of the component entry
+  uint32_t obj_ptr;  // index into Loader::ptrs_
+  uint32_t index;    // in the object's "components" list
   Object* obj;
 };
 
@@ -43,19 +48,31 @@ class Loader : public LoadCtx, public CheckCtx {
  public:
   Loader(World& w, std::string file) : w_(w), file_(std::move(file)) {}
 
+  // The error context: where we are (object pointer, component index, key or
+  // field name) is kept as parts and joined only here.
   void error(const std::string& what) override {
-    std::string line = file_ + ": " + pointer_ + (field_.empty() ? "" : "/" + escape_pointer(field_)) + sub + ": ";
+    std::string line = file_ + ": " + (base_ ? *base_ : std::string());
+    if (comp_index_ >= 0) line += "/components/" + std::to_string(comp_index_);
+    if (!key_.empty()) line += "/" + escape_pointer(key_);
+    if (!field_.empty()) line += "/" + escape_pointer(field_);
+    line += sub + ": ";
     if (obj_) line += "object \"" + printable(obj_->path()) + "\"";
-    if (!comp_.empty()) line += ", component " + comp_;
-    if (!field_.empty()) line += ", field " + field_;
+    if (comp_) line += ", component " + *comp_;
+    if (!field_.empty()) line += ", field " + std::string(field_);
     line += ": " + what;
     errors.push_back(std::move(line));
   }
   void error(const Component& c, const std::string& field, const std::string& what) override {
-    auto it = comp_pointer_.find(&c);
-    pointer_ = it == comp_pointer_.end() ? "" : it->second;
+    base_ = nullptr;
+    comp_index_ = -1;
+    for (const Pending& p : pending_)
+      if (p.comp == &c) {
+        base_ = &ptrs_[p.obj_ptr];
+        comp_index_ = int(p.index);
+      }
     obj_ = &c.object();
-    comp_ = c.type().name;
+    comp_ = &c.type().name;
+    key_ = {};
     field_ = field;
     sub.clear();
     error(what);
@@ -69,34 +86,33 @@ class Loader : public LoadCtx, public CheckCtx {
     return it->second;
   }
 
-  Object* build_object(const json& j, const std::string& ptr, Object* parent) {
-    pointer_ = ptr;
-    field_.clear();
-    comp_.clear();
-    obj_ = parent;
-    sub.clear();
+  Object* build_object(const json& j, std::string ptr, Object* parent) {
+    const uint32_t pi = uint32_t(ptrs_.size());
+    ptrs_.push_back(std::move(ptr));
+    at_object(pi, parent);
     if (!j.is_object()) {
       error("expected an object, got " + jv::type_name(j));
       return nullptr;
     }
     std::string name = "Object";
     if (auto it = j.find("name"); it != j.end()) {
-      if (it->is_string()) name = it->get<std::string>();
+      if (it->is_string()) name = it->get_ref<const std::string&>();
     } else if (auto id = j.find("id"); id != j.end() && id->is_string()) {
-      name = id->get<std::string>();
+      name = id->get_ref<const std::string&>();
     }
-    Object* o = w_.create_staged(name);
+    Object* o = w_.create_staged(std::move(name));
     o->parent_for_build(parent);
     obj_ = o;
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
       const json& v = it.value();
-      pointer_ = ptr + "/" + escape_pointer(k);
+      at_object(pi, o);
+      key_ = k;
       if (k == "id") {
-        if (!v.is_string() || v.get<std::string>().empty()) {
+        if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
           error("the id must be a non-empty string");
-        } else if (!ids_.emplace(v.get<std::string>(), o).second) {
-          error("duplicate id \"" + printable(v.get<std::string>()) + "\"");
+        } else if (!ids_.emplace(v.get_ref<const std::string&>(), o).second) {
+          error("duplicate id \"" + printable(v.get_ref<const std::string&>()) + "\"");
         }
       } else if (k == "name") {
         if (!v.is_string()) error("expected a string, got " + jv::type_name(v));
@@ -117,15 +133,13 @@ class Loader : public LoadCtx, public CheckCtx {
           error("expected a list, got " + jv::type_name(v));
           continue;
         }
-        const std::string base = pointer_;  // add_component moves pointer_ on
-        for (size_t i = 0; i < v.size(); ++i) add_component(o, v[i], base + "/" + std::to_string(i));
+        for (size_t i = 0; i < v.size(); ++i) add_component(o, v[i], pi, uint32_t(i));
       } else if (k == "children") {
         if (!v.is_array()) {
           error("expected a list, got " + jv::type_name(v));
           continue;
         }
-        for (size_t i = 0; i < v.size(); ++i) build_object(v[i], ptr + "/children/" + std::to_string(i), o);
-        obj_ = o;
+        for (size_t i = 0; i < v.size(); ++i) build_object(v[i], ptrs_[pi] + "/children/" + std::to_string(i), o);
       } else if (k == "comment" || k == "$comment") {
       } else {
         error("unknown key \"" + printable(k) + "\"");
@@ -134,26 +148,20 @@ class Loader : public LoadCtx, public CheckCtx {
     return o;
   }
 
-  void add_component(Object* o, const json& j, const std::string& ptr) {
-    pointer_ = ptr;
-    comp_.clear();
-    field_.clear();
-    obj_ = o;
+  void add_component(Object* o, const json& j, uint32_t pi, uint32_t index) {
+    at_component(pi, index, o, nullptr);
     if (!j.is_object()) return error("expected a component object, got " + jv::type_name(j));
     auto t = j.find("type");
     if (t == j.end() || !t->is_string()) return error("a component needs a \"type\" string");
-    const TypeInfo* type = registry().find(t->get<std::string>());
-    if (!type) return error("unknown component \"" + printable(t->get<std::string>()) + "\"");
+    const TypeInfo* type = registry().find(t->get_ref<const std::string&>());
+    if (!type) return error("unknown component \"" + printable(t->get_ref<const std::string&>()) + "\"");
     Component* c = o->add(*type);
-    comp_pointer_[c] = ptr;
-    pending_.push_back({c, &j, ptr, o});
+    pending_.push_back({c, &j, pi, index, o});
   }
 
   void load_fields() {
     for (const Pending& p : pending_) {
-      pointer_ = p.pointer;
-      obj_ = p.obj;
-      comp_ = p.comp->type().name;
+      at_component(p.obj_ptr, p.index, p.obj, &p.comp->type().name);
       for (auto it = p.j->begin(); it != p.j->end(); ++it) {
         const std::string& k = it.key();
         field_ = k;
@@ -180,9 +188,7 @@ class Loader : public LoadCtx, public CheckCtx {
 
   void check_required(bool run_checks) {
     for (const Pending& p : pending_) {
-      pointer_ = p.pointer;
-      obj_ = p.obj;
-      comp_ = p.comp->type().name;
+      at_component(p.obj_ptr, p.index, p.obj, &p.comp->type().name);
       for (const FieldInfo& f : p.comp->type().fields) {
         if (!f.required || !f.empty) continue;
         field_ = f.name;
@@ -198,12 +204,30 @@ class Loader : public LoadCtx, public CheckCtx {
   std::vector<Object*> roots;
 
  private:
+  void at_object(uint32_t pi, Object* o) {
+    base_ = &ptrs_[pi];
+    comp_index_ = -1;
+    obj_ = o;
+    comp_ = nullptr;
+    key_ = {};
+    field_ = {};
+    sub.clear();
+  }
+  void at_component(uint32_t pi, uint32_t index, Object* o, const std::string* type) {
+    at_object(pi, o);
+    comp_index_ = int(index);
+    comp_ = type;
+  }
+
   World& w_;
   std::string file_;
-  std::string pointer_, comp_, field_;
+  std::deque<std::string> ptrs_;  // JSON pointers of the objects (stable addresses)
+  const std::string* base_ = nullptr;
+  int comp_index_ = -1;
+  std::string_view key_, field_;  // the object key or component field being read
+  const std::string* comp_ = nullptr;
   Object* obj_ = nullptr;
   std::unordered_map<std::string, Object*> ids_;
-  std::unordered_map<const Component*, std::string> comp_pointer_;
   std::vector<Pending> pending_;
 };
 
@@ -283,6 +307,11 @@ bool World::load_scene_text(const std::string& name, const std::string& text, co
 }
 
 bool World::load_scene_now(const std::string& name) {
+  // Inside a hook the loop is walking the current scene: load at the next frame instead.
+  if (in_frame_ && !applying_load_) {
+    load_scene(name);
+    return has_pending_;
+  }
   if (scene_source) {
     std::string text, file;
     if (!scene_source(name, text, file)) {

@@ -149,6 +149,18 @@ void World::attach(Component& c, Object& o, const TypeInfo& t) {
 
 // --- activation -----------------------------------------------------------
 
+// Visits the children as they were when the visit began (hooks may re-parent
+// them meanwhile). The snapshot lives on one shared stack, not a fresh vector.
+template <class Fn>
+void World::each_child_snapshot(Object* o, Fn&& fn) {
+  if (o->children_.empty()) return;
+  const size_t base = child_stack_.size();
+  child_stack_.insert(child_stack_.end(), o->children_.begin(), o->children_.end());
+  const size_t end = child_stack_.size();
+  for (size_t i = base; i < end; ++i) fn(child_stack_[i]);
+  child_stack_.resize(base);
+}
+
 void World::component_enabled_changed(Component& c) {
   Object& o = *c.obj_;
   bool should = c.enabled_ && o.active_h_ && o.live_;
@@ -193,9 +205,9 @@ void World::propagate_active(Object* o) {
       }
     }
   }
-  std::vector<Object*> kids = o->children_;
-  for (Object* k : kids)
+  each_child_snapshot(o, [this, o](Object* k) {
     if (k->parent_ == o) propagate_active(k);
+  });
 }
 
 // --- copying ----------------------------------------------------------------
@@ -265,9 +277,9 @@ void World::deactivate_tree(Object* o) {
       component_enabled_changed(c);
     }
   }
-  std::vector<Object*> kids = o->children_;
-  for (Object* k : kids)
+  each_child_snapshot(o, [this, o](Object* k) {
     if (k->parent_ == o) deactivate_tree(k);
+  });
 }
 
 void World::destroy_now(Object* o) {
@@ -369,7 +381,9 @@ void World::unload_scene() {
 void World::apply_pending_load() {
   if (!has_pending_) return;
   has_pending_ = false;
+  applying_load_ = true;
   load_scene_now(pending_scene_);
+  applying_load_ = false;
 }
 
 // --- tasks and messages -----------------------------------------------------

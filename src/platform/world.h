@@ -154,6 +154,8 @@ class World {
   template <class Fn>
   void each_component(Object* o, uint32_t hook, Fn&& fn);
   void deactivate_tree(Object* o);
+  template <class Fn>
+  void each_child_snapshot(Object* o, Fn&& fn);
   void collect_subtree(Object* o, std::vector<Object*>& out);
   void run_starts();
   void run_updates();
@@ -195,6 +197,7 @@ class World {
   bool updaters_dirty_ = true;
   uint64_t order_version_ = 0;
   std::vector<Object*> order_;
+  std::vector<Object*> child_stack_;  // snapshots of children during activation walks
   std::vector<Component*> updaters_;
   std::vector<std::pair<ObjRef, Component*>> pending_start_;
   std::vector<ObjRef> marked_;
@@ -223,6 +226,7 @@ class World {
   uint64_t frame_ = 0;
   bool quit_ = false;
   bool in_frame_ = false;
+  bool applying_load_ = false;  // step 1 of a frame is loading a scene
 };
 
 }  // namespace taman
