@@ -188,6 +188,12 @@ TEST(StoreFile, ResetIsOneTransaction) {
   s.set_int("volume_bgm", 0);
   EXPECT_EQ(s.commit(), 2u);
   EXPECT_EQ(transactions(s), 2u);
+  // The same reset again leaves the same keys: nothing to write.
+  s.erase_all();
+  s.set_int("volume_bgm", 0);
+  s.set_string("nama", "Budi");
+  EXPECT_EQ(s.commit(), 0u);
+  EXPECT_EQ(transactions(s), 2u);
   o.store.reset();
   Opened again = open(d / "s.db");
   std::map<std::string, StoreValue> got = again.store->values();

@@ -1,6 +1,9 @@
 #include "store.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
+#include <string_view>
 
 #include "format.h"
 #include "link.h"
@@ -119,18 +122,24 @@ void Store::erase_all() {
 size_t Store::commit() {
   std::vector<std::pair<std::string, StoreValue>> puts;
   if (cleared_) {
+    // A reset that leaves exactly what was stored changes nothing on disk.
+    auto same = [](const auto& a, const auto& b) { return a.first == b.first && a.second.same(b.second); };
+    if (std::equal(values_.begin(), values_.end(), committed_.begin(), committed_.end(), same)) {
+      cleared_ = false;
+      dirty_.clear();
+      return 0;
+    }
     // Everything is rewritten after the clear, in the same transaction.
     for (const auto& [k, v] : values_) puts.emplace_back(k, v);
   } else {
     if (dirty_.empty()) return 0;
+    std::set<std::string_view> seen;
     for (const std::string& k : dirty_) {
       auto it = values_.find(k);
-      if (it == values_.end()) continue;
+      if (it == values_.end() || !seen.insert(it->first).second) continue;
       auto c = committed_.find(k);
       if (c != committed_.end() && c->second.same(it->second)) continue;
-      bool dup = false;
-      for (const auto& p : puts) dup = dup || p.first == k;
-      if (!dup) puts.emplace_back(k, it->second);
+      puts.emplace_back(k, it->second);
     }
     dirty_.clear();
     if (puts.empty()) return 0;
