@@ -330,7 +330,7 @@ void World::persist(Object* o) {
 // --- finding ----------------------------------------------------------------
 
 Object* World::find(std::string_view name) const {
-  auto it = by_name_.find(std::string(name));
+  auto it = by_name_.find(name);
   if (it == by_name_.end()) return nullptr;
   for (Object* o : it->second)
     if (o->active_h_ && !o->destroying_) return o;
@@ -338,7 +338,7 @@ Object* World::find(std::string_view name) const {
 }
 
 std::vector<Object*> World::find_all(std::string_view name) const {
-  auto it = by_name_.find(std::string(name));
+  auto it = by_name_.find(name);
   return it == by_name_.end() ? std::vector<Object*>{} : it->second;
 }
 

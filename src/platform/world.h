@@ -191,7 +191,12 @@ class World {
   size_t live_count_ = 0;
   uint64_t next_serial_ = 1;
   std::vector<Object*> roots_;  // persistent roots first, then the scene's
-  std::unordered_map<std::string, std::vector<Object*>> by_name_;
+  // Name -> live objects in creation order; looked up by string_view without a copy.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<Object*>, NameHash, std::equal_to<>> by_name_;
 
   bool order_dirty_ = true;
   bool updaters_dirty_ = true;
