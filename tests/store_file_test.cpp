@@ -208,6 +208,7 @@ TEST(StoreFile, ResetIsOneTransaction) {
 // process before its N-th write or sync.
 
 int g_steps_left = -1;  // disarmed
+bool g_fail_writes = false;  // writes and syncs fail as on a full disk
 sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_shim;
 
@@ -227,6 +228,7 @@ int shim_close(sqlite3_file* f) {
 int shim_read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real_of(f)->pMethods->xRead(real_of(f), b, n, o); }
 int shim_write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
   step();
+  if (g_fail_writes) return SQLITE_FULL;
   return real_of(f)->pMethods->xWrite(real_of(f), b, n, o);
 }
 int shim_truncate(sqlite3_file* f, sqlite3_int64 n) {
@@ -235,6 +237,7 @@ int shim_truncate(sqlite3_file* f, sqlite3_int64 n) {
 }
 int shim_sync(sqlite3_file* f, int fl) {
   step();
+  if (g_fail_writes) return SQLITE_IOERR_FSYNC;
   return real_of(f)->pMethods->xSync(real_of(f), fl);
 }
 int shim_size(sqlite3_file* f, sqlite3_int64* n) { return real_of(f)->pMethods->xFileSize(real_of(f), n); }
@@ -333,6 +336,39 @@ TEST(StoreFile, ResetSurvivesDyingAtEveryWriteOfItsCommit) {
   }
   EXPECT_TRUE(saw_before);
   EXPECT_TRUE(saw_after);
+}
+
+TEST(StoreFile, AFailedCommitIsKeptAndWrittenWithTheNextOne) {
+  TempDir d;
+  const std::string path = d / "s.db";
+  install_shim();
+  {
+    Opened o = open(path);
+    Store& s = *o.store;
+    s.set_int("a", 1);
+    s.commit();
+    g_fail_writes = true;
+    s.set_int("b", 2);
+    s.commit();
+    s.erase_all();  // a reset that fails is kept whole, too
+    s.set_int("b", 2);
+    s.set_int("c", 3);
+    s.commit();
+    EXPECT_EQ(transactions(s), 1u);
+    ASSERT_EQ(o.log.size(), 1u);  // logged once, not every frame
+    EXPECT_NE(o.log[0].find("could not save settings"), std::string::npos) << o.log[0];
+    g_fail_writes = false;
+    s.set_int("d", 4);
+    s.commit();
+    EXPECT_EQ(transactions(s), 2u);
+    ASSERT_EQ(o.log.size(), 2u);
+    EXPECT_NE(o.log[1].find("saved again"), std::string::npos) << o.log[1];
+  }
+  sqlite3_vfs_unregister(&g_shim);
+  Opened o = open(path);
+  std::map<std::string, int> got;
+  for (const auto& [k, v] : o.store->values()) got[k] = v.i;
+  EXPECT_EQ(got, (std::map<std::string, int>{{"b", 2}, {"c", 3}, {"d", 4}}));
 }
 
 // --- bad files ----------------------------------------------------------------

@@ -154,7 +154,7 @@ class SqliteStore final : public StoreBackend {
 
   int put(const std::string& key, const StoreValue& v) {
     sqlite3_stmt* s = put_.get();
-    sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text64(s, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
     sqlite3_bind_text(s, 2, store_type_name(v.type), -1, SQLITE_STATIC);
     switch (v.type) {
       case StoreType::Int: sqlite3_bind_int(s, 3, v.i); break;
@@ -162,7 +162,7 @@ class SqliteStore final : public StoreBackend {
         if (std::isnan(v.f)) sqlite3_bind_null(s, 3);
         else sqlite3_bind_double(s, 3, double(v.f));
         break;
-      case StoreType::String: sqlite3_bind_text(s, 3, v.s.data(), int(v.s.size()), SQLITE_STATIC); break;
+      case StoreType::String: sqlite3_bind_text64(s, 3, v.s.data(), v.s.size(), SQLITE_STATIC, SQLITE_UTF8); break;
     }
     int rc = sqlite3_step(s);
     put_.reset();
@@ -180,8 +180,9 @@ class SqliteStore final : public StoreBackend {
     for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) rc = put(it->first, it->second);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
+      const std::string why = errmsg(db_, rc);
       if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-      if (!failing_) report("could not save settings; will retry", rc);
+      if (!failing_ && log_) log_("store: \"" + printable(path_) + "\": could not save settings; will retry (" + why + ")");
       failing_ = true;
       return;
     }
