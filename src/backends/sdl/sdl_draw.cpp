@@ -67,10 +67,12 @@ struct Pen {
   }
   void color(Color c) const { SDL_SetRenderDrawColor(r, u8(c.r), u8(c.g), u8(c.b), u8(c.a)); }
   void fill(SDL_FRect q, Color c) const {
+    if (!(c.a > 0)) return;
     color(c);
     SDL_RenderFillRectF(r, &q);
   }
   void ellipse(SDL_FRect q, Color c) const {
+    if (!(c.a > 0)) return;
     if (!disc) return fill(q, c);
     SDL_SetTextureColorMod(disc, u8(c.r), u8(c.g), u8(c.b));
     SDL_SetTextureAlphaMod(disc, u8(c.a));
@@ -82,7 +84,7 @@ struct Pen {
     int x0 = int(std::lround(q.x)), y0 = int(std::lround(q.y));
     int x1 = int(std::lround(q.x + q.w)), y1 = int(std::lround(q.y + q.h));
     int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0 || !(c.a > 0)) return;
     int rad = std::clamp(int(std::lround(radius)), 0, std::min(w, h) / 2);
     if (rad < 1 || !disc) return fill({float(x0), float(y0), float(w), float(h)}, c);
     color(c);
@@ -304,7 +306,7 @@ void Player::draw_scene(World& w) {
       case KSprite: {
         auto& sp = *static_cast<const Sprite*>(it.c);
         SDL_FRect q = pen.rect(o.position(), sp.size.x * s.x, sp.size.y * s.y);
-        if (!visible(q, target_w_, target_h_)) break;
+        if (!visible(q, target_w_, target_h_) || !(sp.color.a > 0)) break;
         SDL_Texture* tex = sp.image.empty() ? nullptr : image(sp.image);
         if (tex) {
           SDL_SetTextureColorMod(tex, u8(sp.color.r), u8(sp.color.g), u8(sp.color.b));
@@ -362,7 +364,7 @@ void Player::draw_scene(World& w) {
       case KImage: {
         auto& im = *static_cast<const Image*>(it.c);
         SDL_FRect q = pen.rect(o.position(), im.width * s.x, im.height * s.y);
-        if (!visible(q, target_w_, target_h_)) break;
+        if (!visible(q, target_w_, target_h_) || !(im.color.a > 0)) break;
         SDL_Texture* tex = im.image.empty() ? nullptr : image(im.image);
         if (tex) {
           SDL_SetTextureColorMod(tex, u8(im.color.r), u8(im.color.g), u8(im.color.b));

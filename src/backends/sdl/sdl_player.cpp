@@ -198,8 +198,13 @@ void Player::present() {
   SDL_SetRenderDrawColor(renderer_, 16, 16, 24, 255);
   SDL_RenderClear(renderer_);
   Box b = letterbox(renderer_, target_w_, target_h_);
-  SDL_FRect dst{b.x, b.y, float(target_w_) * b.scale, float(target_h_) * b.scale};
-  SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+  if (b.scale == 1.0f) {  // same size: a plain copy, no filtering
+    SDL_Rect dst{int(b.x), int(b.y), target_w_, target_h_};
+    SDL_RenderCopy(renderer_, target_, nullptr, &dst);
+  } else {
+    SDL_FRect dst{b.x, b.y, float(target_w_) * b.scale, float(target_h_) * b.scale};
+    SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+  }
   SDL_RenderPresent(renderer_);
 }
 

@@ -1,0 +1,512 @@
+// The desktop player: drawing every demo scene headless, input through
+// pushed SDL events, sound with and without a device, `taman run` with a
+// script, and a real click under Xvfb.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// SDL and the X, GL and font libraries under it keep caches that LeakSanitizer reports.
+extern "C" const char* __lsan_default_options() { return "suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp"; }
+#endif
+
+#ifdef TAMAN_HAVE_SDL
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "app/session.h"
+#include "backends/sdl/sdl_player.h"
+#include "harness.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+// Last: it brings the X11 headers and their macros.
+#include <SDL_syswm.h>
+
+extern char** environ;
+
+namespace taman::test {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kDemo = TAMAN_SOURCE_DIR "/content/demo";
+
+// SDL's drivers for one test; SDL is shut down afterwards.
+struct Drivers {
+  explicit Drivers(const char* video, const char* audio = "dummy") {
+    setenv("SDL_VIDEODRIVER", video, 1);
+    setenv("SDL_AUDIODRIVER", audio, 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+  }
+  ~Drivers() { SDL_Quit(); }
+};
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/taman-sdl-XXXXXX";
+    path = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::unique_ptr<Session> demo_session() {
+  SessionOptions so;
+  so.app_dir = kDemo;
+  so.memory_store = true;
+  std::vector<std::string> early;
+  return open_session(so, early);
+}
+
+void step(sdl::Player& p, World& w, int n = 1) {
+  for (int i = 0; i < n; ++i) {
+    p.pump();
+    w.frame();
+    p.present();
+  }
+}
+
+std::vector<std::string> logs(World& w, const std::string& containing = "") {
+  std::vector<std::string> out;
+  for (const auto& e : w.trace().entries())
+    if (e.kind == "log" && e.text.find(containing) != std::string::npos) out.push_back(e.text);
+  return out;
+}
+
+// The frame's colour at a world point.
+std::array<int, 3> color_at(sdl::Player& p, World& w, Vec3 world) {
+  Vec3 s = w.world_to_screen(world);
+  uint8_t c[4] = {0, 0, 0, 0};
+  EXPECT_TRUE(p.pixel(int(s.x), int(float(w.screen_height()) - s.y), c));
+  return {c[0], c[1], c[2]};
+}
+
+::testing::AssertionResult near(std::array<int, 3> got, std::array<int, 3> want) {
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(got[i] - want[i]) > 3)
+      return ::testing::AssertionFailure() << "got rgb(" << got[0] << "," << got[1] << "," << got[2] << "), want rgb("
+                                           << want[0] << "," << want[1] << "," << want[2] << ")";
+  return ::testing::AssertionSuccess();
+}
+
+std::array<int, 3> hex(unsigned v) { return {int(v >> 16 & 255), int(v >> 8 & 255), int(v & 255)}; }
+
+// --- headless ---------------------------------------------------------------------
+
+TEST(SdlHeadless, EveryDemoSceneDrawsWithItsPicturesAndFonts) {
+  Drivers d("dummy");
+  auto s = demo_session();
+  ASSERT_TRUE(s);
+  World& w = *s->world;
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(w, {}, err)) << err;
+  TempDir tmp;
+  for (const std::string& name : s->app.scene_order) {
+    SCOPED_TRACE(name);
+    w.load_scene(name);
+    step(p, w, 3);
+    ASSERT_EQ(w.scene_name(), name);
+    std::string file = (tmp.path / (name + ".png")).string();
+    ASSERT_TRUE(p.save_png(file, err)) << err;
+    SDL_Surface* img = IMG_Load(file.c_str());
+    ASSERT_TRUE(img) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(img);
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(rgba->w, w.screen_width());
+    EXPECT_EQ(rgba->h, w.screen_height());
+    // Something is drawn over the background: the picture has several colours.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < rgba->h; y += 16)
+      for (int x = 0; x < rgba->w; x += 16)
+        colours.insert(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4));
+    SDL_FreeSurface(rgba);
+    EXPECT_GE(colours.size(), 3u);
+  }
+  // Every picture the scenes name exists, and the font opens.
+  EXPECT_EQ(logs(w, "cannot be read"), std::vector<std::string>{});
+  EXPECT_EQ(logs(w, "is not a file name"), std::vector<std::string>{});
+}
+
+// --- input through pushed SDL events --------------------------------------------------
+
+const char* kInputScene = R"({"objects": [
+  {"id": "cam", "name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0.2, 0.4, 0.8, 1]}]},
+  {"id": "go", "name": "Go", "position": [-4, 0, 0],
+   "components": [{"type": "button", "width": 4, "height": 2, "color": [1, 0, 0, 1],
+                   "on_click": [{"target": "lbl", "component": "text_label", "op": "set_text", "arg": "clicked"}]}]},
+  {"id": "lbl", "name": "Label", "position": [4, 3, 0], "components": [{"type": "text_label", "text": "idle", "width": 6, "height": 1}]},
+  {"id": "field", "name": "Field", "position": [4, -1, 0], "components": [{"type": "text_input", "width": 6, "height": 1.2}]},
+  {"id": "box", "name": "Box", "position": [0, -4, 0], "components": [{"type": "sprite", "size": [2, 1], "color": [0, 1, 0, 1]}]},
+  {"id": "front", "name": "Front", "position": [6, -4, -1], "components": [{"type": "sprite", "shape": "circle", "size": [1, 1], "color": [1, 1, 0, 1]}]},
+  {"id": "back", "name": "Back", "position": [6, -4, 1], "components": [{"type": "sprite", "size": [2, 2], "color": [1, 0, 1, 1]}]}
+]})";
+
+struct InputFixture : ::testing::Test {
+  Drivers d{"dummy"};
+  Harness h{kInputScene};
+  sdl::Player p;
+  void SetUp() override {
+    std::string err;
+    ASSERT_TRUE(p.open(*h.world, {}, err)) << err;
+    // A square window: the 16:9 picture is letterboxed with bars above and below.
+    SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 800, 800);
+    h.start();
+    step(p, *h.world, 1);
+  }
+  void window_at(const std::string& name, int& x, int& y) {
+    p.window_point(h.world->world_to_screen(h.find(name)->position()), x, y);
+  }
+  void push_mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = p.window_id();
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  void click(const std::string& name) {
+    int x, y;
+    window_at(name, x, y);
+    push_mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    push_mouse(SDL_MOUSEBUTTONUP, x, y);
+  }
+  void push_key(Uint32 type, SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = p.window_id();
+    e.key.keysym.sym = k;
+    SDL_PushEvent(&e);
+  }
+  void push_text(const char* t) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = p.window_id();
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", t);
+    SDL_PushEvent(&e);
+  }
+  void push_finger(Uint32 type, const std::string& name) {
+    int x, y, ww, wh;
+    window_at(name, x, y);
+    SDL_GetWindowSize(SDL_GetWindowFromID(p.window_id()), &ww, &wh);
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = float(x) / float(ww);
+    e.tfinger.y = float(y) / float(wh);
+    SDL_PushEvent(&e);
+  }
+  std::string text(const std::string& name) {
+    Object* o = h.find(name);
+    if (auto* l = o->get<TextLabel>()) return l->text;
+    return o->get<TextInput>()->text;
+  }
+};
+
+TEST_F(InputFixture, ClickPushedInOneBatchReachesTheButtonThroughTheLetterbox) {
+  click("Go");  // press and release before any frame: the release waits a frame
+  step(p, *h.world, 1);
+  EXPECT_TRUE(h.world->input().pointer_down);
+  EXPECT_EQ(text("Label"), "idle");
+  step(p, *h.world, 1);
+  EXPECT_FALSE(h.world->input().pointer_down);
+  EXPECT_EQ(text("Label"), "clicked");
+}
+
+TEST_F(InputFixture, TypedTextAndBackspacesKeepTheirOrder) {
+  click("Field");
+  step(p, *h.world, 2);
+  push_text("ab");
+  push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  push_text("c");
+  push_text("é");
+  step(p, *h.world, 3);
+  EXPECT_EQ(text("Field"), "acé");
+}
+
+TEST_F(InputFixture, EscapeIsTheBackKeyForAtLeastOneFrame) {
+  push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+  push_key(SDL_KEYUP, SDLK_ESCAPE);
+  p.pump();
+  EXPECT_TRUE(h.world->input().back_pressed());
+  h.world->frame();
+  p.pump();
+  EXPECT_FALSE(h.world->input().back_down);
+  h.world->frame();
+  push_key(SDL_KEYDOWN, SDLK_AC_BACK);
+  p.pump();
+  EXPECT_TRUE(h.world->input().back_pressed());
+}
+
+TEST_F(InputFixture, AFingerIsATouchAndThePointer) {
+  push_finger(SDL_FINGERDOWN, "Go");
+  push_finger(SDL_FINGERUP, "Go");
+  Input& in = h.world->input();
+  std::vector<TouchPhase> phases;
+  for (int i = 0; i < 3; ++i) {
+    p.pump();
+    phases.push_back(in.touches.empty() ? TouchPhase::Canceled : in.touches[0].phase);
+    h.world->frame();
+  }
+  EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended, TouchPhase::Canceled}));
+  EXPECT_TRUE(in.touches.empty());
+  EXPECT_EQ(text("Label"), "clicked");
+}
+
+TEST_F(InputFixture, NearerSpritesDrawOnTopAndShapesKeepTheirColour) {
+  step(p, *h.world, 1);
+  World& w = *h.world;
+  EXPECT_TRUE(near(color_at(p, w, {0, -4, 0}), {0, 255, 0}));        // the box
+  EXPECT_TRUE(near(color_at(p, w, {6, -4, 0}), {255, 255, 0}));      // the nearer circle over the square
+  EXPECT_TRUE(near(color_at(p, w, {6.8f, -4.8f, 0}), {255, 0, 255}));  // the square outside the circle
+  EXPECT_TRUE(near(color_at(p, w, {-7.5f, 3.5f, 0}), {51, 102, 204}));  // the camera's background
+  h.find("Box")->get<Sprite>()->set_drawn(false);
+  step(p, *h.world, 1);
+  EXPECT_TRUE(near(color_at(p, w, {0, -4, 0}), {51, 102, 204}));
+}
+
+// --- sound ----------------------------------------------------------------------------------
+
+const char* kQuiet = R"({"objects": [{"id": "cam", "name": "cam", "components": [{"type": "camera"}]}]})";
+
+TEST(SdlAudio, NoAudioDeviceGoesOnSilentlyWithOneLogLine) {
+  Drivers d("dummy", "no-such-audio-driver");
+  Harness h{kQuiet};
+  h.start();
+  sdl::Audio a;
+  EXPECT_FALSE(a.open(*h.world, kDemo + "/sounds"));
+  EXPECT_TRUE(a.silent());
+  EXPECT_EQ(logs(*h.world, "no sound").size(), 1u);
+  uint32_t once = a.play("click.wav", 1, false, "x");
+  uint32_t music = a.play("music.ogg", 1, true, "bgm");
+  EXPECT_TRUE(a.playing(once));
+  h.frames(70);
+  EXPECT_FALSE(a.playing(once));
+  EXPECT_TRUE(a.playing(music));
+  a.stop(music);
+  EXPECT_FALSE(a.playing(music));
+}
+
+TEST(SdlAudio, ClipsPlayFromTheSoundsFolder) {
+  Drivers d("dummy", "dummy");
+  Harness h{kQuiet};
+  h.start();
+  sdl::Audio a;
+  ASSERT_TRUE(a.open(*h.world, kDemo + "/sounds"));
+  uint32_t music = a.play("music.ogg", 0.5f, true, "bgm");
+  uint32_t click = a.play("click.wav", 1, false, "x");
+  EXPECT_TRUE(a.playing(music));
+  EXPECT_TRUE(a.playing(click));
+  a.stop(music);
+  EXPECT_FALSE(a.playing(music));
+  EXPECT_TRUE(logs(*h.world).empty());
+  for (const char* bad : {"missing.wav", "../sounds/click.wav", "/etc/passwd"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(a.playing(a.play(bad, 1, false, "x")));
+  }
+  EXPECT_EQ(logs(*h.world).size(), 3u);
+}
+
+// --- taman run ------------------------------------------------------------------------------
+
+int run_taman(const std::string& args) {
+  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+                    "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp '" TAMAN_BINARY "' run " +
+                    args + " >/dev/null 2>&1";
+  int rc = std::system(cmd.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
+  struct Case {
+    const char* script;
+    int exit;
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"wait 3s\nexpect scene menu\nscreenshot \"../menu.png\"\n", 0, {"menu.png", "01-loading.png", "02-menu.png"}},
+      {"wait 3s\nexpect scene tebak\n", 1, {"01-loading.png", "02-menu.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    TempDir tmp;
+    std::ofstream(tmp.path / "s.play") << c.script;
+    fs::path shots = tmp.path / "shots";
+    int rc = run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --script '" +
+                       (tmp.path / "s.play").string() + "' --screenshots '" + shots.string() + "'");
+    EXPECT_EQ(rc, c.exit);
+    std::set<std::string> got;
+    for (const auto& e : fs::directory_iterator(shots)) got.insert(e.path().filename().string());
+    EXPECT_EQ(got, std::set<std::string>(c.files.begin(), c.files.end()));
+    EXPECT_FALSE(fs::exists(tmp.path / "menu.png"));
+  }
+}
+
+TEST(SdlRun, ScreenshotOfTheLastFrame) {
+  TempDir tmp;
+  fs::path png = tmp.path / "last.png";
+  EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --frames 3 --screenshot '" +
+                      png.string() + "'"),
+            0);
+  SDL_Surface* img = IMG_Load(png.string().c_str());
+  ASSERT_TRUE(img);
+  EXPECT_EQ(img->w, 1280);
+  EXPECT_EQ(img->h, 720);
+  SDL_FreeSurface(img);
+}
+
+// --- under Xvfb: a real click -------------------------------------------------------------
+
+bool on_path(const std::string& prog) {
+  const char* path = std::getenv("PATH");
+  std::string p = path ? path : "/usr/bin:/bin";
+  size_t i = 0;
+  while (i <= p.size()) {
+    size_t j = p.find(':', i);
+    if (j == std::string::npos) j = p.size();
+    if (access((p.substr(i, j - i) + "/" + prog).c_str(), X_OK) == 0) return true;
+    i = j + 1;
+  }
+  return false;
+}
+
+// A private X server for one test.
+struct Xvfb {
+  pid_t pid = -1;
+  std::string display;
+  bool start() {
+    for (int n = 200 + int(getpid() % 500), tries = 0; tries < 10; ++n, ++tries) {
+      std::string d = ":" + std::to_string(n);
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      posix_spawn_file_actions_t fa;
+      posix_spawn_file_actions_init(&fa);
+      posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+      std::vector<std::string> args = {"Xvfb", d, "-screen", "0", "1600x1000x24", "-nolisten", "tcp"};
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
+      posix_spawn_file_actions_destroy(&fa);
+      if (rc != 0) return false;
+      for (int i = 0; i < 100; ++i) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+          display = d;
+          return true;
+        }
+        int st;
+        if (waitpid(pid, &st, WNOHANG) == pid) break;  // it did not start on this display
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      stop();
+    }
+    return false;
+  }
+  void stop() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+  }
+  ~Xvfb() { stop(); }
+};
+
+struct XvfbFixture : ::testing::Test {
+  Xvfb x;
+  void SetUp() override {
+    if (!on_path("Xvfb") || !on_path("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+    setenv("DISPLAY", x.display.c_str(), 1);
+  }
+  // A real pointer click by the X server at the object's place in the window.
+  void real_click(sdl::Player& p, World& w, const std::string& name) {
+    Object* o = w.find(name);
+    ASSERT_TRUE(o) << name;
+    int wx, wy;
+    p.window_point(w.world_to_screen(o->position()), wx, wy);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(SDL_GetWindowFromID(p.window_id()), &info));
+    std::string cmd = "DISPLAY=" + x.display + " xdotool mousemove --window " +
+                      std::to_string(info.info.x11.window) + " " + std::to_string(wx) + " " + std::to_string(wy) +
+                      " mousedown 1 sleep 0.05 mouseup 1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  }
+  // Frames until the scene is `want` (the X events arrive on their own time).
+  bool until_scene(sdl::Player& p, World& w, const std::string& want) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      step(p, w, 1);
+      if (w.scene_name() == want) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  bool until_inactive(sdl::Player& p, World& w, const std::string& name) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end) {
+      step(p, w, 1);
+      if (!w.find(name)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+};
+
+TEST_F(XvfbFixture, RealClickOnAMenuButtonOpensItsScene) {
+  Drivers d("x11");
+  auto s = demo_session();
+  ASSERT_TRUE(s);
+  World& w = *s->world;
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(w, {}, err)) << err;
+  SDL_SetWindowPosition(SDL_GetWindowFromID(p.window_id()), 40, 30);
+  w.load_scene(s->app.first_scene);
+  ASSERT_TRUE(until_scene(p, w, "menu"));
+  step(p, w, 2);
+  // The first run's welcome panel covers the menu; its button closes it.
+  if (w.find("Selamat Datang")) {
+    real_click(p, w, "Ayo Mulai");
+    ASSERT_TRUE(until_inactive(p, w, "Selamat Datang"));
+    step(p, w, 2);
+  }
+  // The menu shows its button (left of the centre, clear of its label and shine).
+  Vec3 b = w.find("Tebak Buah")->position();
+  EXPECT_TRUE(near(color_at(p, w, {b.x - 1.9f, b.y - 0.15f, 0}), hex(0xFF6B6B)));
+  real_click(p, w, "Tebak Buah");
+  ASSERT_TRUE(until_scene(p, w, "tebak"));
+  step(p, w, 2);
+  // The exercise shows: its background, and its back button where the menu had none.
+  EXPECT_TRUE(near(color_at(p, w, {-7.5f, -3, 0}), hex(0xCAFFBF)));
+  Vec3 k = w.find("Kembali")->position();
+  EXPECT_TRUE(near(color_at(p, w, {k.x - 0.9f, k.y - 0.1f, 0}), hex(0xEF476F)));
+}
+
+}  // namespace
+}  // namespace taman::test
+
+#else
+
+TEST(SdlPlayer, NotBuilt) { GTEST_SKIP() << "this build has no SDL backend"; }
+
+#endif
