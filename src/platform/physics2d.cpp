@@ -1,6 +1,7 @@
 #include "physics2d.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "world.h"
@@ -42,8 +43,9 @@ bool finite(const Collider2D::Bounds& b) {
 }
 }  // namespace
 
-bool shapes_overlap(const Collider2D::Bounds& ba, bool ca, const Collider2D::Bounds& bb, bool cb) {
-  if (!finite(ba) || !finite(bb)) return false;
+namespace {
+// The exact test of two shapes with finite bounds.
+inline bool overlap_finite(const Collider2D::Bounds& ba, bool ca, const Collider2D::Bounds& bb, bool cb) {
   // The bounding boxes first; for two boxes that is the whole test.
   if (!(std::fabs(ba.cx - bb.cx) <= ba.hx + bb.hx && std::fabs(ba.cy - bb.cy) <= ba.hy + bb.hy)) return false;
   if (!ca && !cb) return true;
@@ -57,6 +59,11 @@ bool shapes_overlap(const Collider2D::Bounds& ba, bool ca, const Collider2D::Bou
   float ny = std::clamp(cir.cy, box.cy - box.hy, box.cy + box.hy);
   float dx = cir.cx - nx, dy = cir.cy - ny;
   return dx * dx + dy * dy <= cir.hx * cir.hx;
+}
+}  // namespace
+
+bool shapes_overlap(const Collider2D::Bounds& ba, bool ca, const Collider2D::Bounds& bb, bool cb) {
+  return finite(ba) && finite(bb) && overlap_finite(ba, ca, bb, cb);
 }
 
 bool colliders_overlap(const Collider2D& a, const Collider2D& b) {
@@ -91,16 +98,17 @@ void Physics2D::remove(Collider2D& c) {
   live_.pop_back();
   c.live_index_ = -1;
   if (c.contacts_ == 0) return;
-  // Its contacts end now, while both objects still exist; the reports go out
-  // after the list is consistent again, so a handler may switch off more.
+  // Its contacts end now, while both objects still exist. They are marked
+  // dead in place (the step may be walking the list) and their stops go out
+  // after the marks, so a handler may switch off more.
   std::vector<Contact> ended;
-  std::erase_if(contacts_, [&](const Contact& k) {
-    if (k.a != &c && k.b != &c) return false;
+  for (Contact& k : contacts_) {
+    if (k.dead || (k.a != &c && k.b != &c)) continue;
     Collider2D* other = k.a == &c ? k.b : k.a;
     if (other->contacts_ > 0) --other->contacts_;
+    k.dead = true;
     ended.push_back(k);
-    return true;
-  });
+  }
   c.contacts_ = 0;
   for (const Contact& k : ended)
     if (k.announced) dispatch(k, 0);
@@ -121,7 +129,7 @@ void Physics2D::consider(uint32_t i, uint32_t j) {
   const Body &a = bodies_[i], &b = bodies_[j];
   if (a.obj == b.obj || (!a.trigger && !b.trigger)) return;
   ++tests_;
-  if (!shapes_overlap(a.b, a.circle, b.b, b.circle)) return;
+  if (!overlap_finite(a.b, a.circle, b.b, b.circle)) return;  // bodies have finite bounds
   if (a.key < b.key) pairs_.push_back({a.key, b.key, i, j});
   else pairs_.push_back({b.key, a.key, j, i});
 }
@@ -146,17 +154,19 @@ constexpr int64_t kMaxCells = 16;  // a collider covering more cells is tested a
 void Physics2D::pairs_grid() {
   const auto n = static_cast<uint32_t>(bodies_.size());
   if (n < 2) return;
-  // Cell size: the median collider extent, so a typical collider covers one to four cells.
+  // Cell size: twice the median collider extent, so a typical collider covers one to four cells.
   std::vector<float>& ext = extents_;
   ext.resize(n);
   for (uint32_t i = 0; i < n; ++i) ext[i] = 2 * std::max(bodies_[i].b.hx, bodies_[i].b.hy);
   std::nth_element(ext.begin(), ext.begin() + n / 2, ext.end());
-  double cell = ext[n / 2];
+  double cell = 2.0 * ext[n / 2];
   if (!(cell > 1e-6)) cell = 1.0;
 
   spans_.resize(n);
   big_.clear();
   entries_.clear();
+  int32_t gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
+  size_t cells_used = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const auto& b = bodies_[i].b;
     // A small margin keeps rounding in the bounds from separating touching pairs.
@@ -169,23 +179,36 @@ void Physics2D::pairs_grid() {
       big_.push_back(i);
       continue;
     }
-    for (int32_t x = s.x0; x <= s.x1; ++x)
-      for (int32_t y = s.y0; y <= s.y1; ++y) entries_.push_back({cell_key(x, y), i});
+    cells_used += size_t(cells);
+    gx0 = std::min(gx0, s.x0), gy0 = std::min(gy0, s.y0), gx1 = std::max(gx1, s.x1), gy1 = std::max(gy1, s.y1);
   }
 
-  // Counting sort of the entries into hash buckets.
+  // Buckets: a dense array of cells when the occupied area is compact, else
+  // hashed cells (several may share a bucket; entries compare their cell).
+  const int64_t nx = int64_t(gx1) - gx0 + 1, ny = int64_t(gy1) - gy0 + 1;
+  const bool dense = cells_used > 0 && nx * ny <= int64_t(std::max<size_t>(64, 4 * cells_used));
   size_t m = 16;
-  while (m < entries_.size() * 2) m <<= 1;
+  if (dense) {
+    m = size_t(nx * ny);
+  } else {
+    while (m < cells_used * 2) m <<= 1;
+  }
   const uint32_t mask = static_cast<uint32_t>(m - 1);
   bucket_start_.assign(m + 1, 0);
-  for (const auto& e : entries_) ++bucket_start_[(cell_hash(int32_t(e.cell >> 32), int32_t(e.cell)) & mask) + 1];
+  for (uint32_t i = 0; i < n; ++i) {
+    const Span& s = spans_[i];
+    if ((int64_t(s.x1) - s.x0 + 1) * (int64_t(s.y1) - s.y0 + 1) > kMaxCells) continue;  // in big_
+    for (int32_t y = s.y0; y <= s.y1; ++y)
+      for (int32_t x = s.x0; x <= s.x1; ++x) {
+        uint32_t bk = dense ? uint32_t((int64_t(x) - gx0) + (int64_t(y) - gy0) * nx) : (cell_hash(x, y) & mask);
+        entries_.push_back({cell_key(x, y), i, bk});
+        ++bucket_start_[bk + 1];
+      }
+  }
   for (size_t k = 0; k < m; ++k) bucket_start_[k + 1] += bucket_start_[k];
   sorted_.resize(entries_.size());
-  {
-    std::vector<uint32_t>& fill = fill_;
-    fill.assign(bucket_start_.begin(), bucket_start_.end() - 1);
-    for (const auto& e : entries_) sorted_[fill[cell_hash(int32_t(e.cell >> 32), int32_t(e.cell)) & mask]++] = e;
-  }
+  fill_.assign(bucket_start_.begin(), bucket_start_.end() - 1);
+  for (const auto& e : entries_) sorted_[fill_[e.bucket]++] = e;
   for (size_t k = 0; k < m; ++k) {
     const uint32_t s = bucket_start_[k], e = bucket_start_[k + 1];
     for (uint32_t p = s; p + 1 < e; ++p) {
@@ -235,7 +258,7 @@ void Physics2D::dispatch(const Contact& k, int kind) {
   report(k.oa.get(), k.ob.get(), kind);
   // A start or goes-on whose pair ended inside the first side's report (its
   // stop has gone out) is not delivered to the second side.
-  if (kind != 0 && !valid(k)) return;
+  if (kind != 0 && (k.dead || !valid(k))) return;
   report(k.ob.get(), k.oa.get(), kind);
 }
 
@@ -248,51 +271,44 @@ void Physics2D::step(World&) {
   std::sort(pairs_.begin(), pairs_.end(),
             [](const Pair& x, const Pair& y) { return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb; });
 
-  // Merge the new pairs with the current contacts (both sorted by key).
+  // Merge the new pairs with the current contacts (both sorted by key);
+  // contacts already ended by a switched-off collider are gone.
   ended_.clear();
-  started_.clear();
-  stayed_.clear();
-  std::vector<Contact> next;
-  next.reserve(pairs_.size());
+  std::vector<Contact>& next = next_;
+  next.clear();
   size_t i = 0;
+  auto before = [](const Contact& k, const Pair& p) { return k.ka < p.ka || (k.ka == p.ka && k.kb < p.kb); };
   for (const Pair& p : pairs_) {
-    while (i < contacts_.size() && (contacts_[i].ka < p.ka || (contacts_[i].ka == p.ka && contacts_[i].kb < p.kb)))
-      ended_.push_back(contacts_[i++]);
+    for (; i < contacts_.size() && before(contacts_[i], p); ++i)
+      if (!contacts_[i].dead) ended_.push_back(contacts_[i]);
     const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-    Contact k{p.ka, p.kb, ba.c, bb.c, ba.c->life_, bb.c->life_, ba.obj->ref(), bb.obj->ref(), true};
+    Contact k{p.ka, p.kb, ba.c, bb.c, ba.c->life_, bb.c->life_, ba.obj->ref(), bb.obj->ref(), false, false, false};
     if (i < contacts_.size() && contacts_[i].ka == p.ka && contacts_[i].kb == p.kb) {
-      k.announced = contacts_[i++].announced;
-      stayed_.push_back(k);
-    } else {
-      k.announced = false;
-      started_.push_back(k);
+      const Contact& old = contacts_[i++];
+      k.stayed = !old.dead;
+      k.announced = !old.dead && old.announced;
     }
     next.push_back(k);
   }
-  while (i < contacts_.size()) ended_.push_back(contacts_[i++]);
-  contacts_ = std::move(next);
+  for (; i < contacts_.size(); ++i)
+    if (!contacts_[i].dead) ended_.push_back(contacts_[i]);
+  contacts_.swap(next);
   for (Collider2D* c : live_) c->contacts_ = 0;
   for (const Contact& k : contacts_) ++k.a->contacts_, ++k.b->contacts_;
 
   // Stops first, then starts, then goes-on; each in key order. A handler may
-  // switch colliders off or objects inactive: reports of pairs that ended
-  // meanwhile are skipped (their stop has gone out already).
+  // switch colliders off or objects inactive: their pairs are marked dead
+  // (their stops have gone out) and skipped. The list is not reshaped meanwhile.
   for (const Contact& k : ended_) dispatch(k, 0);
-  auto find = [this](const Contact& k) -> Contact* {
-    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), k, [](const Contact& x, const Contact& y) {
-      return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb;
-    });
-    return it != contacts_.end() && it->ka == k.ka && it->kb == k.kb ? &*it : nullptr;
-  };
-  for (const Contact& k : started_) {
-    Contact* cur = find(k);
-    if (!cur || !valid(*cur) || cur->la != k.la || cur->lb != k.lb) continue;
-    cur->announced = true;
+  for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
+    Contact& k = contacts_[j];
+    if (k.stayed || k.dead || !valid(k)) continue;
+    k.announced = true;
     dispatch(k, 1);
   }
-  for (const Contact& k : stayed_) {
-    Contact* cur = find(k);
-    if (!cur || !valid(*cur) || cur->la != k.la || cur->lb != k.lb || !cur->announced) continue;
+  for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
+    Contact& k = contacts_[j];
+    if (!k.stayed || k.dead || !k.announced || !valid(k)) continue;
     dispatch(k, 2);
   }
 }

@@ -116,6 +116,8 @@ class Physics2D {
     uint32_t la, lb;
     ObjRef oa, ob;
     bool announced;  // its start has been reported
+    bool stayed;     // it was a contact before this step
+    bool dead;       // ended by a collider switched off; its stop has gone out
   };
   void gather();
   void pairs_all();
@@ -128,10 +130,10 @@ class Physics2D {
   std::vector<Body> bodies_;
   std::vector<Pair> pairs_;
   std::vector<Contact> contacts_;  // sorted by (ka, kb)
-  std::vector<Contact> ended_, started_, stayed_;
+  std::vector<Contact> ended_, next_;
   struct CellEntry {
     uint64_t cell;
-    uint32_t body;
+    uint32_t body, bucket;
   };
   std::vector<CellEntry> entries_, sorted_;
   std::vector<uint32_t> big_, bucket_start_;
