@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Plays the demo's playthrough in the window player under SDL's offscreen
 # driver and keeps one screenshot of each scene in docs/screenshots/SCENE.png
-# (the last frame the scene showed before the next one was loaded).
+# (the last frame of its last visit, before the next scene was loaded).
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +17,6 @@ rm -f docs/screenshots/*.png
 for f in "$tmp"/shots/[0-9][0-9]-*.png; do
   scene="$(basename "$f" .png)"
   scene="${scene#[0-9][0-9]-}"
-  [ -e "docs/screenshots/$scene.png" ] || cp "$f" "docs/screenshots/$scene.png"
+  cp "$f" "docs/screenshots/$scene.png"
 done
 ls docs/screenshots
