@@ -53,7 +53,7 @@ struct Spec {
   size_t min, max;
 };
 constexpr Spec kCommands[] = {
-    {"press", 1, 2},   {"move", 1, 2},    {"release", 0, 2}, {"tap", 1, 2},    {"drag", 2, 3},
+    {"press", 1, 2},   {"move", 1, 2},    {"release", 0, 2}, {"tap", 1, 2},    {"drag", 2, 5},
     {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 2, 5},
     {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},
 };
@@ -105,14 +105,20 @@ class Runner {
     return active_only ? nullptr : fallback;
   }
 
-  // A screen point from "X Y" or an object's name.
-  bool point(const std::vector<std::string>& a, size_t at, Vec3& out) {
+  // A screen point from "X Y" or an object's name at word `at`; `used` tells
+  // how many words it took.
+  bool point(const std::vector<std::string>& a, size_t at, Vec3& out, size_t* used = nullptr) {
     double x, y;
+    if (used) *used = 1;
     if (a.size() > at + 1 && number(a[at], x) && number(a[at + 1], y)) {
+      if (used) *used = 2;
       out = {float(x), float(y), 0};
       return true;
     }
-    if (a.size() <= at) return false;
+    if (a.size() <= at) {
+      fail("missing a point: an object name or X Y");
+      return false;
+    }
     Object* o = object(a[at], true);
     if (!o) {
       fail("no active object named \"" + a[at] + "\"");
@@ -156,9 +162,13 @@ class Runner {
       frame();
     } else if (c == "drag") {
       Vec3 from, to;
-      if (!point(a, 1, from) || !point(a, 2, to)) return;
+      // drag FROM TO [SECONDS], each point an object name or "X Y".
+      size_t n1 = 0, n2 = 0;
+      if (!point(a, 1, from, &n1) || !point(a, 1 + n1, to, &n2)) return;
+      const size_t rest = 1 + n1 + n2;
       double secs = 0.5;
-      if (a.size() > 3 && !number(a[3], secs)) return fail("drag takes a time in seconds");
+      if (a.size() > rest + 1 || (a.size() == rest + 1 && (!number(a[rest], secs) || secs < 0)))
+        return fail("drag takes FROM TO [SECONDS], each point a name or X Y");
       in.pointer = from;
       in.pointer_down = true;
       in.pointer_button = 0;
