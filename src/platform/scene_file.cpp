@@ -1,6 +1,5 @@
 #include "scene_file.h"
 
-#include <deque>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -39,7 +38,7 @@ std::string escape_pointer(std::string_view s) {
 struct Pending {
   Component* comp;
   const json* j;
-  uint32_t obj_ptr;  // index into Loader::ptrs_
+  uint32_t obj_ptr;  // index into Loader::where_
   uint32_t index;    // in the object's "components" list
   Object* obj;
 };
@@ -51,7 +50,7 @@ class Loader : public LoadCtx, public CheckCtx {
   // The error context: where we are (object pointer, component index, key or
   // field name) is kept as parts and joined only here.
   void error(const std::string& what) override {
-    std::string line = file_ + ": " + (base_ ? *base_ : std::string());
+    std::string line = file_ + ": " + (base_ >= 0 ? pointer_of(uint32_t(base_)) : std::string());
     if (comp_index_ >= 0) line += "/components/" + std::to_string(comp_index_);
     if (!key_.empty()) line += "/" + escape_pointer(key_);
     if (!field_.empty()) line += "/" + escape_pointer(field_);
@@ -63,11 +62,11 @@ class Loader : public LoadCtx, public CheckCtx {
     errors.push_back(std::move(line));
   }
   void error(const Component& c, const std::string& field, const std::string& what) override {
-    base_ = nullptr;
+    base_ = -1;
     comp_index_ = -1;
     for (const Pending& p : pending_)
       if (p.comp == &c) {
-        base_ = &ptrs_[p.obj_ptr];
+        base_ = int32_t(p.obj_ptr);
         comp_index_ = int(p.index);
       }
     obj_ = &c.object();
@@ -86,9 +85,11 @@ class Loader : public LoadCtx, public CheckCtx {
     return it->second;
   }
 
-  Object* build_object(const json& j, std::string ptr, Object* parent) {
-    const uint32_t pi = uint32_t(ptrs_.size());
-    ptrs_.push_back(std::move(ptr));
+  // Builds the object at index `index` of its parent's "children" (of the
+  // file's "objects" when `parent_pi` is -1).
+  Object* build_object(const json& j, int32_t parent_pi, uint32_t index, Object* parent) {
+    const uint32_t pi = uint32_t(where_.size());
+    where_.push_back({parent_pi, index});
     at_object(pi, parent);
     if (!j.is_object()) {
       error("expected an object, got " + jv::type_name(j));
@@ -139,7 +140,7 @@ class Loader : public LoadCtx, public CheckCtx {
           error("expected a list, got " + jv::type_name(v));
           continue;
         }
-        for (size_t i = 0; i < v.size(); ++i) build_object(v[i], ptrs_[pi] + "/children/" + std::to_string(i), o);
+        for (size_t i = 0; i < v.size(); ++i) build_object(v[i], int32_t(pi), uint32_t(i), o);
       } else if (k == "comment" || k == "$comment") {
       } else {
         error("unknown key \"" + printable(k) + "\"");
@@ -204,8 +205,14 @@ class Loader : public LoadCtx, public CheckCtx {
   std::vector<Object*> roots;
 
  private:
+  // The JSON pointer of object `pi`, made from its parents' indices.
+  std::string pointer_of(uint32_t pi) const {
+    const Where& w = where_[pi];
+    if (w.parent < 0) return "/objects/" + std::to_string(w.index);
+    return pointer_of(uint32_t(w.parent)) + "/children/" + std::to_string(w.index);
+  }
   void at_object(uint32_t pi, Object* o) {
-    base_ = &ptrs_[pi];
+    base_ = int32_t(pi);
     comp_index_ = -1;
     obj_ = o;
     comp_ = nullptr;
@@ -221,8 +228,12 @@ class Loader : public LoadCtx, public CheckCtx {
 
   World& w_;
   std::string file_;
-  std::deque<std::string> ptrs_;  // JSON pointers of the objects (stable addresses)
-  const std::string* base_ = nullptr;
+  struct Where {
+    int32_t parent;  // index into where_, or -1 for a root
+    uint32_t index;  // among its parent's children (or the roots)
+  };
+  std::vector<Where> where_;  // one per object, in build order
+  int32_t base_ = -1;         // the object being read, an index into where_
   int comp_index_ = -1;
   std::string_view key_, field_;  // the object key or component field being read
   const std::string* comp_ = nullptr;
@@ -272,7 +283,7 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
         continue;
       }
       for (size_t i = 0; i < it->size(); ++i)
-        if (Object* o = L.build_object((*it)[i], "/objects/" + std::to_string(i), nullptr)) L.roots.push_back(o);
+        if (Object* o = L.build_object((*it)[i], -1, uint32_t(i), nullptr)) L.roots.push_back(o);
     } else if (k != "$schema" && k != "comment" && k != "$comment") {
       out.errors.push_back(file + ": /" + escape_pointer(k) + ": unknown key \"" + printable(k) + "\"");
     }

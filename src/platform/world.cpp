@@ -120,16 +120,15 @@ void World::discard_staged(const std::vector<Object*>& roots) {
 }
 
 void World::commit_staged(const std::vector<Object*>& roots) {
-  for (Object* r : roots) {
-    std::vector<Object*> all;
-    collect_subtree(r, all);
-    for (Object* o : all) {
-      o->live_ = true;
-      ++live_count_;
-      index_name(o, "\x01");
-    }
-    roots_.push_back(r);
+  std::vector<Object*> all;
+  for (Object* r : roots) collect_subtree(r, all);
+  by_name_.reserve(by_name_.size() + all.size());  // one rehash at most
+  for (Object* o : all) {
+    o->live_ = true;
+    ++live_count_;
+    index_name(o, "\x01");
   }
+  roots_.insert(roots_.end(), roots.begin(), roots.end());
   on_structure_changed();
   for (Object* r : roots)
     if (r->live_) propagate_active(r);
