@@ -77,7 +77,6 @@ void Collider2D::on_disable() { world().physics().remove(*this); }
 
 void Physics2D::add(Collider2D& c) {
   if (c.live_index_ >= 0) return;
-  c.live_index_ = static_cast<int>(live_.size());
   ++c.life_;
   c.contacts_ = 0;
   // Reports are ordered by the objects' creation order, then by the
@@ -87,15 +86,22 @@ void Physics2D::add(Collider2D& c) {
   for (size_t i = 0; i < comps.size(); ++i)
     if (comps[i].get() == &c) pos = std::min<uint64_t>(i, 0xFFFF);
   c.key_ = (c.object().serial() << 16) | pos;
+  // The list stays in key order; a collider switched on again is sorted in at the next step.
+  for (auto it = live_.rbegin(); it != live_.rend(); ++it)
+    if (*it) {
+      if ((*it)->key_ > c.key_) live_unsorted_ = true;
+      break;
+    }
+  c.live_index_ = static_cast<int>(live_.size());
   live_.push_back(&c);
+  ++live_count_;
 }
 
 void Physics2D::remove(Collider2D& c) {
   if (c.live_index_ < 0) return;
-  size_t at = static_cast<size_t>(c.live_index_);
-  live_[at] = live_.back();
-  live_[at]->live_index_ = static_cast<int>(at);
-  live_.pop_back();
+  live_[static_cast<size_t>(c.live_index_)] = nullptr;  // compacted at the next step
+  ++live_holes_;
+  --live_count_;
   c.live_index_ = -1;
   if (c.contacts_ == 0) return;
   // Its contacts end now, while both objects still exist. They are marked
@@ -117,6 +123,14 @@ void Physics2D::remove(Collider2D& c) {
 // --- the step -------------------------------------------------------------------
 
 void Physics2D::gather() {
+  if (live_holes_ || live_unsorted_) {
+    std::erase(live_, nullptr);
+    if (live_unsorted_)
+      std::sort(live_.begin(), live_.end(), [](const Collider2D* a, const Collider2D* b) { return a->key_ < b->key_; });
+    for (size_t i = 0; i < live_.size(); ++i) live_[i]->live_index_ = static_cast<int>(i);
+    live_holes_ = 0;
+    live_unsorted_ = false;
+  }
   bodies_.clear();
   for (Collider2D* c : live_) {
     Collider2D::Bounds b = c->bounds();
@@ -130,7 +144,8 @@ void Physics2D::consider(uint32_t i, uint32_t j) {
   if (a.obj == b.obj || (!a.trigger && !b.trigger)) return;
   ++tests_;
   if (!overlap_finite(a.b, a.circle, b.b, b.circle)) return;  // bodies have finite bounds
-  if (a.key < b.key) pairs_.push_back({a.key, b.key, i, j});
+  // Bodies are in key order, so the lower index has the lower key.
+  if (i < j) pairs_.push_back({a.key, b.key, i, j});
   else pairs_.push_back({b.key, a.key, j, i});
 }
 
@@ -155,12 +170,20 @@ void Physics2D::pairs_grid() {
   const auto n = static_cast<uint32_t>(bodies_.size());
   if (n < 2) return;
   // Cell size: twice the median collider extent, so a typical collider covers one to four cells.
-  std::vector<float>& ext = extents_;
-  ext.resize(n);
-  for (uint32_t i = 0; i < n; ++i) ext[i] = 2 * std::max(bodies_[i].b.hx, bodies_[i].b.hy);
-  std::nth_element(ext.begin(), ext.begin() + n / 2, ext.end());
-  double cell = 2.0 * ext[n / 2];
-  if (!(cell > 1e-6)) cell = 1.0;
+  // It is measured again every 32 steps or when the count changes much; it
+  // affects the speed only, never the pairs found.
+  if (cell_age_ == 0 || n > cell_n_ * 5 / 4 || n < cell_n_ * 3 / 4) {
+    std::vector<float>& ext = extents_;
+    ext.resize(n);
+    for (uint32_t i = 0; i < n; ++i) ext[i] = 2 * std::max(bodies_[i].b.hx, bodies_[i].b.hy);
+    std::nth_element(ext.begin(), ext.begin() + n / 2, ext.end());
+    cell_ = 2.0 * ext[n / 2];
+    if (!(cell_ > 1e-6) || !std::isfinite(cell_)) cell_ = 1.0;
+    cell_n_ = n;
+    cell_age_ = 32;
+  }
+  --cell_age_;
+  const double cell = cell_;
 
   spans_.resize(n);
   big_.clear();
@@ -262,14 +285,32 @@ void Physics2D::dispatch(const Contact& k, int kind) {
   report(k.ob.get(), k.oa.get(), kind);
 }
 
+// Into key order: counting sort by the lower body, then the few pairs of
+// each body by the higher one.
+void Physics2D::sort_pairs() {
+  const size_t n = bodies_.size();
+  if (pairs_.size() < 2) return;
+  pair_start_.assign(n + 1, 0);
+  for (const Pair& p : pairs_) ++pair_start_[p.ia + 1];
+  for (size_t k = 0; k < n; ++k) pair_start_[k + 1] += pair_start_[k];
+  pair_tmp_.resize(pairs_.size());
+  fill_.assign(pair_start_.begin(), pair_start_.end() - 1);
+  for (const Pair& p : pairs_) pair_tmp_[fill_[p.ia]++] = p;
+  for (size_t k = 0; k < n; ++k) {
+    auto b = pair_tmp_.begin() + pair_start_[k], e = pair_tmp_.begin() + pair_start_[k + 1];
+    for (auto it = b + (b != e); it < e; ++it)  // insertion sort: groups are small
+      for (auto q = it; q != b && (q - 1)->ib > q->ib; --q) std::iter_swap(q, q - 1);
+  }
+  pairs_.swap(pair_tmp_);
+}
+
 void Physics2D::step(World&) {
   gather();
   pairs_.clear();
   tests_ = 0;
   if (broad_ == BroadPhase::AllPairs) pairs_all();
   else pairs_grid();
-  std::sort(pairs_.begin(), pairs_.end(),
-            [](const Pair& x, const Pair& y) { return x.ka != y.ka ? x.ka < y.ka : x.kb < y.kb; });
+  sort_pairs();
 
   // Merge the new pairs with the current contacts (both sorted by key);
   // contacts already ended by a switched-off collider are gone.
@@ -293,7 +334,8 @@ void Physics2D::step(World&) {
   for (; i < contacts_.size(); ++i)
     if (!contacts_[i].dead) ended_.push_back(contacts_[i]);
   contacts_.swap(next);
-  for (Collider2D* c : live_) c->contacts_ = 0;
+  for (Collider2D* c : live_)
+    if (c) c->contacts_ = 0;
   for (const Contact& k : contacts_) ++k.a->contacts_, ++k.b->contacts_;
 
   // Stops first, then starts, then goes-on; each in key order. A handler may

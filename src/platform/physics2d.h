@@ -90,7 +90,7 @@ class Physics2D {
   BroadPhase broad_phase() const { return broad_; }
   // Pairs overlapping after the last step (less those that ended since).
   size_t contact_count() const { return contacts_.size(); }
-  size_t live_count() const { return live_.size(); }
+  size_t live_count() const { return live_count_; }
   // The narrow tests of the last step's broad phase (for the benchmark).
   size_t last_tests() const { return tests_; }
 
@@ -120,13 +120,20 @@ class Physics2D {
     bool dead;       // ended by a collider switched off; its stop has gone out
   };
   void gather();
+  void sort_pairs();
   void pairs_all();
   void pairs_grid();
   void consider(uint32_t i, uint32_t j);
   bool valid(const Contact& c) const;
   void dispatch(const Contact& c, int kind);
 
-  std::vector<Collider2D*> live_;
+  std::vector<Collider2D*> live_;  // in key order; null where one was switched off
+  size_t live_count_ = 0, live_holes_ = 0;
+  bool live_unsorted_ = false;
+  std::vector<uint32_t> pair_start_;
+  std::vector<Pair> pair_tmp_;
+  double cell_ = 1.0;
+  uint32_t cell_n_ = 0, cell_age_ = 0;
   std::vector<Body> bodies_;
   std::vector<Pair> pairs_;
   std::vector<Contact> contacts_;  // sorted by (ka, kb)
