@@ -132,5 +132,23 @@ TEST(SceneErrorsAll, EveryProblemOfAFileIsReported) {
   EXPECT_EQ(h.world->scene_name(), "good");
 }
 
+
+TEST(SceneErrorsAll, NestingTooDeepIsAnErrorNotACrash) {
+  static Reg reg;
+  std::string deep, close, ptr = "/objects/0", path = "n";
+  const int levels = 100000;
+  for (int i = 0; i < levels; ++i) {
+    deep += R"({"name":"n","children":[)";
+    close += "]}";
+  }
+  for (int i = 1; i < 200; ++i) ptr += "/children/0", path += "/n";
+  Harness h({{"good", kGood}, {"bad", "{\"objects\":[" + deep + close + "]}"}}, "good");
+  h.start();
+  EXPECT_FALSE(h.load("bad"));
+  ASSERT_EQ(h.log_lines().size(), 2u);
+  EXPECT_EQ(h.log_lines()[0], "bad.json: " + ptr + "/children: object \"" + path + "\": objects are nested more than 200 levels deep");
+  EXPECT_EQ(h.world->scene_name(), "good");
+}
+
 }  // namespace
 }  // namespace taman::test

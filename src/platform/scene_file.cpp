@@ -35,6 +35,8 @@ std::string escape_pointer(std::string_view s) {
 
 // A component entry waiting for its field values. Its JSON pointer is made
 // only when a problem is reported: object pointer + "/components/" + index.
+constexpr int kMaxDepth = 200;  // levels of objects in a scene file
+
 struct Pending {
   Component* comp;
   const json* j;
@@ -87,7 +89,7 @@ class Loader : public LoadCtx, public CheckCtx {
 
   // Builds the object at index `index` of its parent's "children" (of the
   // file's "objects" when `parent_pi` is -1).
-  Object* build_object(const json& j, int32_t parent_pi, uint32_t index, Object* parent) {
+  Object* build_object(const json& j, int32_t parent_pi, uint32_t index, Object* parent, int depth = 1) {
     const uint32_t pi = uint32_t(where_.size());
     where_.push_back({parent_pi, index});
     at_object(pi, parent);
@@ -140,7 +142,12 @@ class Loader : public LoadCtx, public CheckCtx {
           error("expected a list, got " + jv::type_name(v));
           continue;
         }
-        for (size_t i = 0; i < v.size(); ++i) build_object(v[i], int32_t(pi), uint32_t(i), o);
+        // A bound on nesting keeps every walk of the tree well inside the stack.
+        if (depth >= kMaxDepth && !v.empty()) {
+          error("objects are nested more than " + std::to_string(kMaxDepth) + " levels deep");
+          continue;
+        }
+        for (size_t i = 0; i < v.size(); ++i) build_object(v[i], int32_t(pi), uint32_t(i), o, depth + 1);
       } else if (k == "comment" || k == "$comment") {
       } else {
         error("unknown key \"" + printable(k) + "\"");
