@@ -169,7 +169,7 @@ constexpr int64_t kMaxCells = 16;  // a collider covering more cells is tested a
 void Physics2D::pairs_grid() {
   const auto n = static_cast<uint32_t>(bodies_.size());
   if (n < 2) return;
-  // Cell size: twice the median collider extent, so a typical collider covers one to four cells.
+  // Cell size: one and a half times the median collider extent, so a typical collider covers one to four cells.
   // It is measured again every 32 steps or when the count changes much; it
   // affects the speed only, never the pairs found.
   if (cell_age_ == 0 || n > cell_n_ * 5 / 4 || n < cell_n_ * 3 / 4) {
@@ -177,7 +177,7 @@ void Physics2D::pairs_grid() {
     ext.resize(n);
     for (uint32_t i = 0; i < n; ++i) ext[i] = 2 * std::max(bodies_[i].b.hx, bodies_[i].b.hy);
     std::nth_element(ext.begin(), ext.begin() + n / 2, ext.end());
-    cell_ = 2.0 * ext[n / 2];
+    cell_ = 1.5 * ext[n / 2];
     if (!(cell_ > 1e-6) || !std::isfinite(cell_)) cell_ = 1.0;
     cell_n_ = n;
     cell_age_ = 32;
@@ -224,7 +224,7 @@ void Physics2D::pairs_grid() {
     for (int32_t y = s.y0; y <= s.y1; ++y)
       for (int32_t x = s.x0; x <= s.x1; ++x) {
         uint32_t bk = dense ? uint32_t((int64_t(x) - gx0) + (int64_t(y) - gy0) * nx) : (cell_hash(x, y) & mask);
-        entries_.push_back({cell_key(x, y), i, bk});
+        entries_.push_back({cell_key(x, y), i, bk, s.x0, s.y0});
         ++bucket_start_[bk + 1];
       }
   }
@@ -240,9 +240,8 @@ void Physics2D::pairs_grid() {
       for (uint32_t q = p + 1; q < e; ++q) {
         const CellEntry& eq = sorted_[q];
         if (eq.cell != ep.cell) continue;
-        const Span &a = spans_[ep.body], &b = spans_[eq.body];
         // A pair sharing several cells is tested only in the first of them.
-        if (std::max(a.x0, b.x0) != cx || std::max(a.y0, b.y0) != cy) continue;
+        if (std::max(ep.x0, eq.x0) != cx || std::max(ep.y0, eq.y0) != cy) continue;
         consider(ep.body, eq.body);
       }
     }
@@ -266,22 +265,23 @@ void report(Object* o, Object* other, int kind) {
   static constexpr uint32_t bits[] = {H_TEXIT, H_TENTER, H_TSTAY};
   if (!o || !other) return;
   ObjRef self = o->ref(), oth = other->ref();
-  for (size_t i = 0; i < o->components().size() && self.get() && oth.get(); ++i) {
+  for (size_t i = 0; i < o->components().size(); ++i) {
     Component& c = *o->components()[i];
     if (!(c.type().hooks & bits[kind]) || !c.enabled() || !o->active()) continue;
     if (kind == 0) c.trigger_exit(*other);
     else if (kind == 1) c.trigger_enter(*other);
     else c.trigger_stay(*other);
+    if (!self.get() || !oth.get()) return;  // a handler may have gone further than deactivating
   }
 }
 }  // namespace
 
 void Physics2D::dispatch(const Contact& k, int kind) {
-  if (!k.oa.get() || !k.ob.get()) return;
   report(k.oa.get(), k.ob.get(), kind);
   // A start or goes-on whose pair ended inside the first side's report (its
-  // stop has gone out) is not delivered to the second side.
-  if (kind != 0 && (k.dead || !valid(k))) return;
+  // stop has gone out) is not delivered to the second side. Only remove()
+  // ends a contact during the step, and it marks the contact dead in place.
+  if (kind != 0 && k.dead) return;
   report(k.ob.get(), k.oa.get(), kind);
 }
 

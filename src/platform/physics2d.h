@@ -141,6 +141,7 @@ class Physics2D {
   struct CellEntry {
     uint64_t cell;
     uint32_t body, bucket;
+    int32_t x0, y0;  // the first cell of the body's span
   };
   std::vector<CellEntry> entries_, sorted_;
   std::vector<uint32_t> big_, bucket_start_;
