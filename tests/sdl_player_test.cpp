@@ -12,6 +12,9 @@
 #if defined(__SANITIZE_ADDRESS__)
 // SDL and the X, GL and font libraries under it keep caches that LeakSanitizer reports.
 extern "C" const char* __lsan_default_options() { return "suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp"; }
+// SDL loads the X and GL libraries at run time and unloads them when it quits;
+// kept loaded, their allocations stay named and the suppressions match them.
+extern "C" int dlclose(void*) { return 0; }
 #endif
 
 #ifdef TAMAN_HAVE_SDL
@@ -254,6 +257,32 @@ TEST_F(InputFixture, EscapeIsTheBackKeyForAtLeastOneFrame) {
   push_key(SDL_KEYDOWN, SDLK_AC_BACK);
   p.pump();
   EXPECT_TRUE(h.world->input().back_pressed());
+}
+
+TEST_F(InputFixture, F3TogglesTheDebugOverlay) {
+  EXPECT_FALSE(p.debug_overlay());
+  for (bool want : {true, false}) {
+    push_key(SDL_KEYDOWN, SDLK_F3);
+    push_key(SDL_KEYUP, SDLK_F3);
+    step(p, *h.world, 1);
+    EXPECT_EQ(p.debug_overlay(), want);
+  }
+}
+
+TEST_F(InputFixture, PortraitTurnsTheWindowAndThePicture) {
+  h.world->set_orientation(Orientation::Portrait);
+  step(p, *h.world, 1);
+  int ww, wh;
+  SDL_GetWindowSize(SDL_GetWindowFromID(p.window_id()), &ww, &wh);
+  EXPECT_LT(ww, wh);
+  uint8_t c[4];
+  EXPECT_TRUE(p.pixel(719, 1279, c));
+  EXPECT_FALSE(p.pixel(720, 0, c));
+  // The pointer still lands on the button through the new letterbox.
+  h.find("Go")->set_position({0, 2, 0});
+  click("Go");
+  step(p, *h.world, 2);
+  EXPECT_EQ(text("Label"), "clicked");
 }
 
 TEST_F(InputFixture, AFingerIsATouchAndThePointer) {
