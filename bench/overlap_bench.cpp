@@ -131,11 +131,11 @@ void BM_Overlap(benchmark::State& st) {
     grid.move(false);
     ref.move(false);
     double g = grid.step();
-    if (!getenv("NOREF")) tr += ref.step();
+    tr += ref.step();
     tg += g;
     reports += grid.log.size();
     tests += grid.w->physics().last_tests();
-    if (!getenv("NOREF")) check_equal(st, grid, ref);
+    check_equal(st, grid, ref);
     st.SetIterationTime(g);
   }
   const double it = double(st.iterations());
