@@ -462,6 +462,24 @@ TEST(StoreFile, AnEarlierMovedAsideCopyIsNeverOverwritten) {
   EXPECT_EQ(contents, (std::set<std::string>{"bad file number 0", "bad file number 1", "bad file number 2"}));
 }
 
+TEST(StoreFile, TheWalOfABadFileMovesAlongWithIt) {
+  TempDir d;
+  const std::string path = d / "settings.db";
+  spit(path, std::string(8192, '\0'));
+  spit(path + "-wal", "the journal of the bad file");
+  {
+    Opened o = open(path);
+    ASSERT_EQ(o.log.size(), 1u);
+    o.store->set_int("after", 1);
+  }
+  auto moved = asides(d);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(slurp(moved[0] + "-wal"), "the journal of the bad file");
+  Opened o = open(path);
+  EXPECT_TRUE(o.log.empty());
+  EXPECT_EQ(o.store->values().size(), 1u);
+}
+
 TEST(StoreFile, AStoreThatCannotBeOpenedIsReportedAndNotMoved) {
   TempDir d;
   fs::create_directory(d / "settings.db");  // a folder where the file should be
