@@ -126,6 +126,18 @@ TEST_F(Overlap, StartsGoesOnStopsInOrder) {
   EXPECT_EQ(take(), (std::vector<std::string>{"a stay c", "c stay a"}));
 }
 
+TEST_F(Overlap, OrderHoldsForACollidersSwitchedOnAgain) {
+  // a's collider comes back after the others: reports still go by creation order.
+  Harness h(scene({body("a", 0, 0, kBox), body("b", 0.5f, 0, kBox), body("c", -0.5f, 0, kBox)}));
+  h.start();
+  h.find("a")->get<BoxCollider2D>()->set_enabled(false);
+  h.frames(1);
+  take();
+  h.find("a")->get<BoxCollider2D>()->set_enabled(true);
+  h.frames(1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a enter b", "b enter a", "a enter c", "c enter a", "b stay c", "c stay b"}));
+}
+
 TEST_F(Overlap, TwoAreasOfOnePlaceReportTwice) {
   Harness h(scene({body("pic", 0, 0, kBox), body("place", 0.5f, 0, kBox + "," + kCircle)}));
   h.start();
