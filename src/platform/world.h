@@ -84,6 +84,7 @@ class World {
   const AppInfo& app() const { return app_; }
   uint64_t scene_serial() const { return scene_serial_; }
   // Loads a scene now, from a file or from text; false (and log lines) on errors.
+  // Asked for by name inside a hook, the load waits for the next frame's step 1.
   bool load_scene_now(const std::string& name);
   bool load_scene_text(const std::string& name, const std::string& text, const std::string& file = "<text>");
   // Where scene text comes from; by default the app folder's files. Tests
@@ -131,7 +132,7 @@ class World {
   AudioOut* audio() const { return audio_; }
   Physics2D& physics() { return *physics_; }
   UiSystem& ui() { return *ui_; }
-  // Components whose check() reported problems at the last load (for the checker).
+  // Whether a load also runs the components' content checks (check()).
   bool run_checks_on_load = true;
 
   // Engine-internal: component lifecycle plumbing used by Object and Component.
