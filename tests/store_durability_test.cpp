@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,12 +39,13 @@ std::string nama_for(int32_t frame) { return "anak nomor " + std::to_string(fram
 // tells the parent each frame number once its commit has returned. Every tenth
 // frame is a preference-style reset (clear, then write back).
 [[noreturn]] void writer(const std::string& path, int report_fd) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
   auto b = open_store_file(path, nullptr);
   if (!b) _exit(2);
   Store s(std::move(b));
   int32_t frame = s.get_int("frame");
   auto next = std::chrono::steady_clock::now();
-  for (;;) {
+  for (int n = 0; n < 600; ++n) {  // ten seconds at most
     ++frame;
     if (frame % 10 == 0) s.erase_all();
     s.set_int("frame", frame);
@@ -55,6 +57,7 @@ std::string nama_for(int32_t frame) { return "anak nomor " + std::to_string(fram
     next += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(next);
   }
+  _exit(4);
 }
 
 TEST(StoreDurability, EveryCommittedValueSurvivesSigkill) {
