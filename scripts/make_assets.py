@@ -232,11 +232,11 @@ def apple(c):
 
 def banana(c):
     a0, a1 = math.pi * 0.2, math.pi * 0.8
-    c.arc(0.5, 0.05, 0.55, 0.2 + 2 * OW, a0, a1, INK)
-    c.arc(0.5, 0.05, 0.55, 0.2, a0, a1, hexcol("ffd83a"))
-    c.arc(0.5, 0.05, 0.5, 0.05, a0 + 0.15, a1 - 0.15, hexcol("fff0a0"))
+    c.arc(0.5, 0.15, 0.45, 0.22 + 2 * OW, a0, a1, INK)
+    c.arc(0.5, 0.15, 0.45, 0.22, a0, a1, hexcol("ffd83a"))
+    c.arc(0.5, 0.15, 0.4, 0.05, a0 + 0.15, a1 - 0.15, hexcol("fff0a0"))
     for a in (a0, a1):
-        c.circle(0.5 + 0.55 * math.cos(a), 0.05 + 0.55 * math.sin(a), 0.045, hexcol("6b4a1e"))
+        c.circle(0.5 + 0.45 * math.cos(a), 0.15 + 0.45 * math.sin(a), 0.05, hexcol("6b4a1e"))
 
 
 def orange(c):
@@ -600,7 +600,7 @@ def main():
         with tempfile.TemporaryDirectory() as tmp:
             wav = os.path.join(tmp, "music.wav")
             write_wav(wav, music())
-            subprocess.run([oggenc, "-Q", "-q", "1", "-o", os.path.join(sounds, "music.ogg"), wav], check=True)
+            subprocess.run([oggenc, "-Q", "-q", "1", "-s", "1", "-o", os.path.join(sounds, "music.ogg"), wav], check=True)
     else:
         print("make_assets: oggenc (vorbis-tools) is missing; music.ogg left as it is", file=sys.stderr)
 

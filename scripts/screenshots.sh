@@ -1,22 +1,60 @@
 #!/usr/bin/env bash
-# Plays the demo's playthrough in the window player under SDL's offscreen
-# driver and keeps one screenshot of each scene in docs/screenshots/SCENE.png
-# (the last frame of its last visit, before the next scene was loaded).
+# Keeps one screenshot of each demo scene in docs/screenshots/SCENE.png and
+# their table in docs/player.md. The demo's playthrough is played in the
+# window player without a display (SDL's dummy driver, software drawing), and
+# each scene's picture is its last frame before the next scene loaded; a scene
+# the playthrough does not visit is loaded by itself and shown after a second.
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+
 # The playthrough's own screenshot lines are left out: only the per-scene ones are kept.
 grep -v '^screenshot' content/demo/tests/playthrough.play > "$tmp/walk.play"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$build/taman" run content/demo \
-  --store "$tmp/store.db" --script "$tmp/walk.play" --screenshots "$tmp/shots" >/dev/null
+"$build/taman" run content/demo --store "$tmp/store.db" --script "$tmp/walk.play" \
+  --screenshots "$tmp/shots" >/dev/null
 mkdir -p docs/screenshots
 rm -f docs/screenshots/*.png
 for f in "$tmp"/shots/[0-9][0-9]-*.png; do
   scene="$(basename "$f" .png)"
-  scene="${scene#[0-9][0-9]-}"
-  cp "$f" "docs/screenshots/$scene.png"
+  cp "$f" "docs/screenshots/${scene#[0-9][0-9]-}.png"
 done
+
+# The scenes of app.json, in order, with their file names.
+python3 - content/demo/app.json > "$tmp/scenes.txt" <<'PY'
+import json, re, sys
+for name in json.load(open(sys.argv[1]))["scenes"]:
+    print(re.sub(r"[^A-Za-z0-9_-]", "_", name) + "\t" + name)
+PY
+: > "$tmp/rest.play"
+while IFS=$'\t' read -r file name; do
+  [ -e "docs/screenshots/$file.png" ] && continue
+  printf 'load "%s"\nwait 1s\nscreenshot "%s.png"\n' "$name" "$file" >> "$tmp/rest.play"
+done < "$tmp/scenes.txt"
+if [ -s "$tmp/rest.play" ]; then
+  (cd "$tmp" && "$OLDPWD/$build/taman" run "$OLDPWD/content/demo" --store "$tmp/store2.db" \
+    --script "$tmp/rest.play" --screenshots "$tmp/rest" >/dev/null) || true
+  while IFS=$'\t' read -r file name; do
+    [ -e "$tmp/rest/$file.png" ] && [ ! -e "docs/screenshots/$file.png" ] && cp "$tmp/rest/$file.png" docs/screenshots/
+  done < "$tmp/scenes.txt"
+fi
+
+# The table in docs/player.md, between its markers.
+{
+  echo "| Scene | Screenshot |"
+  echo "|---|---|"
+  while IFS=$'\t' read -r file name; do
+    [ -e "docs/screenshots/$file.png" ] && echo "| $name | ![$name](screenshots/$file.png) |"
+  done < "$tmp/scenes.txt"
+} > "$tmp/table.md"
+python3 - docs/player.md "$tmp/table.md" <<'PY'
+import sys
+doc, table = open(sys.argv[1]).read(), open(sys.argv[2]).read()
+a, b = "<!-- screenshots -->\n", "<!-- /screenshots -->"
+i, j = doc.index(a) + len(a), doc.index(b)
+open(sys.argv[1], "w").write(doc[:i] + table + doc[j:])
+PY
 ls docs/screenshots
