@@ -188,22 +188,44 @@ void BM_TreeWalk(benchmark::State& st) {
   }
 }
 
-BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_VirtualLoop)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindByName)->Unit(benchmark::kNanosecond);
-BENCHMARK(BM_TreeWalk)->Unit(benchmark::kNanosecond);
+// Five repetitions each; the ratios use the medians, which a busy machine disturbs least.
+BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_VirtualLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindByName)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TreeWalk)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's time per iteration for the summary.
+// Keeps each benchmark's median time per iteration (or its single run's, when
+// run without repetitions) for the summary.
 class Summary : public benchmark::ConsoleReporter {
  public:
-  std::map<std::string, double> ns;
+  std::map<std::string, double> median, single;
+  double ns(const std::string& name) const {
+    if (auto it = median.find(name); it != median.end()) return it->second;
+    auto it = single.find(name);
+    return it == single.end() ? 0 : it->second;
+  }
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns[r.benchmark_name()] = r.real_accumulated_time * 1e9 / double(r.iterations);
+    for (const Run& r : runs) {
+      const std::string& name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        median[name] = r.GetAdjustedRealTime() * unit_ns(r.time_unit);
+      else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+        single[name] = r.real_accumulated_time * 1e9 / double(r.iterations);
+    }
     ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  static double unit_ns(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kNanosecond: return 1;
+      case benchmark::kMicrosecond: return 1e3;
+      case benchmark::kMillisecond: return 1e6;
+      case benchmark::kSecond: return 1e9;
+    }
+    return 1;
   }
 };
 
@@ -225,11 +247,11 @@ int main(int argc, char** argv) {
       {"scene load / bare JSON parse (10,000 objects)", "BM_SceneLoad", "BM_JsonParse", 1.5},
       {"find by name / tree walk (1,000 objects)", "BM_FindByName", "BM_TreeWalk", 0.01},
   };
-  std::printf("\nratios (goal in brackets)\n");
+  std::printf("\nratios of medians (goal in brackets)\n");
   for (const Ratio& r : ratios) {
-    auto a = rep.ns.find(r.a), b = rep.ns.find(r.b);
-    if (a == rep.ns.end() || b == rep.ns.end() || b->second <= 0) continue;
-    double x = a->second / b->second;
+    const double a = rep.ns(r.a), b = rep.ns(r.b);
+    if (a <= 0 || b <= 0) continue;
+    const double x = a / b;
     bool ok = x <= r.goal;
     std::printf("  %-50s %8.4f  (<= %g) %s\n", r.what, x, r.goal, ok ? "met" : "MISSED");
   }

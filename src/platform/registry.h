@@ -1,10 +1,11 @@
 #pragma once
 // The registry of component types. Every type is registered explicitly (a
 // static library's self-registration would be dropped by the linker).
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "component.h"
@@ -31,7 +32,7 @@ class Registry {
     types_[name] = std::move(t);
     return ref;
   }
-  const TypeInfo* find(const std::string& name) const {
+  const TypeInfo* find(std::string_view name) const {
     auto it = types_.find(name);
     return it == types_.end() ? nullptr : it->second.get();
   }
@@ -65,7 +66,12 @@ class Registry {
     return m;
   }
 
-  std::map<std::string, std::unique_ptr<TypeInfo>> types_;
+  // Looked up once per component entry of every scene load: hashed, no copies.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::unique_ptr<TypeInfo>, NameHash, std::equal_to<>> types_;
   std::vector<const TypeInfo*> order_;
 };
 
