@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 Player::Player() = default;
 
 Player::~Player() {
-  if (world_) {
+  if (world_ && attached_) {
     world_->set_renderer(nullptr);
     world_->set_device(nullptr);
   }
@@ -27,7 +27,7 @@ Player::~Player() {
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
-  if (window_ || renderer_) {
+  if (started_) {
     TTF_Quit();
     IMG_Quit();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -94,6 +94,7 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
     return false;
   }
   IMG_Init(IMG_INIT_PNG);
+  started_ = true;
   world_ = &w;
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.screen_width(),
                              w.screen_height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -119,6 +120,7 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
   SDL_StartTextInput();
   w.set_device(this);
   w.set_renderer(this);
+  attached_ = true;
   last_present_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   return true;
 }

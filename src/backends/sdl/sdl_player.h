@@ -113,6 +113,8 @@ class Player : public Device, public Renderer {
   void draw_overlay(World& w);
 
   World* world_ = nullptr;
+  bool started_ = false;   // SDL video and SDL_ttf are up
+  bool attached_ = false;  // plugged into the world as device and renderer
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* target_ = nullptr;
