@@ -482,20 +482,20 @@ struct XvfbFixture : ::testing::Test {
   }
   // Frames until the scene is `want` (the X events arrive on their own time).
   bool until_scene(sdl::Player& p, World& w, const std::string& want) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < end) {
       step(p, w, 1);
       if (w.scene_name() == want) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
   }
   bool until_inactive(sdl::Player& p, World& w, const std::string& name) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (std::chrono::steady_clock::now() < end) {
       step(p, w, 1);
       if (!w.find(name)) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return false;
   }
