@@ -7,6 +7,7 @@
 #include "format.h"
 #include "link.h"
 #include "registry.h"
+#include "settings_keys.h"
 #include "ui.h"
 #include "world.h"
 
@@ -79,6 +80,17 @@ class Runner {
   }
 
  private:
+  // The child's name and attendance number never appear in a failure line.
+  std::string redact(std::string text) {
+    for (const char* k : {keys::nama, keys::absen}) {
+      const StoreValue* v = w_.store().find(k);
+      if (!v || v->type != StoreType::String || v->s.empty()) continue;
+      for (size_t at = text.find(v->s); at != std::string::npos; at = text.find(v->s, at + 3))
+        text.replace(at, v->s.size(), "...");
+    }
+    return text;
+  }
+
   void fail(const std::string& what) {
     failures_.push_back(s_.file + ":" + std::to_string(line_->line) + ": " + what);
     if (h_.say) h_.say(failures_.back());
@@ -262,7 +274,7 @@ class Runner {
       else if (auto* i = o->get<TextInput>()) got = i->text;
       else if (auto* ri = o->get<RichTextInput>()) got = ri->text;
       else return fail("\"" + a[2] + "\" has no label or input field");
-      if (got != a[3]) fail("expected text \"" + printable(a[3]) + "\" on \"" + a[2] + "\", got \"" + printable(got) + "\"");
+      if (got != a[3]) fail("expected text \"" + printable(a[3]) + "\" on \"" + a[2] + "\", got \"" + printable(redact(got)) + "\"");
     } else if (what == "store") {
       if (a.size() < 4) return fail("expect store KEY int|float|string VALUE, or expect store KEY missing");
       const StoreValue* v = w_.store().find(a[2]);
@@ -282,7 +294,9 @@ class Runner {
         if (!number(a[4], n)) return fail("expected a number to compare with");
         same = v->type == StoreType::Int ? double(v->i) == n : v->f == float(n);
       }
-      if (!same) fail("expected \"" + printable(a[2]) + "\" = " + a[4] + ", got " + printable(v->text()));
+      if (!same)
+        fail("expected \"" + printable(a[2]) + "\" = " + a[4] + ", got " +
+             (is_private_key(a[2]) ? std::string("another value (private, not shown)") : printable(v->text())));
     } else if (what == "field") {
       if (a.size() < 5) return fail("expect field NAME component.field JSON");
       Object* o = object(a[2], false);
@@ -302,7 +316,7 @@ class Runner {
       json got = f->save(*c);
       bool same = got == want;
       if (!same && got.is_number() && want.is_number()) same = float(got.get<double>()) == float(want.get<double>());
-      if (!same) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + want.dump() + ", got " + got.dump());
+      if (!same) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + want.dump() + ", got " + redact(got.dump()));
     } else if (what == "trace") {
       if (a.size() < 4) return fail("expect trace KIND TEXT");
       if (!w_.trace().has(a[2], a[3])) fail("expected a trace line: " + a[2] + " " + a[3]);
