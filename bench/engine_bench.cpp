@@ -246,6 +246,7 @@ int main(int argc, char** argv) {
       {"frame step / virtual-call loop (10,000 objects)", "BM_FrameStep", "BM_VirtualLoop", 2.0},
       {"scene load / bare JSON parse (10,000 objects)", "BM_SceneLoad", "BM_JsonParse", 1.5},
       {"find by name / tree walk (1,000 objects)", "BM_FindByName", "BM_TreeWalk", 0.01},
+      {"unchanged / committed store write", "BM_StoreUnchangedWrite", "BM_StoreCommittedWrite", 0.05},
   };
   std::printf("\nratios of medians (goal in brackets)\n");
   for (const Ratio& r : ratios) {
