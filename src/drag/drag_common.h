@@ -52,6 +52,22 @@ void settle(Object& self, const ObjRef& place, float new_x_Trans, float new_y_Tr
 // Glides back to the rest position and size (local).
 void glide_back(Object& self, Vec3 Trans, Vec3 Scale, float backspeed);
 
+// The overlap rule of the variants that take any place (listed, or tagged
+// "pos"): the place becomes target_active and the picture lies on it.
+inline void overlap_any_place(bool dragging, const std::vector<ObjRef>& target, Object& other, ObjRef& target_active,
+                              bool& on_pos) {
+  if (!dragging) return;
+  for (const ObjRef& t : target)
+    if (is(t, other)) {
+      target_active = ObjRef(&other);
+      on_pos = true;
+    }
+  if (!is(target_active, other) && other.tag() == "pos") {
+    target_active = ObjRef(&other);
+    on_pos = true;
+  }
+}
+
 // Content checks of lists of places.
 void check_places_have_box(CheckCtx& ctx, const Component& c, const char* field, const std::vector<ObjRef>& places);
 

@@ -230,18 +230,7 @@ void drag_active::update() {
   drag::glide_back(object(), Trans, Scale, backspeed);
 }
 
-void drag_active::overlap(Object& other) {
-  if (!dragging) return;
-  for (const ObjRef& t : target)
-    if (drag::is(t, other)) {
-      target_active = ObjRef(&other);
-      on_pos = true;
-    }
-  if (!drag::is(target_active, other) && other.tag() == "pos") {
-    target_active = ObjRef(&other);
-    on_pos = true;
-  }
-}
+void drag_active::overlap(Object& other) { drag::overlap_any_place(dragging, target, other, target_active, on_pos); }
 
 void drag_active::overlap_end(Object& other) {
   if (dragging && drag::is(target_active, other)) on_pos = false;
@@ -300,18 +289,7 @@ void drag_objek_anim::update() {
   drag::glide_back(object(), Trans, Scale, backspeed);
 }
 
-void drag_objek_anim::overlap(Object& other) {
-  if (!dragging) return;
-  for (const ObjRef& t : target)
-    if (drag::is(t, other)) {
-      target_active = ObjRef(&other);
-      on_pos = true;
-    }
-  if (!drag::is(target_active, other) && other.tag() == "pos") {
-    target_active = ObjRef(&other);
-    on_pos = true;
-  }
-}
+void drag_objek_anim::overlap(Object& other) { drag::overlap_any_place(dragging, target, other, target_active, on_pos); }
 
 void drag_objek_anim::overlap_end(Object& other) {
   if (dragging && drag::is(target_active, other)) on_pos = false;
