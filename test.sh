@@ -6,14 +6,15 @@ cd "$(dirname "$0")"
 ./scripts/setup.sh
 
 echo "== build"
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Light optimisation and line tables only: the tests build in half the time.
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1"
 echo "== tests"
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 echo "== the demo app's scenes"
 ./build/taman check content/demo
 
 echo "== sanitizer build (ASan+UBSan)"
-./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DTAMAN_SANITIZE=ON -DTAMAN_BENCH=OFF
+./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DTAMAN_SANITIZE=ON -DTAMAN_BENCH=OFF
 echo "== tests under the sanitizers"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$(nproc)" --timeout 900)

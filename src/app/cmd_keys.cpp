@@ -1,4 +1,3 @@
-#include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
 
@@ -8,15 +7,8 @@
 namespace taman {
 
 namespace {
-bool g_keys = false;
-
 std::string pad(const std::string& s, size_t width) { return s.size() < width ? s + std::string(width - s.size(), ' ') : s + " "; }
 }  // namespace
-
-void add_keys_command(CLI::App& cli) {
-  cli.add_subcommand("keys", "List every settings key of the kit with its type, writers and readers")
-      ->callback([] { g_keys = true; });
-}
 
 // One block per key: the key, its type and meaning, then who writes and reads it.
 int cmd_keys() {

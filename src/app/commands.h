@@ -17,15 +17,18 @@ int cmd_play(const PlayOptions& o);
 int cmd_check(const std::string& app_dir);
 int cmd_schema();
 
-// Subcommands added by their own files; run_extra_command runs whichever was parsed.
+// `taman keys`: every settings key of the kit.
+int cmd_keys();
+
+// `taman store show|clear`, added by their own file; cmd_store returns -1
+// when no store subcommand was parsed.
 }  // namespace taman
 namespace CLI {
 class App;
 }
 namespace taman {
 void add_store_commands(CLI::App& cli);
-void add_keys_command(CLI::App& cli);
-int run_extra_command(CLI::App& cli);
+int cmd_store(CLI::App& cli);
 
 // Runs a session headless: loads the first scene, plays the script (if any)
 // and then `frames` more frames. Returns the failed expectations.

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
 
   cli.add_subcommand("schema", "Print a JSON Schema of scene files");
   add_store_commands(cli);  // taman store show|clear
-  add_keys_command(cli);    // taman keys
+  auto* keys = cli.add_subcommand("keys", "List every settings key of the kit with its type, writers and readers");
 
   try {
     cli.parse(argc, argv);
@@ -74,5 +74,7 @@ int main(int argc, char** argv) {
   }
   if (c->parsed()) return cmd_check(check_dir);
   if (cli.get_subcommand("schema")->parsed()) return cmd_schema();
-  return run_extra_command(cli);
+  if (keys->parsed()) return cmd_keys();
+  int store = cmd_store(cli);
+  return store >= 0 ? store : 2;
 }
