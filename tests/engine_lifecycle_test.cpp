@@ -151,6 +151,28 @@ TEST_F(Engine, DeferredLoadKeepsPersistentObjectsAndLastRequestWins) {
   EXPECT_NE(h.log_lines()[0].find("\"nowhere\" is not a scene"), std::string::npos);
 }
 
+TEST_F(Engine, ObjectsMovedOutOfADestroyedTreeSurviveAndMovedInGoWithIt) {
+  Harness h((R"({"objects":[)" + obj("p", "", obj("kept") + "," + obj("moved") + "," + obj("stays")) + "," +
+             obj("q", "", obj("joins")) + "]}"));
+  h.start();
+  Object *p = h.find("p"), *kept = h.find("kept"), *moved = h.find("moved");
+  h.world->destroy(p);
+  EXPECT_EQ(h.find("kept"), nullptr) << "goes with its parent until it leaves";
+  h.world->persist(kept);               // out to the root
+  moved->set_parent(h.find("q"));       // out under a living parent
+  h.find("joins")->set_parent(p);       // into the dying tree
+  EXPECT_EQ(h.find("stays"), nullptr) << "goes with its parent";
+  EXPECT_EQ(h.find("joins"), nullptr) << "now goes with its new parent";
+  h.frames(1);
+  EXPECT_EQ(h.world->find_all("p").size(), 0u);
+  EXPECT_EQ(h.world->find_all("stays").size(), 0u);
+  EXPECT_EQ(h.world->find_all("joins").size(), 0u);
+  ASSERT_NE(h.find("kept"), nullptr);
+  ASSERT_NE(h.find("moved"), nullptr);
+  EXPECT_EQ(h.find("moved")->parent(), h.find("q"));
+  EXPECT_TRUE(h.find("kept")->persistent());
+}
+
 TEST_F(Engine, FindByNameSeesActiveObjectsInCreationOrder) {
   Harness h((R"({"objects":[{"id":"p","name":"dup","active":false},{"id":"q","name":"dup"},{"id":"r","name":"dup"}]})"));
   h.start();

@@ -88,6 +88,7 @@ void Object::set_parent(Object* p, bool keep_world) {
     lscale_ = {unscale(wscale.x, ps.x), unscale(wscale.y, ps.y), unscale(wscale.z, ps.z)};
   }
   world_->on_structure_changed();
+  world_->refresh_destroying(this);
   world_->propagate_active(this);
 }
 

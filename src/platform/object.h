@@ -86,7 +86,8 @@ class Object {
   bool active_self_ = true;
   bool active_h_ = false;   // active in the hierarchy, as last propagated
   bool created_ = false;    // "created" has run
-  bool destroying_ = false; // marked for destruction at the end of the frame
+  bool destroying_ = false; // to be destroyed at the end of the frame (itself or a parent marked)
+  bool marked_self_ = false; // destroy() was called on this object itself
   bool persistent_ = false;
   bool live_ = false;       // part of the world (false while a scene is staged)
   uint64_t serial_ = 0;     // creation order

@@ -259,11 +259,17 @@ Object* World::instantiate(const Object& src, Object* parent, bool same_parent) 
 // --- destroying -------------------------------------------------------------
 
 void World::destroy(Object* o) {
-  if (!o || o->destroying_ || !o->live_) return;
-  std::vector<Object*> all;
-  collect_subtree(o, all);
-  for (Object* x : all) x->destroying_ = true;
+  if (!o || o->marked_self_ || !o->live_) return;
+  o->marked_self_ = true;
+  refresh_destroying(o);
   marked_.push_back(o->ref());
+}
+
+void World::refresh_destroying(Object* o) {
+  bool d = o->marked_self_ || (o->parent_ && o->parent_->destroying_);
+  if (d == o->destroying_ && !o->marked_self_) return;  // the subtree already agrees
+  o->destroying_ = d;
+  for (Object* k : o->children_) refresh_destroying(k);
 }
 
 void World::deactivate_tree(Object* o) {

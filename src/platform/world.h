@@ -147,6 +147,10 @@ class World {
   void discard_staged(const std::vector<Object*>& roots);
   void commit_staged(const std::vector<Object*>& roots);
   void index_name(Object* o, const std::string& old_name);
+  // Recomputes "to be destroyed" for a subtree after a destroy or a move:
+  // an object goes with the end-of-frame destruction exactly when it or a
+  // parent was marked.
+  void refresh_destroying(Object* o);
 
  private:
   friend class Object;
