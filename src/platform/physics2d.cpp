@@ -157,8 +157,10 @@ void Physics2D::pairs_all() {
 
 namespace {
 constexpr double kCellLimit = 1073741824.0;  // 2^30: cell coordinates stay far from overflow
-int32_t cell_of(double v, double cell) {
-  double c = std::floor(v / cell);
+// The cell of a coordinate, by multiplying with the inverse cell size: any
+// monotonic mapping keeps overlapping bounds in a shared cell.
+int32_t cell_of(double v, double inv_cell) {
+  double c = std::floor(v * inv_cell);
   return static_cast<int32_t>(std::clamp(c, -kCellLimit, kCellLimit));
 }
 uint64_t cell_key(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
@@ -169,7 +171,7 @@ constexpr int64_t kMaxCells = 16;  // a collider covering more cells is tested a
 void Physics2D::pairs_grid() {
   const auto n = static_cast<uint32_t>(bodies_.size());
   if (n < 2) return;
-  // Cell size: one and a half times the median collider extent, so a typical collider covers one to four cells.
+  // Cell size: the median collider extent, so a typical collider covers one to four cells.
   // It is measured again every 32 steps or when the count changes much; it
   // affects the speed only, never the pairs found.
   if (cell_age_ == 0 || n > cell_n_ * 5 / 4 || n < cell_n_ * 3 / 4) {
@@ -177,13 +179,13 @@ void Physics2D::pairs_grid() {
     ext.resize(n);
     for (uint32_t i = 0; i < n; ++i) ext[i] = 2 * std::max(bodies_[i].b.hx, bodies_[i].b.hy);
     std::nth_element(ext.begin(), ext.begin() + n / 2, ext.end());
-    cell_ = 1.5 * ext[n / 2];
+    cell_ = 1.0 * ext[n / 2];
     if (!(cell_ > 1e-6) || !std::isfinite(cell_)) cell_ = 1.0;
     cell_n_ = n;
     cell_age_ = 32;
   }
   --cell_age_;
-  const double cell = cell_;
+  const double cell = 1.0 / cell_;  // cell_of takes the inverse
 
   spans_.resize(n);
   big_.clear();
