@@ -49,11 +49,11 @@ bool split_words(const std::string& line, std::vector<std::string>& out, std::st
   return true;
 }
 
-struct Spec {
+struct CommandShape {
   const char* name;
   size_t min, max;
 };
-constexpr Spec kCommands[] = {
+constexpr CommandShape kCommands[] = {
     {"press", 1, 2},   {"move", 1, 2},    {"release", 0, 2}, {"tap", 1, 2},    {"drag", 2, 5},
     {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 2, 5},
     {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},
@@ -362,17 +362,17 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
       continue;
     }
     if (sl.words.empty()) continue;
-    const Spec* spec = nullptr;
-    for (const Spec& s : kCommands)
-      if (sl.words[0] == s.name) spec = &s;
-    if (!spec) {
+    const CommandShape* shape = nullptr;
+    for (const CommandShape& s : kCommands)
+      if (sl.words[0] == s.name) shape = &s;
+    if (!shape) {
       errors.push_back(file + ":" + std::to_string(n) + ": unknown command \"" + printable(sl.words[0]) + "\"");
       continue;
     }
     size_t args = sl.words.size() - 1;
-    if (args < spec->min || args > spec->max) {
-      errors.push_back(file + ":" + std::to_string(n) + ": " + spec->name + " takes " + std::to_string(spec->min) +
-                       (spec->max != spec->min ? " to " + std::to_string(spec->max) : "") + " arguments");
+    if (args < shape->min || args > shape->max) {
+      errors.push_back(file + ":" + std::to_string(n) + ": " + shape->name + " takes " + std::to_string(shape->min) +
+                       (shape->max != shape->min ? " to " + std::to_string(shape->max) : "") + " arguments");
       continue;
     }
     out.lines.push_back(std::move(sl));
