@@ -6,13 +6,13 @@
 
 #include "drag/drag_objek.h"
 #include "harness.h"
+#include "scene_json.h"
 #include "platform/physics2d.h"
 #include "platform/registry.h"
 
 namespace taman::test {
 namespace {
 
-using nlohmann::json;
 std::vector<std::string> g_events;
 
 // Logs each activation of its object, to see feedback restarts.
@@ -29,13 +29,6 @@ struct Reg {
   }
 };
 
-json obj(const std::string& id, Vec3 p, json comps = json::array(), json extra = json::object()) {
-  json o = {{"id", id}, {"name", id}, {"position", {p.x, p.y, p.z}}, {"components", comps}};
-  o.update(extra);
-  return o;
-}
-json box(float w = 1, float h = 1) { return {{"type", "box_collider_2d"}, {"size", {w, h}}}; }
-json sound(const std::string& clip) { return json::array({{{"type", "audio_source"}, {"clip", clip}}}); }
 
 // The fruit exercise: an apple under a tray, a basket (its target), a bin tagged "pos".
 json fruit(json drag = json::object(), bool with_score = true) {

@@ -7,20 +7,14 @@
 #include "drag/drag_objek.h"
 #include "drag/puzzle.h"
 #include "harness.h"
+#include "scene_json.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
 
 namespace taman::test {
 namespace {
 
-using nlohmann::json;
 
-json obj(const std::string& id, Vec3 p, json comps = json::array(), json extra = json::object()) {
-  json o = {{"id", id}, {"name", id}, {"position", {p.x, p.y, p.z}}, {"components", comps}};
-  o.update(extra);
-  return o;
-}
-json box(float w = 1, float h = 1) { return {{"type", "box_collider_2d"}, {"size", {w, h}}}; }
 json cam() { return obj("cam", {0, 0, -10}, {{{"type", "camera"}, {"size", 5}}}); }
 json picture(const std::string& id, Vec3 p, json drag = json::object(), bool reset = false) {
   json d = {{"type", "drag_objek"}, {"backspeed", 0.2}, {"new_z_Trans", -1}, {"target", {"Place"}},

@@ -7,21 +7,14 @@
 #include "drag/drag_common.h"
 #include "drag/drag_variants.h"
 #include "harness.h"
+#include "scene_json.h"
 #include "platform/animator.h"
 #include "platform/registry.h"
 
 namespace taman::test {
 namespace {
 
-using nlohmann::json;
 
-json obj(const std::string& id, Vec3 p, json comps = json::array(), json extra = json::object()) {
-  json o = {{"id", id}, {"name", id}, {"position", {p.x, p.y, p.z}}, {"components", comps}};
-  o.update(extra);
-  return o;
-}
-json box(float w = 1, float h = 1) { return {{"type", "box_collider_2d"}, {"size", {w, h}}}; }
-json sound(const std::string& clip) { return json::array({{{"type", "audio_source"}, {"clip", clip}}}); }
 
 // A picture "Pic" at (-4,-1) carrying `drag`, a listed place "Plate" at (3,0),
 // an object named "pos" at (0,3) and one tagged "pos" named "Bin" at (0,-3).

@@ -68,6 +68,33 @@ inline void overlap_any_place(bool dragging, const std::vector<ObjRef>& target, 
   }
 }
 
+// The overlap rule of the pictures that tell a correct place from a wrong
+// one: a listed target is correct; any other place that `wrong_place` names
+// (by tag or by name, as the component says) is wrong.
+inline void overlap_correct_or_wrong(bool dragging, const std::vector<ObjRef>& target, Object& other, bool wrong_place,
+                                     ObjRef& target_active, bool& on_pos, bool& benar) {
+  if (!dragging) return;
+  for (const ObjRef& t : target)
+    if (is(t, other)) {
+      target_active = ObjRef(&other);
+      on_pos = true;
+      benar = true;
+    }
+  if (!is(target_active, other) && wrong_place) {
+    target_active = ObjRef(&other);
+    on_pos = true;
+    benar = false;
+  }
+}
+
+// Leaving the place the picture was last found on.
+inline void leave_place(bool dragging, Object& other, const ObjRef& target_active, bool& on_pos, bool& benar) {
+  if (dragging && is(target_active, other)) {
+    on_pos = false;
+    benar = true;
+  }
+}
+
 // Content checks of lists of places.
 void check_places_have_box(CheckCtx& ctx, const Component& c, const char* field, const std::vector<ObjRef>& places);
 

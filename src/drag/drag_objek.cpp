@@ -77,27 +77,11 @@ void drag_objek::update() {
   else drag::glide_back(object(), Trans, Scale, backspeed);
 }
 
+// A wrong place is recognised by its tag "pos".
 void drag_objek::overlap(Object& other) {
-  if (!dragging) return;
-  for (const ObjRef& t : target)
-    if (drag::is(t, other)) {
-      target_active = ObjRef(&other);
-      on_pos = true;
-      benar = true;
-    }
-  if (!drag::is(target_active, other) && other.tag() == "pos") {
-    target_active = ObjRef(&other);
-    on_pos = true;
-    benar = false;
-  }
+  drag::overlap_correct_or_wrong(dragging, target, other, other.tag() == "pos", target_active, on_pos, benar);
 }
 
-void drag_objek::trigger_exit(Object& other) {
-  if (!dragging) return;
-  if (drag::is(target_active, other)) {
-    on_pos = false;
-    benar = true;
-  }
-}
+void drag_objek::trigger_exit(Object& other) { drag::leave_place(dragging, other, target_active, on_pos, benar); }
 
 }  // namespace taman

@@ -84,28 +84,12 @@ void drag_objek_skor::update() {
   else drag::glide_back(object(), Trans, Scale, backspeed);
 }
 
+// A wrong place is recognised by its name "pos", whatever its tag.
 void drag_objek_skor::overlap(Object& other) {
-  if (!dragging) return;
-  for (const ObjRef& t : target)
-    if (drag::is(t, other)) {
-      target_active = ObjRef(&other);
-      on_pos = true;
-      benar = true;
-    }
-  if (!drag::is(target_active, other) && other.name() == "pos") {
-    target_active = ObjRef(&other);
-    on_pos = true;
-    benar = false;
-  }
+  drag::overlap_correct_or_wrong(dragging, target, other, other.name() == "pos", target_active, on_pos, benar);
 }
 
-void drag_objek_skor::overlap_end(Object& other) {
-  if (!dragging) return;
-  if (drag::is(target_active, other)) {
-    on_pos = false;
-    benar = true;
-  }
-}
+void drag_objek_skor::overlap_end(Object& other) { drag::leave_place(dragging, other, target_active, on_pos, benar); }
 
 // --- drag_copy ------------------------------------------------------------------
 
