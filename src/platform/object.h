@@ -73,6 +73,8 @@ class Object {
   }
   void active_self_for_build(bool on) { active_self_ = on; }
 
+  // The hooks that any of its components overrides (components are never removed).
+  uint32_t hooks() const { return hooks_; }
   bool persistent() const { return persistent_; }
   bool destroying() const { return destroying_; }
   uint64_t serial() const { return serial_; }
@@ -91,6 +93,7 @@ class Object {
   bool persistent_ = false;
   bool live_ = false;       // part of the world (false while a scene is staged)
   uint64_t serial_ = 0;     // creation order
+  uint32_t hooks_ = 0;
   Vec3 lpos_{0, 0, 0}, lscale_{1, 1, 1};
   Object* parent_ = nullptr;
   std::vector<Object*> children_;

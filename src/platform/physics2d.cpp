@@ -132,27 +132,48 @@ void Physics2D::gather() {
     live_unsorted_ = false;
   }
   bodies_.clear();
+  ids_.clear();
+  // The list is in key order, so an object's colliders are neighbours.
+  uint32_t group = 0;
+  const Object* last = nullptr;
   for (Collider2D* c : live_) {
     Collider2D::Bounds b = c->bounds();
     if (!finite(b)) continue;  // overlaps nothing
-    bodies_.push_back({c, &c->object(), c->key_, b, c->is_circle(), c->is_trigger});
+    Object* o = &c->object();
+    group += o != last;
+    last = o;
+    bodies_.push_back({c, o, c->key_, b, group, c->is_circle(), c->is_trigger});
+    ids_.push_back({o->index(), o->generation(), c->life_});
   }
 }
 
 void Physics2D::consider(uint32_t i, uint32_t j) {
   const Body &a = bodies_[i], &b = bodies_[j];
-  if (a.obj == b.obj || (!a.trigger && !b.trigger)) return;
+  if (a.group == b.group || (!a.trigger && !b.trigger)) return;
   ++tests_;
   if (!overlap_finite(a.b, a.circle, b.b, b.circle)) return;  // bodies have finite bounds
-  // Bodies are in key order, so the lower index has the lower key.
-  if (i < j) pairs_.push_back({a.key, b.key, i, j});
-  else pairs_.push_back({b.key, a.key, j, i});
+  pairs_.push_back(i < j ? Pair{i, j} : Pair{j, i});
 }
 
+namespace {
+constexpr uint32_t kCircleFlag = 1, kTriggerFlag = 2;
+}
+
+// The reference: every pair, the same tests as consider(), written out so
+// the loop is as tight as a plain loop gets.
 void Physics2D::pairs_all() {
   const auto n = static_cast<uint32_t>(bodies_.size());
-  for (uint32_t i = 0; i < n; ++i)
-    for (uint32_t j = i + 1; j < n; ++j) consider(i, j);
+  size_t tests = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const Body& a = bodies_[i];
+    for (uint32_t j = i + 1; j < n; ++j) {
+      const Body& b = bodies_[j];
+      if (a.group == b.group || (!a.trigger && !b.trigger)) continue;
+      ++tests;
+      if (overlap_finite(a.b, a.circle, b.b, b.circle)) pairs_.push_back({i, j});
+    }
+  }
+  tests_ += tests;
 }
 
 namespace {
@@ -165,13 +186,14 @@ int32_t cell_of(double v, double inv_cell) {
 }
 uint64_t cell_key(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
 uint32_t cell_hash(int32_t x, int32_t y) { return uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u; }
-constexpr int64_t kMaxCells = 16;  // a collider covering more cells is tested against all
 }  // namespace
 
 void Physics2D::pairs_grid() {
   const auto n = static_cast<uint32_t>(bodies_.size());
   if (n < 2) return;
-  // Cell size: the median collider extent, so a typical collider covers one to four cells.
+  // Cell size: the largest collider extent up to four times the median, so
+  // a collider fits in a cell and overlaps only colliders filed in its own
+  // or the neighbouring cells. Larger colliders are tested against all.
   // It is measured again every 32 steps or when the count changes much; it
   // affects the speed only, never the pairs found.
   if (cell_age_ == 0 || n > cell_n_ * 5 / 4 || n < cell_n_ * 3 / 4) {
@@ -179,75 +201,128 @@ void Physics2D::pairs_grid() {
     ext.resize(n);
     for (uint32_t i = 0; i < n; ++i) ext[i] = 2 * std::max(bodies_[i].b.hx, bodies_[i].b.hy);
     std::nth_element(ext.begin(), ext.begin() + n / 2, ext.end());
-    cell_ = 1.0 * ext[n / 2];
+    const float limit = 4 * ext[n / 2];
+    float largest = 0;
+    for (float e : ext)
+      if (e <= limit) largest = std::max(largest, e);
+    cell_ = double(largest) * 1.001;
     if (!(cell_ > 1e-6) || !std::isfinite(cell_)) cell_ = 1.0;
     cell_n_ = n;
     cell_age_ = 32;
   }
   --cell_age_;
-  const double cell = 1.0 / cell_;  // cell_of takes the inverse
+  const double cell = cell_, inv = 1.0 / cell_;
 
+  // Each collider is filed in the cell of its lower corner; it looks for
+  // others filed from one cell below its lower corner (anything filed
+  // further down ends before it starts) to the cell of its upper corner.
   spans_.resize(n);
   big_.clear();
-  entries_.clear();
   int32_t gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
-  size_t cells_used = 0;
   for (uint32_t i = 0; i < n; ++i) {
     const auto& b = bodies_[i].b;
     // A small margin keeps rounding in the bounds from separating touching pairs.
-    double m = 1e-6 * (std::fabs(double(b.cx)) + std::fabs(double(b.cy)) + double(b.hx) + double(b.hy)) + 1e-30;
-    Span s{cell_of(double(b.cx) - b.hx - m, cell), cell_of(double(b.cy) - b.hy - m, cell),
-           cell_of(double(b.cx) + b.hx + m, cell), cell_of(double(b.cy) + b.hy + m, cell)};
-    spans_[i] = s;
-    int64_t cells = (int64_t(s.x1) - s.x0 + 1) * (int64_t(s.y1) - s.y0 + 1);
-    if (cells > kMaxCells) {
+    const double m = 1e-6 * (std::fabs(double(b.cx)) + std::fabs(double(b.cy)) + double(b.hx) + double(b.hy)) + 1e-30;
+    const double x0 = double(b.cx) - b.hx - m, y0 = double(b.cy) - b.hy - m;
+    const double x1 = double(b.cx) + b.hx + m, y1 = double(b.cy) + b.hy + m;
+    Span& s = spans_[i];
+    if (!(x1 - x0 <= cell && y1 - y0 <= cell)) {
       big_.push_back(i);
+      s = {0, 0, -1, -1};  // filed nowhere
       continue;
     }
-    cells_used += size_t(cells);
-    gx0 = std::min(gx0, s.x0), gy0 = std::min(gy0, s.y0), gx1 = std::max(gx1, s.x1), gy1 = std::max(gy1, s.y1);
+    s = {cell_of(x0, inv), cell_of(y0, inv), cell_of(x1, inv), cell_of(y1, inv)};
+    gx0 = std::min(gx0, s.x0), gy0 = std::min(gy0, s.y0), gx1 = std::max(gx1, s.x0), gy1 = std::max(gy1, s.y0);
   }
+  const uint32_t filed = n - uint32_t(big_.size());
 
-  // Buckets: a dense array of cells when the occupied area is compact, else
-  // hashed cells (several may share a bucket; entries compare their cell).
+  // Buckets: a dense array of cells when the filed cells form a compact
+  // area, else hashed cells (several may share a bucket; entries compare
+  // their cell). A counting sort places the entries by bucket, each with a
+  // copy of what the exact test reads.
   const int64_t nx = int64_t(gx1) - gx0 + 1, ny = int64_t(gy1) - gy0 + 1;
-  const bool dense = cells_used > 0 && nx * ny <= int64_t(std::max<size_t>(64, 4 * cells_used));
+  const bool dense = filed > 0 && nx * ny <= int64_t(std::max<uint32_t>(64, 4 * filed));
   size_t m = 16;
   if (dense) {
     m = size_t(nx * ny);
   } else {
-    while (m < cells_used * 2) m <<= 1;
+    while (m < size_t(filed) * 2) m <<= 1;
   }
   const uint32_t mask = static_cast<uint32_t>(m - 1);
+  auto bucket_of = [&](int32_t x, int32_t y) {
+    return dense ? uint32_t((int64_t(x) - gx0) + (int64_t(y) - gy0) * nx) : (cell_hash(x, y) & mask);
+  };
   bucket_start_.assign(m + 1, 0);
+  entry_bucket_.resize(n);
   for (uint32_t i = 0; i < n; ++i) {
     const Span& s = spans_[i];
-    if ((int64_t(s.x1) - s.x0 + 1) * (int64_t(s.y1) - s.y0 + 1) > kMaxCells) continue;  // in big_
-    for (int32_t y = s.y0; y <= s.y1; ++y)
-      for (int32_t x = s.x0; x <= s.x1; ++x) {
-        uint32_t bk = dense ? uint32_t((int64_t(x) - gx0) + (int64_t(y) - gy0) * nx) : (cell_hash(x, y) & mask);
-        entries_.push_back({cell_key(x, y), i, bk, s.x0, s.y0});
-        ++bucket_start_[bk + 1];
-      }
+    if (s.x1 < s.x0) continue;
+    entry_bucket_[i] = bucket_of(s.x0, s.y0);
+    ++bucket_start_[entry_bucket_[i] + 1];
   }
   for (size_t k = 0; k < m; ++k) bucket_start_[k + 1] += bucket_start_[k];
-  sorted_.resize(entries_.size());
+  sorted_.resize(filed);
+  if (!dense) sorted_cells_.resize(filed);
   fill_.assign(bucket_start_.begin(), bucket_start_.end() - 1);
-  for (const auto& e : entries_) sorted_[fill_[e.bucket]++] = e;
-  for (size_t k = 0; k < m; ++k) {
-    const uint32_t s = bucket_start_[k], e = bucket_start_[k + 1];
-    for (uint32_t p = s; p + 1 < e; ++p) {
-      const CellEntry& ep = sorted_[p];
-      const auto cx = int32_t(ep.cell >> 32), cy = int32_t(ep.cell);
-      for (uint32_t q = p + 1; q < e; ++q) {
-        const CellEntry& eq = sorted_[q];
-        if (eq.cell != ep.cell) continue;
-        // A pair sharing several cells is tested only in the first of them.
-        if (std::max(ep.x0, eq.x0) != cx || std::max(ep.y0, eq.y0) != cy) continue;
-        consider(ep.body, eq.body);
+  for (uint32_t i = 0; i < n; ++i) {
+    const Span& s = spans_[i];
+    if (s.x1 < s.x0) continue;
+    const Body& body = bodies_[i];
+    const uint32_t at = fill_[entry_bucket_[i]]++;
+    sorted_[at] = {body.b, i, body.group << 2 | (body.trigger ? kTriggerFlag : 0) | (body.circle ? kCircleFlag : 0)};
+    if (!dense) sorted_cells_[at] = cell_key(s.x0, s.y0);
+  }
+
+  // Every filed collider, in cell order (neighbours' entries stay in the
+  // cache), against those filed in its reach with a higher index: each
+  // overlapping pair is in both colliders' reach, so it is tested exactly
+  // once, from its lower index. The scan of a cell's entries is branch-free;
+  // the exact test runs on the entries whose bounding boxes touch.
+  cand_.resize(filed);
+  size_t tests = 0;
+  for (uint32_t p = 0; p < filed; ++p) {
+    const CellEntry& ep = sorted_[p];
+    const uint32_t i = ep.body;
+    const Collider2D::Bounds b = ep.b;
+    const uint32_t group = ep.group_flags >> 2, trig = ep.group_flags & kTriggerFlag;
+    const bool circ = ep.group_flags & kCircleFlag;
+    const double mg = 1e-6 * (std::fabs(double(b.cx)) + std::fabs(double(b.cy)) + double(b.hx) + double(b.hy)) + 1e-30;
+    // From one cell and a little more below the lower corner to the upper corner's cell.
+    const int32_t qx = cell_of(double(b.cx) - b.hx - mg - cell * 1.001, inv);
+    const int32_t qy = cell_of(double(b.cy) - b.hy - mg - cell * 1.001, inv);
+    const int32_t x1 = cell_of(double(b.cx) + b.hx + mg, inv), y1 = cell_of(double(b.cy) + b.hy + mg, inv);
+    auto scan = [&](uint32_t first, uint32_t last, const uint64_t* cells, uint64_t key) {
+      uint32_t* cand = cand_.data();
+      size_t nc = 0;
+      for (uint32_t q = first; q < last; ++q) {
+        const CellEntry& e = sorted_[q];
+        const bool eligible = (e.body > i) & ((e.group_flags >> 2) != group) &
+                              (((e.group_flags | trig) & kTriggerFlag) != 0) & (!cells || cells[q] == key);
+        const bool near = (std::fabs(b.cx - e.b.cx) <= b.hx + e.b.hx) & (std::fabs(b.cy - e.b.cy) <= b.hy + e.b.hy);
+        tests += eligible;
+        cand[nc] = q;
+        nc += eligible & near;
       }
+      for (size_t k = 0; k < nc; ++k) {
+        const CellEntry& e = sorted_[cand[k]];
+        const bool circle = e.group_flags & kCircleFlag;
+        if ((!circ && !circle) || overlap_finite(b, circ, e.b, circle)) pairs_.push_back({i, e.body});
+      }
+    };
+    if (dense) {
+      const int32_t xa = std::max(qx, gx0), xb = std::min(x1, gx1);
+      const int32_t ya = std::max(qy, gy0), yb = std::min(y1, gy1);
+      for (int32_t y = ya; y <= yb && xa <= xb; ++y)
+        scan(bucket_start_[bucket_of(xa, y)], bucket_start_[bucket_of(xb, y) + 1], nullptr, 0);
+    } else {
+      for (int32_t y = qy; y <= y1; ++y)
+        for (int32_t x = qx; x <= x1; ++x) {
+          const uint32_t bk = cell_hash(x, y) & mask;
+          scan(bucket_start_[bk], bucket_start_[bk + 1], sorted_cells_.data(), cell_key(x, y));
+        }
     }
   }
+  tests_ += tests;
   if (big_.empty()) return;
   std::vector<char>& is_big = is_big_;
   is_big.assign(n, 0);
@@ -257,34 +332,38 @@ void Physics2D::pairs_grid() {
       if (j != b && !(is_big[j] && j < b)) consider(b, j);
 }
 
-bool Physics2D::valid(const Contact& k) const {
-  return k.oa.get() && k.ob.get() && k.a->live_index_ >= 0 && k.b->live_index_ >= 0 && k.a->life_ == k.la &&
-         k.b->life_ == k.lb;
-}
-
 namespace {
+// Delivers one report to the enabled components of an active object.
 void report(Object* o, Object* other, int kind) {
   static constexpr uint32_t bits[] = {H_TEXIT, H_TENTER, H_TSTAY};
-  if (!o || !other) return;
-  ObjRef self = o->ref(), oth = other->ref();
-  for (size_t i = 0; i < o->components().size(); ++i) {
-    Component& c = *o->components()[i];
+  if (!(o->hooks() & bits[kind])) return;
+  const auto& comps = o->components();
+  for (size_t i = 0; i < comps.size(); ++i) {
+    Component& c = *comps[i];
     if (!(c.type().hooks & bits[kind]) || !c.enabled() || !o->active()) continue;
     if (kind == 0) c.trigger_exit(*other);
     else if (kind == 1) c.trigger_enter(*other);
     else c.trigger_stay(*other);
-    if (!self.get() || !oth.get()) return;  // a handler may have gone further than deactivating
   }
 }
 }  // namespace
 
 void Physics2D::dispatch(const Contact& k, int kind) {
-  report(k.oa.get(), k.ob.get(), kind);
+  // Objects are freed only outside the step (destruction waits for the end
+  // of the frame), so once resolved they stay valid through the handlers.
+  Object* a = world_->resolve(k.ia, k.ga);
+  Object* b = world_->resolve(k.ib, k.gb);
+  if (!a || !b) return;
+  // A start or goes-on reports only while both colliders are still in the
+  // live period the contact began in.
+  if (kind != 0 && !(k.a->live_index_ >= 0 && k.b->live_index_ >= 0 && k.a->life_ == k.la && k.b->life_ == k.lb))
+    return;
+  report(a, b, kind);
   // A start or goes-on whose pair ended inside the first side's report (its
   // stop has gone out) is not delivered to the second side. Only remove()
   // ends a contact during the step, and it marks the contact dead in place.
   if (kind != 0 && k.dead) return;
-  report(k.ob.get(), k.oa.get(), kind);
+  report(b, a, kind);
 }
 
 // Into key order: counting sort by the lower body, then the few pairs of
@@ -312,33 +391,40 @@ void Physics2D::step(World&) {
   tests_ = 0;
   if (broad_ == BroadPhase::AllPairs) pairs_all();
   else pairs_grid();
-  sort_pairs();
+  // Both loops produce pairs in key order unless colliders were tested against all.
+  auto by_key = [](const Pair& x, const Pair& y) { return x.ia < y.ia || (x.ia == y.ia && x.ib < y.ib); };
+  if (!std::is_sorted(pairs_.begin(), pairs_.end(), by_key)) sort_pairs();
 
   // Merge the new pairs with the current contacts (both sorted by key);
-  // contacts already ended by a switched-off collider are gone.
+  // contacts already ended by a switched-off collider are gone. Each
+  // collider's count of contacts changes only for pairs that start or end.
   ended_.clear();
   std::vector<Contact>& next = next_;
   next.clear();
   size_t i = 0;
-  auto before = [](const Contact& k, const Pair& p) { return k.ka < p.ka || (k.ka == p.ka && k.kb < p.kb); };
+  auto before = [](const Contact& k, uint64_t ka, uint64_t kb) { return k.ka < ka || (k.ka == ka && k.kb < kb); };
+  auto end = [this](const Contact& k) {
+    if (k.dead) return;  // its counts went down when it was marked
+    --k.a->contacts_, --k.b->contacts_;
+    ended_.push_back(k);
+  };
   for (const Pair& p : pairs_) {
-    for (; i < contacts_.size() && before(contacts_[i], p); ++i)
-      if (!contacts_[i].dead) ended_.push_back(contacts_[i]);
     const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-    Contact k{p.ka, p.kb, ba.c, bb.c, ba.c->life_, bb.c->life_, ba.obj->ref(), bb.obj->ref(), false, false, false};
-    if (i < contacts_.size() && contacts_[i].ka == p.ka && contacts_[i].kb == p.kb) {
-      const Contact& old = contacts_[i++];
-      k.stayed = !old.dead;
-      k.announced = !old.dead && old.announced;
+    for (; i < contacts_.size() && before(contacts_[i], ba.key, bb.key); ++i) end(contacts_[i]);
+    const BodyId &ia = ids_[p.ia], &ib = ids_[p.ib];
+    Contact k{ba.key, bb.key, ba.c, bb.c, ia.life, ib.life, ia.index, ia.gen, ib.index, ib.gen, false, false, false};
+    const bool same = i < contacts_.size() && contacts_[i].ka == ba.key && contacts_[i].kb == bb.key;
+    if (same && !contacts_[i].dead) {
+      k.stayed = true;
+      k.announced = contacts_[i++].announced;
+    } else {
+      i += same;  // it ended earlier in the frame and starts again
+      ++k.a->contacts_, ++k.b->contacts_;
     }
     next.push_back(k);
   }
-  for (; i < contacts_.size(); ++i)
-    if (!contacts_[i].dead) ended_.push_back(contacts_[i]);
+  for (; i < contacts_.size(); ++i) end(contacts_[i]);
   contacts_.swap(next);
-  for (Collider2D* c : live_)
-    if (c) c->contacts_ = 0;
-  for (const Contact& k : contacts_) ++k.a->contacts_, ++k.b->contacts_;
 
   // Stops first, then starts, then goes-on; each in key order. A handler may
   // switch colliders off or objects inactive: their pairs are marked dead
@@ -346,13 +432,13 @@ void Physics2D::step(World&) {
   for (const Contact& k : ended_) dispatch(k, 0);
   for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
     Contact& k = contacts_[j];
-    if (k.stayed || k.dead || !valid(k)) continue;
+    if (k.stayed || k.dead) continue;
     k.announced = true;
     dispatch(k, 1);
   }
   for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
     Contact& k = contacts_[j];
-    if (!k.stayed || k.dead || !k.announced || !valid(k)) continue;
+    if (!k.stayed || k.dead || !k.announced) continue;
     dispatch(k, 2);
   }
 }

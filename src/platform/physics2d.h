@@ -35,7 +35,7 @@ class Collider2D : public Component {
   int live_index_ = -1;    // position in the physics' live list
   uint32_t life_ = 0;      // bumped on every enable: tells one live period from the next
   uint64_t key_ = 0;       // (object creation serial, component position): orders reports
-  uint32_t contacts_ = 0;  // current contacts that involve this collider
+  uint32_t contacts_ = 0;  // contacts not yet ended that involve this collider
 };
 
 class BoxCollider2D : public Collider2D {
@@ -76,6 +76,8 @@ bool colliders_overlap(const Collider2D& a, const Collider2D& b);
 
 class Physics2D {
  public:
+  explicit Physics2D(World& w) : world_(&w) {}
+
   // How candidate pairs are found. The plain loop over all pairs is the
   // reference the grid is tested and measured against.
   enum class BroadPhase { Grid, AllPairs };
@@ -104,17 +106,24 @@ class Physics2D {
     Object* obj;
     uint64_t key;
     Collider2D::Bounds b;
+    uint32_t group;  // the same for the colliders of one object
     bool circle, trigger;
   };
-  struct Pair {
-    uint64_t ka, kb;  // ka < kb
-    uint32_t ia, ib;  // indices into bodies_
+  // What a new contact records of a body, kept apart so the broad phase's
+  // bodies stay small.
+  struct BodyId {
+    uint32_t index, gen;  // the object's handle
+    uint32_t life;
   };
+  struct Pair {
+    uint32_t ia, ib;  // indices into bodies_, ia < ib (so in key order)
+  };
+  // One overlapping pair; the objects by handle, resolved when it reports.
   struct Contact {
     uint64_t ka, kb;
-    Collider2D *a, *b;  // valid while their life counters match
-    uint32_t la, lb;
-    ObjRef oa, ob;
+    Collider2D *a, *b;  // valid while their objects are
+    uint32_t la, lb;    // the colliders' life counters when it began
+    uint32_t ia, ga, ib, gb;
     bool announced;  // its start has been reported
     bool stayed;     // it was a contact before this step
     bool dead;       // ended by a collider switched off; its stop has gone out
@@ -124,7 +133,6 @@ class Physics2D {
   void pairs_all();
   void pairs_grid();
   void consider(uint32_t i, uint32_t j);
-  bool valid(const Contact& c) const;
   void dispatch(const Contact& c, int kind);
 
   std::vector<Collider2D*> live_;  // in key order; null where one was switched off
@@ -135,16 +143,19 @@ class Physics2D {
   double cell_ = 1.0;
   uint32_t cell_n_ = 0, cell_age_ = 0;
   std::vector<Body> bodies_;
+  std::vector<BodyId> ids_;  // parallel to bodies_
   std::vector<Pair> pairs_;
   std::vector<Contact> contacts_;  // sorted by (ka, kb)
   std::vector<Contact> ended_, next_;
+  // A body's entry in one cell, with a copy of what the exact test reads.
   struct CellEntry {
-    uint64_t cell;
-    uint32_t body, bucket;
-    int32_t x0, y0;  // the first cell of the body's span
+    Collider2D::Bounds b;
+    uint32_t body;
+    uint32_t group_flags;  // group << 2 | trigger << 1 | circle
   };
-  std::vector<CellEntry> entries_, sorted_;
-  std::vector<uint32_t> big_, bucket_start_;
+  std::vector<CellEntry> sorted_;
+  std::vector<uint64_t> sorted_cells_;  // each entry's cell, when cells are hashed
+  std::vector<uint32_t> entry_bucket_, big_, bucket_start_, cand_;
   struct Span {
     int32_t x0, y0, x1, y1;
   };
@@ -152,6 +163,7 @@ class Physics2D {
   std::vector<float> extents_;
   std::vector<uint32_t> fill_;
   std::vector<char> is_big_;
+  World* world_;
   BroadPhase broad_ = BroadPhase::Grid;
   size_t tests_ = 0;
 };
