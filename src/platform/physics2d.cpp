@@ -152,7 +152,7 @@ void Physics2D::consider(uint32_t i, uint32_t j) {
   if (a.group == b.group || (!a.trigger && !b.trigger)) return;
   ++tests_;
   if (!overlap_finite(a.b, a.circle, b.b, b.circle)) return;  // bodies have finite bounds
-  pairs_.push_back(i < j ? Pair{i, j} : Pair{j, i});
+  pairs_.push_back(i < j ? Pair{a.key, b.key, i, j} : Pair{b.key, a.key, j, i});
 }
 
 namespace {
@@ -170,7 +170,7 @@ void Physics2D::pairs_all() {
       const Body& b = bodies_[j];
       if (a.group == b.group || (!a.trigger && !b.trigger)) continue;
       ++tests;
-      if (overlap_finite(a.b, a.circle, b.b, b.circle)) pairs_.push_back({i, j});
+      if (overlap_finite(a.b, a.circle, b.b, b.circle)) pairs_.push_back({a.key, b.key, i, j});
     }
   }
   tests_ += tests;
@@ -213,9 +213,10 @@ void Physics2D::pairs_grid() {
   --cell_age_;
   const double cell = cell_, inv = 1.0 / cell_;
 
-  // Each collider is filed in the cell of its lower corner; it looks for
-  // others filed from one cell below its lower corner (anything filed
-  // further down ends before it starts) to the cell of its upper corner.
+  // Each collider is filed in the cell of its lower corner. Its reach, where
+  // any collider it overlaps is filed, runs from one cell below and left of
+  // its lower corner (anything filed further away ends before it starts) to
+  // the cell of its upper corner.
   spans_.resize(n);
   big_.clear();
   int32_t gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
@@ -228,10 +229,11 @@ void Physics2D::pairs_grid() {
     Span& s = spans_[i];
     if (!(x1 - x0 <= cell && y1 - y0 <= cell)) {
       big_.push_back(i);
-      s = {0, 0, -1, -1};  // filed nowhere
+      s = {0, 0, -1, -1, 0};  // filed nowhere
       continue;
     }
-    s = {cell_of(x0, inv), cell_of(y0, inv), cell_of(x1, inv), cell_of(y1, inv)};
+    // The reach starts one cell and a little more left of the lower corner.
+    s = {cell_of(x0, inv), cell_of(y0, inv), cell_of(x1, inv), cell_of(y1, inv), cell_of(x0 - cell * 1.001, inv)};
     gx0 = std::min(gx0, s.x0), gy0 = std::min(gy0, s.y0), gx1 = std::max(gx1, s.x0), gy1 = std::max(gy1, s.y0);
   }
   const uint32_t filed = n - uint32_t(big_.size());
@@ -262,6 +264,7 @@ void Physics2D::pairs_grid() {
   }
   for (size_t k = 0; k < m; ++k) bucket_start_[k + 1] += bucket_start_[k];
   sorted_.resize(filed);
+  sorted_spans_.resize(filed);
   if (!dense) sorted_cells_.resize(filed);
   fill_.assign(bucket_start_.begin(), bucket_start_.end() - 1);
   for (uint32_t i = 0; i < n; ++i) {
@@ -269,15 +272,17 @@ void Physics2D::pairs_grid() {
     if (s.x1 < s.x0) continue;
     const Body& body = bodies_[i];
     const uint32_t at = fill_[entry_bucket_[i]]++;
-    sorted_[at] = {body.b, i, body.group << 2 | (body.trigger ? kTriggerFlag : 0) | (body.circle ? kCircleFlag : 0)};
+    sorted_[at] = {body.b, body.key, i, body.group << 2 | (body.trigger ? kTriggerFlag : 0) | (body.circle ? kCircleFlag : 0)};
+    sorted_spans_[at] = s;
     if (!dense) sorted_cells_[at] = cell_key(s.x0, s.y0);
   }
 
-  // Every filed collider, in cell order (neighbours' entries stay in the
-  // cache), against those filed in its reach with a higher index: each
+  // Every filed collider, in cell order, against the colliders of its reach
+  // that come after it in that order: the rest of its own cell, the cells to
+  // its right in its own row and its reach in the rows above. Each
   // overlapping pair is in both colliders' reach, so it is tested exactly
-  // once, from its lower index. The scan of a cell's entries is branch-free;
-  // the exact test runs on the entries whose bounding boxes touch.
+  // once, by the one filed first. The scan of a cell's entries is
+  // branch-free; the exact test runs on the entries whose bounding boxes touch.
   cand_.resize(filed);
   size_t tests = 0;
   for (uint32_t p = 0; p < filed; ++p) {
@@ -286,18 +291,14 @@ void Physics2D::pairs_grid() {
     const Collider2D::Bounds b = ep.b;
     const uint32_t group = ep.group_flags >> 2, trig = ep.group_flags & kTriggerFlag;
     const bool circ = ep.group_flags & kCircleFlag;
-    const double mg = 1e-6 * (std::fabs(double(b.cx)) + std::fabs(double(b.cy)) + double(b.hx) + double(b.hy)) + 1e-30;
-    // From one cell and a little more below the lower corner to the upper corner's cell.
-    const int32_t qx = cell_of(double(b.cx) - b.hx - mg - cell * 1.001, inv);
-    const int32_t qy = cell_of(double(b.cy) - b.hy - mg - cell * 1.001, inv);
-    const int32_t x1 = cell_of(double(b.cx) + b.hx + mg, inv), y1 = cell_of(double(b.cy) + b.hy + mg, inv);
+    const auto [x0, y0, x1, y1, qx] = sorted_spans_[p];
     auto scan = [&](uint32_t first, uint32_t last, const uint64_t* cells, uint64_t key) {
       uint32_t* cand = cand_.data();
       size_t nc = 0;
       for (uint32_t q = first; q < last; ++q) {
         const CellEntry& e = sorted_[q];
-        const bool eligible = (e.body > i) & ((e.group_flags >> 2) != group) &
-                              (((e.group_flags | trig) & kTriggerFlag) != 0) & (!cells || cells[q] == key);
+        const bool eligible = ((e.group_flags >> 2) != group) & (((e.group_flags | trig) & kTriggerFlag) != 0) &
+                              (!cells || cells[q] == key);
         const bool near = (std::fabs(b.cx - e.b.cx) <= b.hx + e.b.hx) & (std::fabs(b.cy - e.b.cy) <= b.hy + e.b.hy);
         tests += eligible;
         cand[nc] = q;
@@ -306,17 +307,21 @@ void Physics2D::pairs_grid() {
       for (size_t k = 0; k < nc; ++k) {
         const CellEntry& e = sorted_[cand[k]];
         const bool circle = e.group_flags & kCircleFlag;
-        if ((!circ && !circle) || overlap_finite(b, circ, e.b, circle)) pairs_.push_back({i, e.body});
+        if (!(circ || circle) || overlap_finite(b, circ, e.b, circle))
+          pairs_.push_back(i < e.body ? Pair{ep.key, e.key, i, e.body} : Pair{e.key, ep.key, e.body, i});
       }
     };
     if (dense) {
+      // Its own row from the next entry to the cell of the upper corner, then the rows above.
       const int32_t xa = std::max(qx, gx0), xb = std::min(x1, gx1);
-      const int32_t ya = std::max(qy, gy0), yb = std::min(y1, gy1);
-      for (int32_t y = ya; y <= yb && xa <= xb; ++y)
+      scan(p + 1, bucket_start_[bucket_of(xb, y0) + 1], nullptr, 0);
+      for (int32_t y = y0 + 1; y <= std::min(y1, gy1) && xa <= xb; ++y)
         scan(bucket_start_[bucket_of(xa, y)], bucket_start_[bucket_of(xb, y) + 1], nullptr, 0);
     } else {
-      for (int32_t y = qy; y <= y1; ++y)
-        for (int32_t x = qx; x <= x1; ++x) {
+      const uint32_t own = cell_hash(x0, y0) & mask;
+      scan(p + 1, bucket_start_[own + 1], sorted_cells_.data(), cell_key(x0, y0));
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = y == y0 ? x0 + 1 : qx; x <= x1; ++x) {
           const uint32_t bk = cell_hash(x, y) & mask;
           scan(bucket_start_[bk], bucket_start_[bk + 1], sorted_cells_.data(), cell_key(x, y));
         }
@@ -392,7 +397,7 @@ void Physics2D::step(World&) {
   if (broad_ == BroadPhase::AllPairs) pairs_all();
   else pairs_grid();
   // Both loops produce pairs in key order unless colliders were tested against all.
-  auto by_key = [](const Pair& x, const Pair& y) { return x.ia < y.ia || (x.ia == y.ia && x.ib < y.ib); };
+  auto by_key = [](const Pair& x, const Pair& y) { return x.ka < y.ka || (x.ka == y.ka && x.kb < y.kb); };
   if (!std::is_sorted(pairs_.begin(), pairs_.end(), by_key)) sort_pairs();
 
   // Merge the new pairs with the current contacts (both sorted by key);
@@ -400,30 +405,34 @@ void Physics2D::step(World&) {
   // collider's count of contacts changes only for pairs that start or end.
   ended_.clear();
   std::vector<Contact>& next = next_;
-  next.clear();
+  next.resize(pairs_.size());
+  Contact* out = next.data();
   size_t i = 0;
-  auto before = [](const Contact& k, uint64_t ka, uint64_t kb) { return k.ka < ka || (k.ka == ka && k.kb < kb); };
+  const size_t nc = contacts_.size();
+  auto before = [](const Contact& k, const Pair& p) { return k.ka < p.ka || (k.ka == p.ka && k.kb < p.kb); };
   auto end = [this](const Contact& k) {
     if (k.dead) return;  // its counts went down when it was marked
     --k.a->contacts_, --k.b->contacts_;
     ended_.push_back(k);
   };
   for (const Pair& p : pairs_) {
-    const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-    for (; i < contacts_.size() && before(contacts_[i], ba.key, bb.key); ++i) end(contacts_[i]);
-    const BodyId &ia = ids_[p.ia], &ib = ids_[p.ib];
-    Contact k{ba.key, bb.key, ba.c, bb.c, ia.life, ib.life, ia.index, ia.gen, ib.index, ib.gen, false, false, false};
-    const bool same = i < contacts_.size() && contacts_[i].ka == ba.key && contacts_[i].kb == bb.key;
+    for (; i < nc && before(contacts_[i], p); ++i) end(contacts_[i]);
+    const bool same = i < nc && contacts_[i].ka == p.ka && contacts_[i].kb == p.kb;
     if (same && !contacts_[i].dead) {
-      k.stayed = true;
-      k.announced = contacts_[i++].announced;
+      // The same two colliders in the same live period: only the flags change.
+      *out = contacts_[i++];
+      out->stayed = true;
     } else {
       i += same;  // it ended earlier in the frame and starts again
-      ++k.a->contacts_, ++k.b->contacts_;
+      const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
+      const BodyId &ia = ids_[p.ia], &ib = ids_[p.ib];
+      *out = {p.ka, p.kb, ba.c, bb.c, ia.life, ib.life, ia.index, ia.gen, ib.index, ib.gen, false, false, false};
+      ++ba.c->contacts_, ++bb.c->contacts_;
     }
-    next.push_back(k);
+    ++out;
   }
-  for (; i < contacts_.size(); ++i) end(contacts_[i]);
+  for (; i < nc; ++i) end(contacts_[i]);
+  next.resize(size_t(out - next.data()));
   contacts_.swap(next);
 
   // Stops first, then starts, then goes-on; each in key order. A handler may

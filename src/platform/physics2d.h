@@ -116,7 +116,8 @@ class Physics2D {
     uint32_t life;
   };
   struct Pair {
-    uint32_t ia, ib;  // indices into bodies_, ia < ib (so in key order)
+    uint64_t ka, kb;  // the colliders' keys, ka < kb
+    uint32_t ia, ib;  // indices into bodies_, ia < ib
   };
   // One overlapping pair; the objects by handle, resolved when it reports.
   struct Contact {
@@ -150,16 +151,18 @@ class Physics2D {
   // A body's entry in one cell, with a copy of what the exact test reads.
   struct CellEntry {
     Collider2D::Bounds b;
+    uint64_t key;
     uint32_t body;
     uint32_t group_flags;  // group << 2 | trigger << 1 | circle
   };
   std::vector<CellEntry> sorted_;
   std::vector<uint64_t> sorted_cells_;  // each entry's cell, when cells are hashed
   std::vector<uint32_t> entry_bucket_, big_, bucket_start_, cand_;
+  // The cells of a collider's corners, and the first column of its reach.
   struct Span {
-    int32_t x0, y0, x1, y1;
+    int32_t x0, y0, x1, y1, qx;
   };
-  std::vector<Span> spans_;
+  std::vector<Span> spans_, sorted_spans_;
   std::vector<float> extents_;
   std::vector<uint32_t> fill_;
   std::vector<char> is_big_;
