@@ -77,7 +77,6 @@ void Collider2D::on_disable() { world().physics().remove(*this); }
 
 void Physics2D::add(Collider2D& c) {
   if (c.live_index_ >= 0) return;
-  ++c.life_;
   c.contacts_ = 0;
   // Reports are ordered by the objects' creation order, then by the
   // collider's position among its object's components.
@@ -116,8 +115,8 @@ void Physics2D::remove(Collider2D& c) {
     ended.push_back(k);
   }
   c.contacts_ = 0;
-  for (const Contact& k : ended)
-    if (k.announced) dispatch(k, 0);
+  for (Contact& k : ended)
+    if (k.announced) dispatch(c.world(), k, 0);
 }
 
 // --- the step -------------------------------------------------------------------
@@ -132,7 +131,6 @@ void Physics2D::gather() {
     live_unsorted_ = false;
   }
   bodies_.clear();
-  ids_.clear();
   // The list is in key order, so an object's colliders are neighbours.
   uint32_t group = 0;
   const Object* last = nullptr;
@@ -143,7 +141,6 @@ void Physics2D::gather() {
     group += o != last;
     last = o;
     bodies_.push_back({c, o, c->key_, b, group, c->is_circle(), c->is_trigger});
-    ids_.push_back({o->index(), o->generation(), c->life_});
   }
 }
 
@@ -338,14 +335,20 @@ void Physics2D::pairs_grid() {
 }
 
 namespace {
+constexpr uint32_t kReportHook[] = {H_TEXIT, H_TENTER, H_TSTAY};  // by kind: stop, start, goes on
+
+// Which reports an object's components take: bit 1 << kind.
+uint8_t report_mask(const Object* o) {
+  uint32_t h = o->hooks();
+  return uint8_t((h & H_TEXIT ? 1 : 0) | (h & H_TENTER ? 2 : 0) | (h & H_TSTAY ? 4 : 0));
+}
+
 // Delivers one report to the enabled components of an active object.
 void report(Object* o, Object* other, int kind) {
-  static constexpr uint32_t bits[] = {H_TEXIT, H_TENTER, H_TSTAY};
-  if (!(o->hooks() & bits[kind])) return;
   const auto& comps = o->components();
   for (size_t i = 0; i < comps.size(); ++i) {
     Component& c = *comps[i];
-    if (!(c.type().hooks & bits[kind]) || !c.enabled() || !o->active()) continue;
+    if (!(c.type().hooks & kReportHook[kind]) || !c.enabled() || !o->active()) continue;
     if (kind == 0) c.trigger_exit(*other);
     else if (kind == 1) c.trigger_enter(*other);
     else c.trigger_stay(*other);
@@ -353,22 +356,21 @@ void report(Object* o, Object* other, int kind) {
 }
 }  // namespace
 
-void Physics2D::dispatch(const Contact& k, int kind) {
-  // Objects are freed only outside the step (destruction waits for the end
-  // of the frame), so once resolved they stay valid through the handlers.
-  Object* a = world_->resolve(k.ia, k.ga);
-  Object* b = world_->resolve(k.ib, k.gb);
-  if (!a || !b) return;
-  // A start or goes-on reports only while both colliders are still in the
-  // live period the contact began in.
-  if (kind != 0 && !(k.a->live_index_ >= 0 && k.b->live_index_ >= 0 && k.a->life_ == k.la && k.b->life_ == k.lb))
-    return;
-  report(a, b, kind);
+void Physics2D::dispatch(World& w, Contact& k, int kind) {
+  // The objects' hooks are looked at again only when some object gained one,
+  // so an object that takes no reports is not even touched.
+  if (k.epoch != w.hooks_epoch()) {
+    k.ha = report_mask(k.oa), k.hb = report_mask(k.ob);
+    k.epoch = w.hooks_epoch();
+  }
+  const uint8_t bit = uint8_t(1u << kind);
+  if (k.ha & bit) report(k.oa, k.ob, kind);
   // A start or goes-on whose pair ended inside the first side's report (its
   // stop has gone out) is not delivered to the second side. Only remove()
   // ends a contact during the step, and it marks the contact dead in place.
   if (kind != 0 && k.dead) return;
-  report(b, a, kind);
+  if (k.epoch != w.hooks_epoch()) k.hb = report_mask(k.ob);  // the first side's handler added one
+  if (k.hb & bit) report(k.ob, k.oa, kind);
 }
 
 // Into key order: counting sort by the lower body, then the few pairs of
@@ -390,7 +392,7 @@ void Physics2D::sort_pairs() {
   pairs_.swap(pair_tmp_);
 }
 
-void Physics2D::step(World&) {
+void Physics2D::step(World& w) {
   gather();
   pairs_.clear();
   tests_ = 0;
@@ -425,8 +427,7 @@ void Physics2D::step(World&) {
     } else {
       i += same;  // it ended earlier in the frame and starts again
       const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-      const BodyId &ia = ids_[p.ia], &ib = ids_[p.ib];
-      *out = {p.ka, p.kb, ba.c, bb.c, ia.life, ib.life, ia.index, ia.gen, ib.index, ib.gen, false, false, false};
+      *out = {p.ka, p.kb, ba.c, bb.c, ba.obj, bb.obj, w.hooks_epoch(), report_mask(ba.obj), report_mask(bb.obj), false, false, false};
       ++ba.c->contacts_, ++bb.c->contacts_;
     }
     ++out;
@@ -438,17 +439,17 @@ void Physics2D::step(World&) {
   // Stops first, then starts, then goes-on; each in key order. A handler may
   // switch colliders off or objects inactive: their pairs are marked dead
   // (their stops have gone out) and skipped. The list is not reshaped meanwhile.
-  for (const Contact& k : ended_) dispatch(k, 0);
+  for (Contact& k : ended_) dispatch(w, k, 0);
   for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
     Contact& k = contacts_[j];
     if (k.stayed || k.dead) continue;
     k.announced = true;
-    dispatch(k, 1);
+    dispatch(w, k, 1);
   }
   for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
     Contact& k = contacts_[j];
     if (!k.stayed || k.dead || !k.announced) continue;
-    dispatch(k, 2);
+    dispatch(w, k, 2);
   }
 }
 

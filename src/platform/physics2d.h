@@ -33,7 +33,6 @@ class Collider2D : public Component {
  private:
   friend class Physics2D;
   int live_index_ = -1;    // position in the physics' live list
-  uint32_t life_ = 0;      // bumped on every enable: tells one live period from the next
   uint64_t key_ = 0;       // (object creation serial, component position): orders reports
   uint32_t contacts_ = 0;  // contacts not yet ended that involve this collider
 };
@@ -76,7 +75,6 @@ bool colliders_overlap(const Collider2D& a, const Collider2D& b);
 
 class Physics2D {
  public:
-  explicit Physics2D(World& w) : world_(&w) {}
 
   // How candidate pairs are found. The plain loop over all pairs is the
   // reference the grid is tested and measured against.
@@ -109,22 +107,20 @@ class Physics2D {
     uint32_t group;  // the same for the colliders of one object
     bool circle, trigger;
   };
-  // What a new contact records of a body, kept apart so the broad phase's
-  // bodies stay small.
-  struct BodyId {
-    uint32_t index, gen;  // the object's handle
-    uint32_t life;
-  };
   struct Pair {
     uint64_t ka, kb;  // the colliders' keys, ka < kb
     uint32_t ia, ib;  // indices into bodies_, ia < ib
   };
-  // One overlapping pair; the objects by handle, resolved when it reports.
+  // One overlapping pair. A contact that is not dead has both colliders
+  // live since it began: switching one off marks its contacts dead first, and
+  // objects are destroyed only after their colliders are switched off, so
+  // the pointers of a contact that is not dead are always valid.
   struct Contact {
     uint64_t ka, kb;
-    Collider2D *a, *b;  // valid while their objects are
-    uint32_t la, lb;    // the colliders' life counters when it began
-    uint32_t ia, ga, ib, gb;
+    Collider2D *a, *b;
+    Object *oa, *ob;
+    uint32_t epoch;  // the world's hooks epoch when ha and hb were read
+    uint8_t ha, hb;  // which reports each object's components take (bit 1 << kind)
     bool announced;  // its start has been reported
     bool stayed;     // it was a contact before this step
     bool dead;       // ended by a collider switched off; its stop has gone out
@@ -134,7 +130,7 @@ class Physics2D {
   void pairs_all();
   void pairs_grid();
   void consider(uint32_t i, uint32_t j);
-  void dispatch(const Contact& c, int kind);
+  void dispatch(World& w, Contact& c, int kind);
 
   std::vector<Collider2D*> live_;  // in key order; null where one was switched off
   size_t live_count_ = 0, live_holes_ = 0;
@@ -144,7 +140,6 @@ class Physics2D {
   double cell_ = 1.0;
   uint32_t cell_n_ = 0, cell_age_ = 0;
   std::vector<Body> bodies_;
-  std::vector<BodyId> ids_;  // parallel to bodies_
   std::vector<Pair> pairs_;
   std::vector<Contact> contacts_;  // sorted by (ka, kb)
   std::vector<Contact> ended_, next_;
@@ -166,7 +161,6 @@ class Physics2D {
   std::vector<float> extents_;
   std::vector<uint32_t> fill_;
   std::vector<char> is_big_;
-  World* world_;
   BroadPhase broad_ = BroadPhase::Grid;
   size_t tests_ = 0;
 };

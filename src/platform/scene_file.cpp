@@ -309,6 +309,11 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
 // World's loading entry points live here, beside the loader they drive.
 
 bool World::load_scene_text(const std::string& name, const std::string& text, const std::string& file) {
+  // Hooks may be walking the current scene: it is replaced only between frames.
+  if (in_frame_ && !applying_load_) {
+    log("scene \"" + printable(name) + "\" cannot replace the scene from inside a frame; staying in \"" + scene_name_ + "\"");
+    return false;
+  }
   SceneBuild b = build_scene(*this, text, file, run_checks_on_load);
   if (!b.errors.empty()) {
     for (const auto& e : b.errors) log(e);

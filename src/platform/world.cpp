@@ -28,7 +28,7 @@ Vec3 CameraView::screen_to_world(Vec3 s) const {
 
 World::World(AppInfo app, Store& store, WorldOptions opt)
     : app_(std::move(app)), store_(store), opt_(opt), rng_(opt.seed),
-      physics_(std::make_unique<Physics2D>(*this)), ui_(std::make_unique<UiSystem>()) {
+      physics_(std::make_unique<Physics2D>()), ui_(std::make_unique<UiSystem>()) {
   store_.log = [this](const std::string& l) { log(l); };
   store_.on_commit = [this](const std::string& key, StoreType t) {
     record("store", "wrote \"" + printable(key) + "\" (" + store_type_name(t) + ")");
@@ -137,7 +137,10 @@ void World::commit_staged(const std::vector<Object*>& roots) {
 void World::attach(Component& c, Object& o, const TypeInfo& t) {
   c.obj_ = &o;
   c.type_ = &t;
-  o.hooks_ |= t.hooks;
+  if ((o.hooks_ | t.hooks) != o.hooks_) {
+    o.hooks_ |= t.hooks;
+    ++hooks_epoch_;
+  }
   if (!o.live_) return;
   on_structure_changed();
   if (o.active_h_) {

@@ -100,6 +100,9 @@ class World {
   uint64_t frame_count() const { return frame_; }
   Input& input() { return input_; }
   bool quit_requested() const { return quit_; }
+  // Bumped whenever an existing object gains a hook (a component added), so
+  // that copies of Object::hooks() know when to look again.
+  uint32_t hooks_epoch() const { return hooks_epoch_; }
 
   // --- tasks and messages ---
   void start_task(Component& owner, float seconds, std::function<void()> then);
@@ -236,6 +239,7 @@ class World {
   uint64_t frame_ = 0;
   bool quit_ = false;
   bool in_frame_ = false;
+  uint32_t hooks_epoch_ = 0;
   bool applying_load_ = false;  // step 1 of a frame is loading a scene
 };
 
