@@ -70,6 +70,14 @@ bool colliders_overlap(const Collider2D& a, const Collider2D& b) {
   return shapes_overlap(a.bounds(), a.is_circle(), b.bounds(), b.is_circle());
 }
 
+namespace {
+// Which reports an object's components take: bit 1 << kind.
+uint8_t report_mask(const Object* o) {
+  uint32_t h = o->hooks();
+  return uint8_t((h & H_TEXIT ? 1 : 0) | (h & H_TENTER ? 2 : 0) | (h & H_TSTAY ? 4 : 0));
+}
+}  // namespace
+
 // --- the live list ------------------------------------------------------------
 
 void Collider2D::on_enable() { world().physics().add(*this); }
@@ -77,7 +85,7 @@ void Collider2D::on_disable() { world().physics().remove(*this); }
 
 void Physics2D::add(Collider2D& c) {
   if (c.live_index_ >= 0) return;
-  c.contacts_ = 0;
+  c.body_ = -1;  // in no contact until the next step
   // Reports are ordered by the objects' creation order, then by the
   // collider's position among its object's components.
   const auto& comps = c.object().components();
@@ -102,19 +110,17 @@ void Physics2D::remove(Collider2D& c) {
   ++live_holes_;
   --live_count_;
   c.live_index_ = -1;
-  if (c.contacts_ == 0) return;
+  if (c.body_ < 0 || body_contacts_[size_t(c.body_)] == 0) return;
   // Its contacts end now, while both objects still exist. They are marked
   // dead in place (the step may be walking the list) and their stops go out
   // after the marks, so a handler may switch off more.
   std::vector<Contact> ended;
   for (Contact& k : contacts_) {
-    if (k.dead || (k.a != &c && k.b != &c)) continue;
-    Collider2D* other = k.a == &c ? k.b : k.a;
-    if (other->contacts_ > 0) --other->contacts_;
+    if (k.dead || (k.ka != c.key_ && k.kb != c.key_)) continue;
+    --body_contacts_[k.ia], --body_contacts_[k.ib];
     k.dead = true;
     ended.push_back(k);
   }
-  c.contacts_ = 0;
   for (Contact& k : ended)
     if (k.announced) dispatch(c.world(), k, 0);
 }
@@ -136,11 +142,13 @@ void Physics2D::gather() {
   const Object* last = nullptr;
   for (Collider2D* c : live_) {
     Collider2D::Bounds b = c->bounds();
+    c->body_ = -1;
     if (!finite(b)) continue;  // overlaps nothing
     Object* o = &c->object();
     group += o != last;
     last = o;
-    bodies_.push_back({c, o, c->key_, b, group, c->is_circle(), c->is_trigger});
+    c->body_ = int32_t(bodies_.size());
+    bodies_.push_back({c, o, c->key_, b, group, report_mask(o), c->is_circle(), c->is_trigger});
   }
 }
 
@@ -281,7 +289,7 @@ void Physics2D::pairs_grid() {
   // once, by the one filed first. The scan of a cell's entries is
   // branch-free; the exact test runs on the entries whose bounding boxes touch.
   cand_.resize(filed);
-  size_t tests = 0;
+  size_t tests = 0, np = pairs_.size();
   for (uint32_t p = 0; p < filed; ++p) {
     const CellEntry& ep = sorted_[p];
     const uint32_t i = ep.body;
@@ -301,11 +309,12 @@ void Physics2D::pairs_grid() {
         cand[nc] = q;
         nc += eligible & near;
       }
+      if (np + nc > pairs_.size()) pairs_.resize(std::max(2 * pairs_.size(), np + nc + 256));
       for (size_t k = 0; k < nc; ++k) {
         const CellEntry& e = sorted_[cand[k]];
         const bool circle = e.group_flags & kCircleFlag;
         if (!(circ || circle) || overlap_finite(b, circ, e.b, circle))
-          pairs_.push_back(i < e.body ? Pair{ep.key, e.key, i, e.body} : Pair{e.key, ep.key, e.body, i});
+          pairs_[np++] = i < e.body ? Pair{ep.key, e.key, i, e.body} : Pair{e.key, ep.key, e.body, i};
       }
     };
     if (dense) {
@@ -324,6 +333,7 @@ void Physics2D::pairs_grid() {
         }
     }
   }
+  pairs_.resize(np);
   tests_ += tests;
   if (big_.empty()) return;
   std::vector<char>& is_big = is_big_;
@@ -336,12 +346,6 @@ void Physics2D::pairs_grid() {
 
 namespace {
 constexpr uint32_t kReportHook[] = {H_TEXIT, H_TENTER, H_TSTAY};  // by kind: stop, start, goes on
-
-// Which reports an object's components take: bit 1 << kind.
-uint8_t report_mask(const Object* o) {
-  uint32_t h = o->hooks();
-  return uint8_t((h & H_TEXIT ? 1 : 0) | (h & H_TENTER ? 2 : 0) | (h & H_TSTAY ? 4 : 0));
-}
 
 // Delivers one report to the enabled components of an active object.
 void report(Object* o, Object* other, int kind) {
@@ -413,28 +417,28 @@ void Physics2D::step(World& w) {
   const size_t nc = contacts_.size();
   auto before = [](const Contact& k, const Pair& p) { return k.ka < p.ka || (k.ka == p.ka && k.kb < p.kb); };
   auto end = [this](const Contact& k) {
-    if (k.dead) return;  // its counts went down when it was marked
-    --k.a->contacts_, --k.b->contacts_;
-    ended_.push_back(k);
+    if (!k.dead) ended_.push_back(k);  // a dead one's stop has gone out
   };
   for (const Pair& p : pairs_) {
     for (; i < nc && before(contacts_[i], p); ++i) end(contacts_[i]);
     const bool same = i < nc && contacts_[i].ka == p.ka && contacts_[i].kb == p.kb;
     if (same && !contacts_[i].dead) {
-      // The same two colliders in the same live period: only the flags change.
+      // The same two colliders in the same live period: the flags and bodies change.
       *out = contacts_[i++];
       out->stayed = true;
+      out->ia = p.ia, out->ib = p.ib;
     } else {
       i += same;  // it ended earlier in the frame and starts again
       const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-      *out = {p.ka, p.kb, ba.c, bb.c, ba.obj, bb.obj, w.hooks_epoch(), report_mask(ba.obj), report_mask(bb.obj), false, false, false};
-      ++ba.c->contacts_, ++bb.c->contacts_;
+      *out = {p.ka, p.kb, ba.obj, bb.obj, p.ia, p.ib, w.hooks_epoch(), ba.mask, bb.mask, false, false, false};
     }
     ++out;
   }
   for (; i < nc; ++i) end(contacts_[i]);
   next.resize(size_t(out - next.data()));
   contacts_.swap(next);
+  body_contacts_.assign(bodies_.size(), 0);
+  for (const Contact& k : contacts_) ++body_contacts_[k.ia], ++body_contacts_[k.ib];
 
   // Stops first, then starts, then goes-on; each in key order. A handler may
   // switch colliders off or objects inactive: their pairs are marked dead
@@ -447,6 +451,13 @@ void Physics2D::step(World& w) {
     dispatch(w, k, 1);
   }
   for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
+    // The objects of the goes-on reports a few contacts ahead are fetched
+    // while this one is delivered: they lie all over the heap.
+    if (j + 8 < n) {
+      const Contact& ahead = contacts_[j + 8];
+      if (ahead.ha & 4) __builtin_prefetch(ahead.oa);
+      if (ahead.hb & 4) __builtin_prefetch(ahead.ob);
+    }
     Contact& k = contacts_[j];
     if (!k.stayed || k.dead || !k.announced) continue;
     dispatch(w, k, 2);

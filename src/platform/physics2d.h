@@ -34,7 +34,7 @@ class Collider2D : public Component {
   friend class Physics2D;
   int live_index_ = -1;    // position in the physics' live list
   uint64_t key_ = 0;       // (object creation serial, component position): orders reports
-  uint32_t contacts_ = 0;  // contacts not yet ended that involve this collider
+  int32_t body_ = -1;      // its place among the last step's bodies, or -1
 };
 
 class BoxCollider2D : public Collider2D {
@@ -105,6 +105,7 @@ class Physics2D {
     uint64_t key;
     Collider2D::Bounds b;
     uint32_t group;  // the same for the colliders of one object
+    uint8_t mask;    // which reports its object's components take (bit 1 << kind)
     bool circle, trigger;
   };
   struct Pair {
@@ -114,16 +115,16 @@ class Physics2D {
   // One overlapping pair. A contact that is not dead has both colliders
   // live since it began: switching one off marks its contacts dead first, and
   // objects are destroyed only after their colliders are switched off, so
-  // the pointers of a contact that is not dead are always valid.
+  // the objects of a contact that is not dead are always valid.
   struct Contact {
     uint64_t ka, kb;
-    Collider2D *a, *b;
     Object *oa, *ob;
-    uint32_t epoch;  // the world's hooks epoch when ha and hb were read
-    uint8_t ha, hb;  // which reports each object's components take (bit 1 << kind)
-    bool announced;  // its start has been reported
-    bool stayed;     // it was a contact before this step
-    bool dead;       // ended by a collider switched off; its stop has gone out
+    uint32_t ia, ib;  // the colliders' bodies in the last step
+    uint32_t epoch;   // the world's hooks epoch when ha and hb were read
+    uint8_t ha, hb;   // which reports each object's components take (bit 1 << kind)
+    bool announced;   // its start has been reported
+    bool stayed;      // it was a contact before this step
+    bool dead;        // ended by a collider switched off; its stop has gone out
   };
   void gather();
   void sort_pairs();
@@ -142,6 +143,7 @@ class Physics2D {
   std::vector<Body> bodies_;
   std::vector<Pair> pairs_;
   std::vector<Contact> contacts_;  // sorted by (ka, kb)
+  std::vector<uint32_t> body_contacts_;  // contacts not dead, by body
   std::vector<Contact> ended_, next_;
   // A body's entry in one cell, with a copy of what the exact test reads.
   struct CellEntry {
