@@ -137,6 +137,7 @@ void Physics2D::gather() {
     live_unsorted_ = false;
   }
   bodies_.clear();
+  keys_.clear();
   // The list is in key order, so an object's colliders are neighbours.
   uint32_t group = 0;
   const Object* last = nullptr;
@@ -149,6 +150,7 @@ void Physics2D::gather() {
     last = o;
     c->body_ = int32_t(bodies_.size());
     bodies_.push_back({c, o, c->key_, b, group, report_mask(o), c->is_circle(), c->is_trigger});
+    keys_.push_back(c->key_);
   }
 }
 
@@ -157,7 +159,7 @@ void Physics2D::consider(uint32_t i, uint32_t j) {
   if (a.group == b.group || (!a.trigger && !b.trigger)) return;
   ++tests_;
   if (!overlap_finite(a.b, a.circle, b.b, b.circle)) return;  // bodies have finite bounds
-  pairs_.push_back(i < j ? Pair{a.key, b.key, i, j} : Pair{b.key, a.key, j, i});
+  pairs_.push_back(i < j ? Pair{i, j} : Pair{j, i});
 }
 
 namespace {
@@ -175,7 +177,7 @@ void Physics2D::pairs_all() {
       const Body& b = bodies_[j];
       if (a.group == b.group || (!a.trigger && !b.trigger)) continue;
       ++tests;
-      if (overlap_finite(a.b, a.circle, b.b, b.circle)) pairs_.push_back({a.key, b.key, i, j});
+      if (overlap_finite(a.b, a.circle, b.b, b.circle)) pairs_.push_back({i, j});
     }
   }
   tests_ += tests;
@@ -277,7 +279,7 @@ void Physics2D::pairs_grid() {
     if (s.x1 < s.x0) continue;
     const Body& body = bodies_[i];
     const uint32_t at = fill_[entry_bucket_[i]]++;
-    sorted_[at] = {body.b, body.key, i, body.group << 2 | (body.trigger ? kTriggerFlag : 0) | (body.circle ? kCircleFlag : 0)};
+    sorted_[at] = {body.b, i, body.group << 2 | (body.trigger ? kTriggerFlag : 0) | (body.circle ? kCircleFlag : 0)};
     sorted_spans_[at] = s;
     if (!dense) sorted_cells_[at] = cell_key(s.x0, s.y0);
   }
@@ -314,7 +316,7 @@ void Physics2D::pairs_grid() {
         const CellEntry& e = sorted_[cand[k]];
         const bool circle = e.group_flags & kCircleFlag;
         if (!(circ || circle) || overlap_finite(b, circ, e.b, circle))
-          pairs_[np++] = i < e.body ? Pair{ep.key, e.key, i, e.body} : Pair{e.key, ep.key, e.body, i};
+          pairs_[np++] = i < e.body ? Pair{i, e.body} : Pair{e.body, i};
       }
     };
     if (dense) {
@@ -403,7 +405,7 @@ void Physics2D::step(World& w) {
   if (broad_ == BroadPhase::AllPairs) pairs_all();
   else pairs_grid();
   // Both loops produce pairs in key order unless colliders were tested against all.
-  auto by_key = [](const Pair& x, const Pair& y) { return x.ka < y.ka || (x.ka == y.ka && x.kb < y.kb); };
+  auto by_key = [](const Pair& x, const Pair& y) { return x.ia < y.ia || (x.ia == y.ia && x.ib < y.ib); };
   if (!std::is_sorted(pairs_.begin(), pairs_.end(), by_key)) sort_pairs();
 
   // Merge the new pairs with the current contacts (both sorted by key);
@@ -415,13 +417,14 @@ void Physics2D::step(World& w) {
   Contact* out = next.data();
   size_t i = 0;
   const size_t nc = contacts_.size();
-  auto before = [](const Contact& k, const Pair& p) { return k.ka < p.ka || (k.ka == p.ka && k.kb < p.kb); };
+  auto before = [](const Contact& k, uint64_t ka, uint64_t kb) { return k.ka < ka || (k.ka == ka && k.kb < kb); };
   auto end = [this](const Contact& k) {
     if (!k.dead) ended_.push_back(k);  // a dead one's stop has gone out
   };
   for (const Pair& p : pairs_) {
-    for (; i < nc && before(contacts_[i], p); ++i) end(contacts_[i]);
-    const bool same = i < nc && contacts_[i].ka == p.ka && contacts_[i].kb == p.kb;
+    const uint64_t ka = keys_[p.ia], kb = keys_[p.ib];
+    for (; i < nc && before(contacts_[i], ka, kb); ++i) end(contacts_[i]);
+    const bool same = i < nc && contacts_[i].ka == ka && contacts_[i].kb == kb;
     if (same && !contacts_[i].dead) {
       // The same two colliders in the same live period: the flags and bodies change.
       *out = contacts_[i++];
@@ -430,7 +433,7 @@ void Physics2D::step(World& w) {
     } else {
       i += same;  // it ended earlier in the frame and starts again
       const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-      *out = {p.ka, p.kb, ba.obj, bb.obj, p.ia, p.ib, w.hooks_epoch(), ba.mask, bb.mask, false, false, false};
+      *out = {ka, kb, ba.obj, bb.obj, p.ia, p.ib, w.hooks_epoch(), ba.mask, bb.mask, false, false, false};
     }
     ++out;
   }

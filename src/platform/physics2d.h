@@ -109,8 +109,7 @@ class Physics2D {
     bool circle, trigger;
   };
   struct Pair {
-    uint64_t ka, kb;  // the colliders' keys, ka < kb
-    uint32_t ia, ib;  // indices into bodies_, ia < ib
+    uint32_t ia, ib;  // indices into bodies_, ia < ib (bodies are in key order)
   };
   // One overlapping pair. A contact that is not dead has both colliders
   // live since it began: switching one off marks its contacts dead first, and
@@ -141,6 +140,7 @@ class Physics2D {
   double cell_ = 1.0;
   uint32_t cell_n_ = 0, cell_age_ = 0;
   std::vector<Body> bodies_;
+  std::vector<uint64_t> keys_;  // the bodies' keys, apart for the merge
   std::vector<Pair> pairs_;
   std::vector<Contact> contacts_;  // sorted by (ka, kb)
   std::vector<uint32_t> body_contacts_;  // contacts not dead, by body
@@ -148,7 +148,6 @@ class Physics2D {
   // A body's entry in one cell, with a copy of what the exact test reads.
   struct CellEntry {
     Collider2D::Bounds b;
-    uint64_t key;
     uint32_t body;
     uint32_t group_flags;  // group << 2 | trigger << 1 | circle
   };
