@@ -28,14 +28,13 @@ void Object::set_active(bool on) {
 void Object::set_local_position(Vec3 p) { lpos_ = p; }
 void Object::set_local_scale(Vec3 s) { lscale_ = s; }
 
-Vec3 Object::lossy_scale() const {
+Vec3 Object::world_scale() const {
   Vec3 s = lscale_;
   for (const Object* p = parent_; p; p = p->parent_) s = {s.x * p->lscale_.x, s.y * p->lscale_.y, s.z * p->lscale_.z};
   return s;
 }
 
-Vec3 Object::position() const {
-  if (!parent_) return lpos_;
+Vec3 Object::world_position() const {
   Vec3 pp = parent_->position();
   Vec3 ps = parent_->lossy_scale();
   return {pp.x + lpos_.x * ps.x, pp.y + lpos_.y * ps.y, pp.z + lpos_.z * ps.z};

@@ -42,9 +42,9 @@ class Object {
   void set_local_position(Vec3 p);
   Vec3 local_scale() const { return lscale_; }
   void set_local_scale(Vec3 s);
-  Vec3 position() const;  // world position
+  Vec3 position() const { return parent_ ? world_position() : lpos_; }  // world position
   void set_position(Vec3 world_pos);
-  Vec3 lossy_scale() const;  // world scale
+  Vec3 lossy_scale() const { return parent_ ? world_scale() : lscale_; }  // world scale
 
   Object* parent() const { return parent_; }
   // Re-parents (null: to the root); keeps the world position unless asked not to.
@@ -81,6 +81,8 @@ class Object {
 
  private:
   friend class World;
+  Vec3 world_position() const;  // through the parents
+  Vec3 world_scale() const;
   World* world_;
   uint32_t index_, gen_;
   std::string name_, tag_;

@@ -185,11 +185,13 @@ void Physics2D::pairs_all() {
 
 namespace {
 constexpr double kCellLimit = 1073741824.0;  // 2^30: cell coordinates stay far from overflow
-// The cell of a coordinate, by multiplying with the inverse cell size: any
-// monotonic mapping keeps overlapping bounds in a shared cell.
+// The cell of a coordinate, by multiplying with the inverse cell size. Any
+// monotonic mapping keeps the filing and reach rules exact.
 int32_t cell_of(double v, double inv_cell) {
-  double c = std::floor(v * inv_cell);
-  return static_cast<int32_t>(std::clamp(c, -kCellLimit, kCellLimit));
+  // Shifted to be positive, truncation is the floor (to within rounding,
+  // which keeps the mapping monotonic).
+  double c = std::clamp(v * inv_cell, -kCellLimit, kCellLimit) + kCellLimit;
+  return static_cast<int32_t>(static_cast<int64_t>(c) - static_cast<int64_t>(kCellLimit));
 }
 uint64_t cell_key(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
 uint32_t cell_hash(int32_t x, int32_t y) { return uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u; }
@@ -299,7 +301,7 @@ void Physics2D::pairs_grid() {
     const uint32_t group = ep.group_flags >> 2, trig = ep.group_flags & kTriggerFlag;
     const bool circ = ep.group_flags & kCircleFlag;
     const auto [x0, y0, x1, y1, qx] = sorted_spans_[p];
-    auto scan = [&](uint32_t first, uint32_t last, const uint64_t* cells, uint64_t key) {
+    auto scan = [&](uint32_t first, uint32_t last, const uint64_t* cells, uint64_t key) __attribute__((always_inline)) {
       uint32_t* cand = cand_.data();
       size_t nc = 0;
       for (uint32_t q = first; q < last; ++q) {
