@@ -247,47 +247,51 @@ TEST_F(Overlap, RescalingEveryFrameKeepsTheContact) {
   for (const auto& line : take()) EXPECT_NE(line.find("stay"), std::string::npos) << line;
 }
 
-// The grid finds exactly the pairs the plain loop finds, report for report.
+// The grid finds exactly the pairs the plain loop finds, report for report:
+// in one compact area (cells in an array) and in clusters far apart (hashed cells).
 TEST_F(Overlap, GridMatchesAllPairs) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> pos(-8, 8), size(0.05f, 2.5f), unit(0, 1);
-  std::string objs;
-  for (int i = 0; i < 150; ++i) {
-    float x = pos(rng), y = pos(rng);
-    // Grid-aligned spots and exact touching pairs test the cell edges.
-    if (i % 10 == 0) x = std::round(x), y = std::round(y);
-    std::string shape = unit(rng) < 0.5f ? R"({"type":"box_collider_2d","size":[)" + std::to_string(size(rng)) +
-                                               "," + std::to_string(size(rng)) + "]}"
-                                         : R"({"type":"circle_collider_2d","radius":)" + std::to_string(size(rng)) + "}";
-    if (i % 7 == 0) shape += "," + kCircle;
-    if (i == 3) shape = R"({"type":"box_collider_2d","size":[40,3]})";  // covers many cells
-    objs += (i ? "," : "") + body("o" + std::to_string(i), x, y, shape);
-  }
-  Harness grid(R"({"objects":[)" + objs + "]}"), all(R"({"objects":[)" + objs + "]}");
-  all.world->physics().set_broad_phase(Physics2D::BroadPhase::AllPairs);
-  grid.start();
-  std::vector<std::string> g = take();
-  all.start();
-  std::vector<std::string> a = take();
-  ASSERT_EQ(g, a);
-  std::mt19937 move(11);
-  for (int step = 0; step < 40; ++step) {
-    for (int k = 0; k < 30; ++k) {
-      std::string n = "o" + std::to_string(move() % 150);
-      Vec3 p{pos(move), pos(move), 0};
-      float s = 0.5f + unit(move);
-      for (Harness* h : {&grid, &all}) {
-        Object* o = h->world->find_all(n)[0];
-        o->set_position(p);
-        o->set_local_scale({s, s, 1});
-      }
+  for (float apart : {0.0f, 5000.0f}) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> pos(-8, 8), size(0.05f, 2.5f), unit(0, 1);
+    auto place = [&](int i, std::mt19937& r) { return Vec3{pos(r) + (i % 3) * apart, pos(r) - (i % 2) * apart, 0}; };
+    std::string objs;
+    for (int i = 0; i < 150; ++i) {
+      Vec3 p = place(i, rng);
+      // Grid-aligned spots and exact touching pairs test the cell edges.
+      if (i % 10 == 0) p.x = std::round(p.x), p.y = std::round(p.y);
+      std::string shape = unit(rng) < 0.5f ? R"({"type":"box_collider_2d","size":[)" + std::to_string(size(rng)) +
+                                                 "," + std::to_string(size(rng)) + "]}"
+                                           : R"({"type":"circle_collider_2d","radius":)" + std::to_string(size(rng)) + "}";
+      if (i % 7 == 0) shape += "," + kCircle;
+      if (i == 3) shape = R"({"type":"box_collider_2d","size":[40,3]})";  // larger than any cell
+      objs += (i ? "," : "") + body("o" + std::to_string(i), p.x, p.y, shape);
     }
-    grid.frames(1);
-    g = take();
-    all.frames(1);
-    a = take();
-    ASSERT_EQ(g, a) << "step " << step;
-    ASSERT_FALSE(g.empty());
+    Harness grid(R"({"objects":[)" + objs + "]}"), all(R"({"objects":[)" + objs + "]}");
+    all.world->physics().set_broad_phase(Physics2D::BroadPhase::AllPairs);
+    grid.start();
+    std::vector<std::string> g = take();
+    all.start();
+    std::vector<std::string> a = take();
+    ASSERT_EQ(g, a);
+    std::mt19937 move(11);
+    for (int step = 0; step < 40; ++step) {
+      for (int k = 0; k < 30; ++k) {
+        const int i = int(move() % 150);
+        Vec3 p = place(i, move);
+        float s = 0.5f + unit(move);
+        for (Harness* h : {&grid, &all}) {
+          Object* o = h->world->find_all("o" + std::to_string(i))[0];
+          o->set_position(p);
+          o->set_local_scale({s, s, 1});
+        }
+      }
+      grid.frames(1);
+      g = take();
+      all.frames(1);
+      a = take();
+      ASSERT_EQ(g, a) << "apart " << apart << ", step " << step;
+      ASSERT_FALSE(g.empty());
+    }
   }
 }
 
