@@ -2,6 +2,8 @@
 // find by name, driven through scene text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "harness.h"
 #include "platform/registry.h"
 
@@ -45,10 +47,25 @@ class Recorder : public Component {
   void pointer_up() override { rec("up"); }
 };
 
+// Tries to replace the scene from scene text inside its first update.
+class Replacer : public Component {
+ public:
+  static void declare(Decl<Replacer>&) {}
+  void update() override {
+    if (tried_) return;
+    tried_ = true;
+    g_log.push_back(world().load_scene_text("other", R"({"objects":[]})") ? "replaced" : "refused");
+  }
+
+ private:
+  bool tried_ = false;
+};
+
 struct Reg {
   Reg() {
     register_all();
     registry().add<Recorder>("recorder");
+    registry().add<Replacer>("replacer");
   }
 };
 
@@ -149,6 +166,17 @@ TEST_F(Engine, DeferredLoadKeepsPersistentObjectsAndLastRequestWins) {
   EXPECT_NE(h.find("new3"), nullptr);
   ASSERT_FALSE(h.log_lines().empty());
   EXPECT_NE(h.log_lines()[0].find("\"nowhere\" is not a scene"), std::string::npos);
+}
+
+// Hooks walk the scene, so scene text replaces it only between frames.
+TEST_F(Engine, SceneTextIsNotLoadedInsideAFrame) {
+  Harness h(R"({"objects":[{"id":"r","components":[{"type":"replacer"}]},)" + obj("stays") + "]}");
+  h.start();
+  h.frames(2);
+  EXPECT_NE(std::find(g_log.begin(), g_log.end(), "refused"), g_log.end());
+  EXPECT_NE(h.find("stays"), nullptr);
+  ASSERT_FALSE(h.log_lines().empty());
+  EXPECT_NE(h.log_lines().back().find("from inside a frame"), std::string::npos);
 }
 
 TEST_F(Engine, ObjectsMovedOutOfADestroyedTreeSurviveAndMovedInGoWithIt) {
