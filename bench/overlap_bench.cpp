@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -118,13 +119,23 @@ void check_equal(benchmark::State& st, const Sim& a, const Sim& b) {
   if (a.log != b.log) st.SkipWithError("the grid's reports differ from the all-pairs reference");
 }
 
-int iterations(int n) { return n <= 100 ? 3000 : n <= 1000 ? 300 : 12; }
+// One untimed step first: it finds the first contacts and sizes the buffers
+// that every later step reuses.
+void warm_up(std::initializer_list<Sim*> sims) {
+  for (Sim* s : sims) {
+    s->move(false);
+    s->step();
+  }
+}
+
+int iterations(int n) { return n <= 100 ? 3000 : n <= 1000 ? 300 : 24; }
 
 // The grid against the all-pairs loop, stepped side by side on twin worlds.
 void BM_Overlap(benchmark::State& st) {
   const int n = int(st.range(0));
   const Mix mix = Mix(st.range(1));
   Sim grid(n, mix, Physics2D::BroadPhase::Grid), ref(n, mix, Physics2D::BroadPhase::AllPairs);
+  warm_up({&grid, &ref});
   double tg = 0, tr = 0;
   size_t reports = 0, tests = 0;
   for (auto _ : st) {
@@ -153,6 +164,7 @@ void BM_OverlapRescale(benchmark::State& st) {
   const Mix mix = Mix(st.range(1));
   Sim moving(n, mix, Physics2D::BroadPhase::Grid), scaling(n, mix, Physics2D::BroadPhase::Grid),
       ref(n, mix, Physics2D::BroadPhase::AllPairs);
+  warm_up({&moving, &scaling, &ref});
   double tm = 0, ts = 0;
   for (auto _ : st) {
     moving.move(false);

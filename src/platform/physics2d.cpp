@@ -456,13 +456,6 @@ void Physics2D::step(World& w) {
     dispatch(w, k, 1);
   }
   for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
-    // The objects of the goes-on reports a few contacts ahead are fetched
-    // while this one is delivered: they lie all over the heap.
-    if (j + 8 < n) {
-      const Contact& ahead = contacts_[j + 8];
-      if (ahead.ha & 4) __builtin_prefetch(ahead.oa);
-      if (ahead.hb & 4) __builtin_prefetch(ahead.ob);
-    }
     Contact& k = contacts_[j];
     if (!k.stayed || k.dead || !k.announced) continue;
     dispatch(w, k, 2);
