@@ -149,7 +149,7 @@ void Physics2D::gather() {
     group += o != last;
     last = o;
     c->body_ = int32_t(bodies_.size());
-    bodies_.push_back({c, o, c->key_, b, group, report_mask(o), c->is_circle(), c->is_trigger});
+    bodies_.push_back({o, c->key_, b, group, report_mask(o), c->is_circle(), c->is_trigger});
     keys_.push_back(c->key_);
   }
 }

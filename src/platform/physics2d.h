@@ -91,7 +91,7 @@ class Physics2D {
   // Pairs overlapping after the last step (less those that ended since).
   size_t contact_count() const { return contacts_.size(); }
   size_t live_count() const { return live_count_; }
-  // The narrow tests of the last step's broad phase (for the benchmark).
+  // The pairs the last step's broad phase put to a test (for the benchmark).
   size_t last_tests() const { return tests_; }
 
   // Called by colliders as they become live or stop being live.
@@ -100,7 +100,6 @@ class Physics2D {
 
  private:
   struct Body {
-    Collider2D* c;
     Object* obj;
     uint64_t key;
     Collider2D::Bounds b;
