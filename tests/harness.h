@@ -9,6 +9,7 @@
 #include "app/register_all.h"
 #include "backends/headless/headless.h"
 #include "platform/playscript.h"
+#include "platform/scene_file.h"
 #include "platform/world.h"
 
 namespace taman::test {
@@ -80,5 +81,13 @@ class Harness {
   HeadlessDevice device;
   std::unique_ptr<HeadlessAudio> audio;
 };
+
+// The error lines that loading `text` as "t.json" into `w` would give, with
+// the checks run; a scene that builds is discarded again.
+inline std::vector<std::string> scene_errors(World& w, const std::string& text) {
+  SceneBuild b = build_scene(w, text, "t.json", true);
+  if (b.errors.empty()) w.discard_staged(b.roots);
+  return b.errors;
+}
 
 }  // namespace taman::test

@@ -237,16 +237,15 @@ class ScoreChecks : public ::testing::TestWithParam<CheckCase> {};
 TEST_P(ScoreChecks, ReportContentErrorsAtLoad) {
   const CheckCase& c = GetParam();
   Harness h({{"s", scene(R"({"id":"x","name":"X"})")}, {"next", scene(R"({"id":"x","name":"X"})")}}, "s");
-  SceneBuild b = build_scene(*h.world, scene(c.objects), "t.json", true);
-  if (b.errors.empty()) h.world->discard_staged(b.roots);
+  const std::vector<std::string> errors = scene_errors(*h.world, scene(c.objects));
   if (c.error.empty()) {
-    EXPECT_TRUE(b.errors.empty()) << ::testing::PrintToString(b.errors);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
   } else {
     // The first line names the problem (a missing component may be followed by
     // a line about the then empty required reference).
-    ASSERT_FALSE(b.errors.empty());
-    EXPECT_NE(b.errors[0].find(c.error), std::string::npos) << b.errors[0];
-    EXPECT_EQ(b.errors[0].rfind("t.json: /objects/", 0), 0u) << b.errors[0];
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    EXPECT_EQ(errors[0].rfind("t.json: /objects/", 0), 0u) << errors[0];
   }
 }
 

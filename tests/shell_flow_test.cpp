@@ -218,17 +218,16 @@ TEST_P(ShellChecks, ReportSceneNamesThatNameNoScene) {
   const CheckCase& c = GetParam();
   Harness h({{"s", kEmpty}, {"menu", kEmpty}}, "s");
   std::string text = scene(R"({"id":"o","name":"Obj","components":[)" + c.components + "]}");
-  SceneBuild b = build_scene(*h.world, text, "t.json", true);
-  if (b.errors.empty()) h.world->discard_staged(b.roots);
+  const std::vector<std::string> errors = scene_errors(*h.world, text);
   if (c.error.empty()) {
-    EXPECT_TRUE(b.errors.empty()) << ::testing::PrintToString(b.errors);
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
   } else {
     // The first line names the problem (a missing component may be followed by
     // a line about the then empty required reference).
-    ASSERT_FALSE(b.errors.empty());
-    EXPECT_NE(b.errors[0].find(c.error), std::string::npos) << b.errors[0];
-    EXPECT_NE(b.errors[0].find("t.json"), std::string::npos);
-    EXPECT_NE(b.errors[0].find("object \"Obj\""), std::string::npos) << b.errors[0];
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("t.json"), std::string::npos);
+    EXPECT_NE(errors[0].find("object \"Obj\""), std::string::npos) << errors[0];
   }
 }
 
