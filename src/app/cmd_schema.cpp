@@ -56,7 +56,10 @@ json scene_schema() {
       if (!f.editor) continue;
       json fs = kind_schema(f.kind, f);
       fs["default"] = f.save(*instance);
-      if (f.required) fs["description"] = "required";
+      std::string d = f.desc;
+      if (f.required) d = d.empty() ? "required" : "Required. " + d;
+      if (fs.contains("description")) d += (d.empty() ? "" : " ") + std::string("(") + fs["description"].get<std::string>() + ")";
+      if (!d.empty()) fs["description"] = d;
       props[f.name] = fs;
     }
     json ops = json::array();

@@ -290,6 +290,7 @@ struct FieldInfo {
   std::vector<EnumName> enum_names;
   bool editor = true;     // false: private state, never loaded or copied
   bool required = false;  // a reference that must be set in the scene
+  std::string desc;       // one line for scene designers: meaning and unit
   std::function<bool(Component&, const json&, LoadCtx&)> load;
   std::function<void(Component&, const Component&, const CopyCtx&)> copy;
   std::function<json(const Component&)> save;
@@ -354,23 +355,24 @@ class Decl {
  public:
   explicit Decl(TypeInfo& t) : t_(t) {}
 
-  // An editor-set field, with its default taken from T's default constructor.
+  // An editor-set field, with its default taken from T's default constructor,
+  // and one line that tells a scene designer its meaning and unit.
   template <class F>
-  Decl& field(const char* name, F T::*m, bool required = false) {
-    return add(name, m, true, required);
+  Decl& field(const char* name, F T::*m, const char* desc = "") {
+    return add(name, m, true, false, desc);
   }
   // A reference that the scene must set.
   template <class F>
-  Decl& required(const char* name, F T::*m) {
+  Decl& required(const char* name, F T::*m, const char* desc = "") {
     static_assert(FieldTraits<F>::kind == Kind::Object || FieldTraits<F>::kind == Kind::Component ||
                       FieldTraits<F>::kind == Kind::Array,
                   "only references can be required");
-    return add(name, m, true, true);
+    return add(name, m, true, true, desc);
   }
   // Private state: starts fresh in every instance and every copy.
   template <class F>
   Decl& state(const char* name, F T::*m) {
-    return add(name, m, false, false);
+    return add(name, m, false, false, "");
   }
 
   Decl& op(const char* name, void (T::*fn)()) {
@@ -403,7 +405,7 @@ class Decl {
   }
 
   template <class F>
-  Decl& add(const char* name, F T::*m, bool editor, bool required) {
+  Decl& add(const char* name, F T::*m, bool editor, bool required, const char* desc) {
     static_assert(requires { FieldTraits<F>::kind; },
                   "a field is a bool, int, float, std::string, Vec3, Color, enum, ObjRef, CompRef<T>, Binding "
                   "or a std::vector of these");
@@ -413,6 +415,7 @@ class Decl {
     f.kind = Tr::kind;
     f.editor = editor;
     f.required = required;
+    f.desc = desc;
     if constexpr (Tr::kind == Kind::Array) {
       f.elem = Tr::elem;
       using E = typename F::value_type;
