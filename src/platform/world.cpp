@@ -10,20 +10,6 @@
 
 namespace taman {
 
-// --- camera ---------------------------------------------------------------
-
-Vec3 CameraView::world_to_screen(Vec3 w) const {
-  const float hh = size, hw = size * aspect();
-  const float W = float(width), H = float(height);
-  return {(w.x - position.x) / hw * (W / 2) + W / 2, (w.y - position.y) / hh * (H / 2) + H / 2, w.z - position.z};
-}
-
-Vec3 CameraView::screen_to_world(Vec3 s) const {
-  const float hh = size, hw = size * aspect();
-  const float W = float(width), H = float(height);
-  return {position.x + (s.x - W / 2) / (W / 2) * hw, position.y + (s.y - H / 2) / (H / 2) * hh, position.z + s.z};
-}
-
 // --- construction ---------------------------------------------------------
 
 World::World(AppInfo app, Store& store, WorldOptions opt)
@@ -396,46 +382,6 @@ void World::apply_pending_load() {
   applying_load_ = false;
 }
 
-// --- tasks and messages -----------------------------------------------------
-
-void World::start_task(Component& owner, float seconds, std::function<void()> then) {
-  Object& o = owner.object();
-  if (!o.live_ || !o.active_h_) return;  // a task of an inactive object ends at once
-  tasks_.push_back({time_ + double(seconds), &owner, o.ref(), owner.epoch_, std::move(then)});
-}
-
-void World::run_tasks() {
-  const size_t n = tasks_.size();
-  std::vector<Task> due;
-  size_t keep = 0;
-  for (size_t i = 0; i < n; ++i) {
-    Task& t = tasks_[i];
-    bool dead = !t.obj.get() || t.owner->epoch_ != t.epoch;
-    if (dead) continue;
-    if (t.due <= time_ + 1e-9) {
-      due.push_back(std::move(t));
-    } else {
-      if (keep != i) tasks_[keep] = std::move(t);
-      ++keep;
-    }
-  }
-  // Tasks started while this step ran were appended after n.
-  std::move(tasks_.begin() + static_cast<long>(n), tasks_.end(), tasks_.begin() + static_cast<long>(keep));
-  tasks_.resize(keep + (tasks_.size() - n));
-  for (Task& t : due) {
-    if (!t.obj.get() || t.owner->epoch_ != t.epoch || !t.owner->object().active_h_) continue;
-    t.fn();
-  }
-}
-
-void World::send_message(Object& o, std::string_view name, const Arg& arg) {
-  ObjRef self = o.ref();
-  for (size_t i = 0; i < o.comps_.size() && self.get(); ++i) {
-    Component& c = *o.comps_[i];
-    if (const OpInfo* m = c.type_->message(name)) m->call(c, arg);
-  }
-}
-
 // --- frame ------------------------------------------------------------------
 
 void World::run_starts() {
@@ -468,69 +414,6 @@ void World::run_updates() {
   }
 }
 
-template <class Fn>
-void World::each_component(Object* o, uint32_t hook, Fn&& fn) {
-  if (!o) return;
-  ObjRef self = o->ref();
-  for (size_t i = 0; i < o->comps_.size() && self.get(); ++i) {
-    Component& c = *o->comps_[i];
-    if ((c.type_->hooks & hook) && c.enabled_h_) fn(c);
-  }
-}
-
-void World::run_pointer() {
-  Input& in = input_;
-  CameraView cv = camera_view();
-  Vec3 wp = cv.screen_to_world({in.pointer.x, in.pointer.y, -cv.position.z});
-
-  // Picking walks the hierarchy; with no live collider nothing can be hit.
-  Object* over = physics_->live_count() ? physics_->pick(*this, wp) : nullptr;
-  if (!hover_.is(over)) {
-    each_component(hover_.get(), H_PEXIT, [](Component& c) { c.pointer_exit(); });
-    hover_ = ObjRef(over);
-    each_component(over, H_PENTER, [](Component& c) { c.pointer_enter(); });
-  }
-
-  if (in.pointer_pressed()) {
-    Object* ui_hit = ui_->pick(*this, wp);
-    ui_->focused = {};
-    ui_->pressed = ObjRef(ui_hit);
-    ui_->press_button = in.pointer_button;
-    each_component(ui_hit, H_UIDOWN, [](Component& c) { c.ui_down(); });
-    Object* hit = physics_->live_count() ? physics_->pick(*this, wp) : nullptr;
-    pressed_ = ObjRef(hit);
-    each_component(hit, H_PDOWN, [](Component& c) { c.pointer_down(); });
-  } else if (in.pointer_down && in.prev_pointer_down) {
-    each_component(pressed_.get(), H_PHELD, [](Component& c) { c.pointer_held(); });
-  } else if (in.pointer_released()) {
-    Object* was = pressed_.get();
-    pressed_ = {};
-    each_component(was, H_PUP, [](Component& c) { c.pointer_up(); });
-    Object* ui_was = ui_->pressed.get();
-    ui_->pressed = {};
-    if (ui_was) {
-      each_component(ui_was, H_UIUP, [](Component& c) { c.ui_up(); });
-      if (ui_->pick(*this, wp) == ui_was) {
-        int b = ui_->press_button;
-        each_component(ui_was, H_UICLICK, [b](Component& c) { c.ui_click(b); });
-      }
-    }
-  }
-
-  if (Object* f = ui_->focused.get(); f && (!in.typed.empty() || in.backspaces > 0)) {
-    auto edit = [&](std::string& text) {
-      for (int i = 0; i < in.backspaces && !text.empty(); ++i) {
-        size_t k = text.size() - 1;
-        while (k > 0 && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80) --k;
-        text.erase(k);
-      }
-      text += in.typed;
-    };
-    if (auto* t = f->get<TextInput>()) edit(t->text);
-    else if (auto* r = f->get<RichTextInput>()) edit(r->text);
-  }
-}
-
 void World::frame() {
   in_frame_ = true;
   ++frame_;
@@ -552,42 +435,6 @@ void World::frame() {
   input_.submit = false;
   input_.toggle_debug = false;
   in_frame_ = false;
-}
-
-// --- camera and screen ----------------------------------------------------
-
-Camera* World::main_camera() {
-  // The version changes with the hierarchy and with every activation or
-  // enabling, so a cached answer (a camera or none) is still the right one.
-  if (camera_cache_version_ == order_version_) return camera_cache_;
-  camera_cache_ = nullptr;
-  camera_obj_ = {};
-  for (Object* o : hierarchy()) {
-    if (!o->active_h_) continue;
-    if (auto* c = o->get<Camera>(); c && c->enabled()) {
-      camera_cache_ = c;
-      camera_obj_ = o->ref();
-      break;
-    }
-  }
-  camera_cache_version_ = order_version_;
-  return camera_cache_;
-}
-
-CameraView World::camera_view() {
-  CameraView v;
-  v.width = opt_.width;
-  v.height = opt_.height;
-  if (Camera* c = main_camera()) {
-    v.position = c->object().position();
-    v.size = c->size;
-  }
-  return v;
-}
-
-void World::set_screen_size(int w, int h) {
-  opt_.width = w;
-  opt_.height = h;
 }
 
 // --- services ---------------------------------------------------------------
