@@ -143,7 +143,7 @@ TEST(TamanBinary, LoadingScreenOverwritesAnOlderStoreFile) {
   }
   const fs::path script = dir / "welcome.play";
   auto run_menu = [&](bool welcome) {
-    std::ofstream(script) << "wait 2.5s\nwait 2f\nexpect scene menu\nexpect active \"Selamat Datang\" "
+    std::ofstream(script) << "wait 2.5s\nwait 2f\nexpect scene main\nexpect active \"Selamat Datang\" "
                           << (welcome ? "true" : "false") << "\n";
     std::string out;
     EXPECT_EQ(run(quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --store " + quoted(file) + " --script " +

@@ -371,8 +371,8 @@ TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
     std::vector<std::string> files;
   };
   const Case cases[] = {
-      {"wait 3s\nexpect scene menu\nscreenshot \"../menu.png\"\n", 0, {"menu.png", "01-loading.png", "02-menu.png"}},
-      {"wait 3s\nexpect scene tebak\n", 1, {"01-loading.png", "02-menu.png"}},
+      {"wait 3s\nexpect scene main\nscreenshot \"../menu.png\"\n", 0, {"menu.png", "01-loading.png", "02-main.png"}},
+      {"wait 3s\nexpect scene tebak\n", 1, {"01-loading.png", "02-main.png"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -511,7 +511,7 @@ TEST_F(XvfbFixture, RealClickOnAMenuButtonOpensItsScene) {
   ASSERT_TRUE(p.open(w, {}, err)) << err;
   SDL_SetWindowPosition(SDL_GetWindowFromID(p.window_id()), 40, 30);
   w.load_scene(s->app.first_scene);
-  ASSERT_TRUE(until_scene(p, w, "menu"));
+  ASSERT_TRUE(until_scene(p, w, "main"));
   step(p, w, 2);
   // The first run's welcome panel covers the menu; its button closes it.
   if (w.find("Selamat Datang")) {

@@ -173,8 +173,8 @@ bool welcome_shown_in_a_run(Store& store) {
   EXPECT_TRUE(load_app(std::string(TAMAN_SOURCE_DIR) + "/content/demo", app, errors));
   World w(app, store);
   w.load_scene(app.first_scene);
-  for (int i = 0; i < 200 && w.scene_name() != "menu"; ++i) w.frame();
-  EXPECT_EQ(w.scene_name(), "menu");
+  for (int i = 0; i < 200 && w.scene_name() != "main"; ++i) w.frame();
+  EXPECT_EQ(w.scene_name(), "main");
   w.frame();
   bool shown = w.find("Selamat Datang") != nullptr;
   store.commit();
