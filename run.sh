@@ -13,5 +13,8 @@ fi
 out="${TAMAN_SCREENSHOTS:-build/screenshots}"
 mkdir -p "$out"
 echo "run: no display found; playing the demo offscreen and saving a screenshot of every scene in $out/"
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/taman run content/demo \
+# The playthrough starts from a fresh store of its own, whatever earlier runs saved.
+store="$(mktemp -d)/demo.sqlite"
+trap 'rm -rf "$(dirname "$store")"' EXIT
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ./build/taman run content/demo --store "$store" \
   --script content/demo/tests/playthrough.play --screenshots "$out" "$@"

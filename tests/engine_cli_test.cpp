@@ -81,5 +81,37 @@ TEST(Cli, SchemaIsJsonListingEveryRegisteredComponent) {
   EXPECT_EQ(defs["component"]["oneOf"].size(), kProgramTypes);
 }
 
+// Usage errors exit 2 with a hint; help and version exit 0; every command's
+// help shows an example.
+TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
+  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  struct Case {
+    std::string args;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"", 2, "A subcommand is required"},
+      {"play", 2, "APP_DIR is required"},
+      {"play " + demo + " --bogus", 2, "--bogus"},
+      {"play " + demo + " --frames -3", 2, "--frames"},
+      {"run " + demo + " --frames -1", 2, "--frames"},
+      {"frobnicate", 2, "subcommand"},
+      {"--version", 0, TAMAN_VERSION},
+      {"play --help", 0, "Example: taman play"},
+      {"run --help", 0, "Example: taman run"},
+      {"check --help", 0, "Example: taman check"},
+      {"schema --help", 0, "Example: taman schema"},
+      {"keys --help", 0, "Example: taman keys"},
+      {"store show --help", 0, "Example: taman store show"},
+      {"store clear --help", 0, "Example: taman store clear"},
+  };
+  for (const Case& c : cases) {
+    Output r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace taman::test

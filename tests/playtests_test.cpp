@@ -122,6 +122,21 @@ TEST(TamanBinary, PlaysThePlaythrough) {
   EXPECT_EQ(rc, 0) << out;
 }
 
+// A second run of the demo over the store the first one left (the child's
+// name typed, the welcome panel seen) walks through just the same.
+TEST(TamanBinary, PlaythroughPassesOverTheStoreOfAnEarlierRun) {
+  const fs::path dir = fs::temp_directory_path() / ("taman-again-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string cmd = quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --quiet --store " +
+                          quoted(dir / "settings.db") + " --script " + quoted(kDemo / "tests" / "playthrough.play");
+  for (int i = 0; i < 2; ++i) {
+    std::string out;
+    EXPECT_EQ(run(cmd, out), 0) << "run " << i + 1 << ":\n" << out;
+  }
+  fs::remove_all(dir);
+}
+
 // The real player over a store file an older run left: after the loading
 // screen the five sound keys hold their defaults with their own types, and
 // the other keys are untouched; on the next run the welcome panel is hidden.

@@ -89,7 +89,9 @@ void add_store_commands(CLI::App& cli) {
   auto* s = cli.add_subcommand("store", "Show or clear what an app saved in its settings store");
   s->require_subcommand(1);
   g_show_cmd = s->add_subcommand("show", "List every stored key with its type and value");
+  g_show_cmd->footer("Example: taman store show content/demo");
   g_clear_cmd = s->add_subcommand("clear", "Delete every stored key");
+  g_clear_cmd->footer("Example: taman store clear content/demo --store /tmp/demo.sqlite");
   for (auto [cmd, args] : {std::pair{g_show_cmd, &g_show}, std::pair{g_clear_cmd, &g_clear}}) {
     cmd->add_option("APP_DIR", args->app_dir, "the app folder (holds app.json)")->required()->check(CLI::ExistingDirectory);
     cmd->add_option("--store", args->store, "the store file (default: the per-user data folder's)");

@@ -24,16 +24,18 @@ bool parse_size(const std::string& s, int& w, int& h) {
 int main(int argc, char** argv) {
   CLI::App cli{"taman: runs Taman learning apps in a window or headless, and checks their scenes"};
   cli.require_subcommand(1);
+  cli.set_version_flag("--version", TAMAN_VERSION);
 
   PlayOptions play;
   auto* p = cli.add_subcommand("play", "Run an app headless, print its trace, check a play script's expectations");
   p->add_option("APP_DIR", play.session.app_dir, "the app folder (holds app.json)")->required()->check(CLI::ExistingDirectory);
   p->add_option("--script", play.script, "a play script to drive the app")->check(CLI::ExistingFile);
-  p->add_option("--frames", play.frames, "frames to run (after the script)");
+  p->add_option("--frames", play.frames, "frames to run (after the script)")->check(CLI::NonNegativeNumber);
   p->add_option("--store", play.session.store, "a settings store file (default: a fresh store in memory)");
   p->add_option("--seed", play.session.seed, "seed of the shared random generator");
   p->add_option("--platform", play.session.platform, "the platform the app runs as: android, desktop or html");
   p->add_flag("--quiet", play.quiet, "print only failures");
+  p->footer("Example: taman play content/demo --script content/demo/tests/playthrough.play --quiet");
 
   RunOptions run;
   std::string size = "1280x720";
@@ -44,22 +46,27 @@ int main(int argc, char** argv) {
   r->add_option("--script", run.script, "a play script to drive the window")->check(CLI::ExistingFile);
   r->add_option("--screenshot", run.screenshot, "save a PNG of the last frame and exit");
   r->add_option("--screenshots", run.screenshot_dir, "save a PNG of every scene into this folder");
-  r->add_option("--frames", run.frames, "frames to run, then exit");
+  r->add_option("--frames", run.frames, "frames to run, then exit")->check(CLI::NonNegativeNumber);
   r->add_option("--seed", run.session.seed, "seed of the shared random generator");
   r->add_option("--platform", run.session.platform, "the platform the app runs as: android, desktop or html");
+  r->footer("Example: taman run content/demo --size 1024x768");
 
   std::string check_dir;
   auto* c = cli.add_subcommand("check", "Validate every scene of an app; exit 1 on any problem");
   c->add_option("APP_DIR", check_dir, "the app folder")->required();
+  c->footer("Example: taman check content/demo");
 
-  cli.add_subcommand("schema", "Print a JSON Schema of scene files");
+  cli.add_subcommand("schema", "Print a JSON Schema of scene files")->footer("Example: taman schema > scene.schema.json");
   add_store_commands(cli);  // taman store show|clear
   auto* keys = cli.add_subcommand("keys", "List every settings key of the kit with its type, writers and readers");
+  keys->footer("Example: taman keys");
 
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    // --help and --version exit 0; every usage error exits 2.
+    int rc = cli.exit(e);
+    return rc == 0 ? 0 : 2;
   }
   if (p->parsed()) {
     play.session.memory_store = play.session.store.empty();
