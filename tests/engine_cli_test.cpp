@@ -113,5 +113,35 @@ TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
   }
 }
 
+// A failed expectation is printed once; a script with errors plays nothing
+// and says how many errors it has.
+TEST(Cli, PlayPrintsEachFailureOnceAndCountsScriptErrors) {
+  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  const std::string script = ::testing::TempDir() + "cli_once.play";
+  auto count = [](const std::string& hay, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+    return n;
+  };
+  {
+    FILE* f = fopen(script.c_str(), "w");
+    fputs("wait 1f\nexpect scene nowhere\n", f);
+    fclose(f);
+  }
+  Output r = run("play " + demo + " --quiet --script " + script);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count(r.out, "expected scene \"nowhere\""), 1u) << r.out;
+  EXPECT_NE(r.out.find("1 expectation(s) failed"), std::string::npos) << r.out;
+  {
+    FILE* f = fopen(script.c_str(), "w");
+    fputs("wait 1f\nexpect active X ture\nhop\n", f);
+    fclose(f);
+  }
+  r = run("play " + demo + " --script " + script);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, script + ":2: expected true or false, got \"ture\" (expect active NAME true|false)\n" + script +
+                       ":3: unknown command \"hop\"\n2 error(s) in the play script; nothing was played\n");
+}
+
 }  // namespace
 }  // namespace taman::test

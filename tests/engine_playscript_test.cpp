@@ -59,5 +59,53 @@ TEST(PlayScript, CommandsRunTheirFramesAndMoveThePointer) {
   }
 }
 
+// Every malformed line is reported when the script is read, each with its
+// line, and nothing runs.
+TEST(PlayScript, EveryParseErrorIsReportedWithItsLine) {
+  Harness h(kScene);
+  h.start();
+  auto errors = h.play(
+      "tap \"A\"\nexpect active A ture\nhop\nexpect activ A true\nexpect active A\nexpect quit now\nsay \"x");
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "script:2: expected true or false, got \"ture\" (expect active NAME true|false)",
+                        "script:3: unknown command \"hop\"",
+                        "script:4: unknown expectation \"activ\"",
+                        "script:5: takes the form: expect active NAME true|false",
+                        "script:6: takes the form: expect quit",
+                        "script:7: unclosed quote",
+                    }));
+  EXPECT_EQ(h.world->frame_count(), 1u);  // only the start's frame
+}
+
+// An app that quits while lines remain fails the script, unless the next line
+// expects the quit; a load names a scene of the app.
+TEST(PlayScript, QuittingEarlyAndLoadsOfUnknownScenesFail) {
+  const char* quitter = R"({"objects":[
+    {"id":"cam","name":"Main Camera","position":[0,0,-10],"components":[{"type":"camera","size":5}]},
+    {"id":"q","name":"Keluar","components":[{"type":"box_collider_2d","size":[2,2]},{"type":"exitapp"}]}]})";
+  struct Case {
+    const char* script;
+    std::vector<std::string> failures;
+  };
+  const Case cases[] = {
+      {"tap Keluar", {}},
+      {"tap Keluar\nexpect quit", {}},
+      {"tap Keluar\nexpect scene s\nwait 1f",
+       {"script:2: the app quit at line 1 before the script's end; this line and the 1 after it did not run "
+        "(expect quit, if that is meant)"}},
+      {"tap Keluar\nexpect quit\nexpect scene s\nwait 1f",
+       {"script:3: the app has quit; this line and the 1 after it did not run"}},
+      {"expect quit\nwait 1f", {"script:1: expected the app to have quit"}},
+      {"load \"nosuch\"\nexpect scene s", {"script:1: no scene named \"nosuch\" in the app"}},
+      {"load s\nexpect scene s", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Harness h(quitter);
+    h.start();
+    EXPECT_EQ(h.play(c.script), c.failures);
+  }
+}
+
 }  // namespace
 }  // namespace taman::test

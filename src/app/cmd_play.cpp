@@ -12,11 +12,15 @@ std::vector<std::string> play_headless(Session& s, const std::string& script, lo
   HeadlessAudio audio([&w] { return w.time(); });
   w.set_device(&device);
   w.set_audio(&audio);
-  if (print_trace) w.trace().on_entry = [](const TraceEntry& e) { std::cout << format_entry(e) << "\n"; };
+  // Quiet runs still show the log lines: they tell why an expectation failed
+  // (a scene that did not load, a refused link).
+  w.trace().on_entry = [print_trace](const TraceEntry& e) {
+    if (print_trace || e.kind == "log") std::cout << format_entry(e) << "\n";
+  };
   std::vector<std::string> failures;
   PlayScript ps;
   if (!script.empty() && !load_script(script, ps)) {
-    failures.push_back(script + ": the play script has errors");
+    failures.push_back(script + ": the play script has errors; nothing was played");
   } else {
     w.load_scene(s.app.first_scene);
     ScriptHooks hooks;
@@ -38,6 +42,14 @@ std::vector<std::string> play_headless(Session& s, const std::string& script, lo
 }
 
 int cmd_play(const PlayOptions& o) {
+  if (!o.script.empty()) {
+    PlayScript ps;
+    size_t problems = 0;
+    if (!load_script(o.script, ps, &problems)) {
+      std::cerr << problems << " error(s) in the play script; nothing was played\n";
+      return 1;
+    }
+  }
   std::vector<std::string> early;
   auto s = open_session(o.session, early);
   if (!s) return 2;
@@ -45,7 +57,7 @@ int cmd_play(const PlayOptions& o) {
   if (!o.quiet)
     for (const auto& e : s->world->trace().entries()) std::cout << format_entry(e) << "\n";
   auto failures = play_headless(*s, o.script, o.frames, !o.quiet);
-  for (const auto& f : failures) std::cerr << "FAILED " << f << "\n";
+  // Each failure was printed once as it happened; only the count is added.
   if (!failures.empty()) {
     std::cerr << failures.size() << " expectation(s) failed\n";
     return 1;

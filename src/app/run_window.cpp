@@ -33,8 +33,9 @@ int run(const RunOptions& o) {
   World& w = *s->world;
 
   PlayScript ps;
-  if (!o.script.empty() && !load_script(o.script, ps)) {
-    std::cerr << "FAILED " << o.script << ": the play script has errors\n";
+  size_t problems = 0;
+  if (!o.script.empty() && !load_script(o.script, ps, &problems)) {
+    std::cerr << problems << " error(s) in the play script; nothing was played\n";
     return 1;
   }
   std::error_code ec;
@@ -116,7 +117,6 @@ int run(const RunOptions& o) {
   w.store().checkpoint();
   w.set_audio(nullptr);
 
-  for (const auto& f : failures) std::cerr << "FAILED " << f << "\n";
   if (!failures.empty()) {
     std::cerr << failures.size() << " expectation(s) failed\n";
     return 1;

@@ -36,19 +36,19 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
   return s;
 }
 
-bool load_script(const std::string& path, PlayScript& out) {
+bool load_script(const std::string& path, PlayScript& out, size_t* problems) {
   bool ok = false;
   std::string text = read_file(path, ok);
   if (!ok) {
     std::cerr << path << ": cannot read the play script\n";
+    if (problems) *problems = 1;
     return false;
   }
   std::vector<std::string> errors;
-  if (!parse_script(text, path, out, errors)) {
-    for (const auto& e : errors) std::cerr << e << "\n";
-    return false;
-  }
-  return true;
+  ok = parse_script(text, path, out, errors);
+  for (const auto& e : errors) std::cerr << e << "\n";
+  if (problems) *problems = errors.size();
+  return ok;
 }
 
 }  // namespace taman

@@ -29,8 +29,9 @@ struct Session {
 // Sets up a session; on failure prints the problems to stderr and returns null.
 std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::string>& early_log);
 
-// Reads and parses a play script; prints problems to stderr.
+// Reads and parses a play script; prints every problem to stderr, each with
+// its line, and counts them in `problems` when given.
 struct PlayScript;
-bool load_script(const std::string& path, PlayScript& out);
+bool load_script(const std::string& path, PlayScript& out, size_t* problems = nullptr);
 
 }  // namespace taman

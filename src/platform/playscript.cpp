@@ -55,7 +55,7 @@ struct CommandShape {
 };
 constexpr CommandShape kCommands[] = {
     {"press", 1, 2},   {"move", 1, 2},    {"release", 0, 2}, {"tap", 1, 2},    {"drag", 2, 5},
-    {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 2, 5},
+    {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 1, 5},
     {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},
 };
 
@@ -71,10 +71,25 @@ class Runner {
   Runner(World& w, const PlayScript& s, const ScriptHooks& h) : w_(w), s_(s), h_(h) {}
 
   std::vector<std::string> run() {
-    for (const ScriptLine& l : s_.lines) {
+    for (size_t i = 0; i < s_.lines.size(); ++i) {
+      const ScriptLine& l = s_.lines[i];
       line_ = &l;
       exec(l.words);
-      if (w_.quit_requested()) break;
+      if (!w_.quit_requested() || i + 1 == s_.lines.size()) continue;
+      // The app has quit: only an `expect quit` may follow; nothing after it runs.
+      const ScriptLine& next = s_.lines[i + 1];
+      line_ = &next;
+      if (next.words.size() == 2 && next.words[0] == "expect" && next.words[1] == "quit") {
+        if (i + 2 < s_.lines.size()) {
+          line_ = &s_.lines[i + 2];
+          fail("the app has quit; this line and the " + std::to_string(s_.lines.size() - i - 3) +
+               " after it did not run");
+        }
+      } else {
+        fail("the app quit at line " + std::to_string(l.line) + " before the script's end; this line and the " +
+             std::to_string(s_.lines.size() - i - 2) + " after it did not run (expect quit, if that is meant)");
+      }
+      break;
     }
     return std::move(failures_);
   }
@@ -93,7 +108,7 @@ class Runner {
 
   void fail(const std::string& what) {
     failures_.push_back(s_.file + ":" + std::to_string(line_->line) + ": " + what);
-    if (h_.say) h_.say(failures_.back());
+    if (h_.say) h_.say("FAILED " + failures_.back());
   }
   void frame() {
     if (!w_.quit_requested()) h_.frame();
@@ -227,6 +242,7 @@ class Runner {
     } else if (c == "say") {
       if (h_.say) h_.say(a[1]);
     } else if (c == "load") {
+      if (!w_.app().scenes.count(a[1])) return fail("no scene named \"" + printable(a[1]) + "\" in the app");
       w_.load_scene(a[1]);
       frame();
     } else if (c == "expect") {
@@ -236,7 +252,9 @@ class Runner {
 
   void expect(const std::vector<std::string>& a) {
     const std::string& what = a[1];
-    if (what == "scene") {
+    if (what == "quit") {
+      if (!w_.quit_requested()) fail("expected the app to have quit");
+    } else if (what == "scene") {
       if (w_.scene_name() != a[2]) fail("expected scene \"" + a[2] + "\", got \"" + w_.scene_name() + "\"");
     } else if (what == "active") {
       if (a.size() < 4) return fail("expect active NAME true|false");
@@ -341,6 +359,43 @@ class Runner {
   std::vector<std::string> failures_;
 };
 
+// The words after "expect" that each expectation takes (at least, at most),
+// and which of them must be true or false. Checked when the script is read.
+struct ExpectShape {
+  const char* name;
+  size_t min, max;
+  int bool_at;  // index in the line's words of a true|false word, or -1
+  const char* usage;
+};
+constexpr ExpectShape kExpectations[] = {
+    {"quit", 0, 0, -1, "expect quit"},
+    {"scene", 1, 1, -1, "expect scene NAME"},
+    {"active", 2, 2, 3, "expect active NAME true|false"},
+    {"missing", 1, 1, -1, "expect missing NAME"},
+    {"count", 2, 2, -1, "expect count NAME N"},
+    {"position", 3, 4, -1, "expect position NAME X Y [Z]"},
+    {"text", 2, 2, -1, "expect text NAME TEXT"},
+    {"store", 2, 3, -1, "expect store KEY int|float|string VALUE, or expect store KEY missing"},
+    {"field", 3, 3, -1, "expect field NAME component.field JSON"},
+    {"trace", 2, 2, -1, "expect trace KIND TEXT"},
+    {"no-trace", 2, 2, -1, "expect no-trace KIND TEXT"},
+    {"traces", 2, 2, -1, "expect traces KIND N"},
+};
+
+// What is wrong with an expectation's words, or "" when nothing is.
+std::string expectation_problem(const std::vector<std::string>& w) {
+  const std::string& what = w[1];
+  for (const ExpectShape& e : kExpectations) {
+    if (what != e.name) continue;
+    size_t n = w.size() - 2;
+    if (n < e.min || n > e.max) return std::string("takes the form: ") + e.usage;
+    if (e.bool_at >= 0 && w[size_t(e.bool_at)] != "true" && w[size_t(e.bool_at)] != "false")
+      return "expected true or false, got \"" + printable(w[size_t(e.bool_at)]) + "\" (" + e.usage + ")";
+    return "";
+  }
+  return "unknown expectation \"" + printable(what) + "\"";
+}
+
 }  // namespace
 
 bool parse_script(const std::string& text, const std::string& file, PlayScript& out, std::vector<std::string>& errors) {
@@ -374,6 +429,12 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
       errors.push_back(file + ":" + std::to_string(n) + ": " + shape->name + " takes " + std::to_string(shape->min) +
                        (shape->max != shape->min ? " to " + std::to_string(shape->max) : "") + " arguments");
       continue;
+    }
+    if (sl.words[0] == "expect") {
+      if (std::string why = expectation_problem(sl.words); !why.empty()) {
+        errors.push_back(file + ":" + std::to_string(n) + ": " + why);
+        continue;
+      }
     }
     out.lines.push_back(std::move(sl));
     if (end == text.size()) break;
