@@ -164,6 +164,33 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkerCase{"exitdisable", Platform::Desktop, true}, MarkerCase{"exitdisable", Platform::Html, false}),
     [](const auto& i) { return std::string(i.param.type) + "_" + platform_name(i.param.platform); });
 
+// Records whether the marked object was drawn in any frame.
+class AnyDraw : public Renderer {
+ public:
+  bool shown = false;
+  void draw(World& w) override { shown = shown || w.find("Marked") != nullptr; }
+};
+
+// A marker, or a first-run panel seen before, inside a panel that a tap shows
+// in the middle of a frame: hidden before that frame draws.
+TEST(Markers, ShownInTheMiddleOfAFrameAreHiddenBeforeItIsDrawn) {
+  for (const char* type : {"objandroid", "informasi_awal"}) {
+    SCOPED_TRACE(type);
+    Harness h(scene(R"({"id":"p","name":"Panel","active":false,"children":[
+                         {"id":"m","name":"Marked","components":[{"type":")" + std::string(type) + R"("}]}]},
+                       {"id":"b","name":"Show","components":[{"type":"box_collider_2d","size":[2,2]},
+                         {"type":"set_act_nact","obj_active":["p"]}]})"));
+    h.store->set_int("informasi_awal", 1);
+    AnyDraw r;
+    h.world->set_renderer(&r);
+    h.start();
+    auto fails = h.play("tap Show\nexpect active Panel true\nexpect active Marked false\nwait 2f");
+    EXPECT_TRUE(fails.empty()) << ::testing::PrintToString(fails);
+    h.world->set_renderer(nullptr);
+    EXPECT_FALSE(r.shown);
+  }
+}
+
 // Runs the demo from its loading screen to the menu with the given store, as
 // one run of the app, and tells whether the welcome panel is shown.
 bool welcome_shown_in_a_run(Store& store) {
