@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the normal build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# tests that use threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -18,4 +19,10 @@ echo "== sanitizer build (ASan+UBSan)"
 echo "== tests under the sanitizers"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --output-on-failure -j "$(nproc)" --timeout 900)
+
+echo "== ThreadSanitizer build (the tests that use threads)"
+TAMAN_TARGETS=taman_thread_tests ./scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" \
+  -DTAMAN_TSAN=ON -DTAMAN_BENCH=OFF -DTAMAN_SDL=OFF
+echo "== tests under ThreadSanitizer"
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$(nproc)" --timeout 900)
 echo "== all tests passed"

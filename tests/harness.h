@@ -35,9 +35,7 @@ class Harness {
     app.first_scene = first.empty() ? scenes_.begin()->first : first;
     store = std::make_unique<Store>();
     world = std::make_unique<World>(app, *store, opt);
-    audio = std::make_unique<HeadlessAudio>([this] { return world->time(); });
-    world->set_device(&device);
-    world->set_audio(audio.get());
+    services = std::make_unique<HeadlessServices>(*world);
     world->scene_source = [this](const std::string& n, std::string& text, std::string& file) {
       auto it = scenes_.find(n);
       if (it == scenes_.end()) return false;
@@ -68,6 +66,18 @@ class Harness {
     return run_script(*world, ps, h);
   }
   Object* find(const std::string& name) { return world->find(name); }
+  // Plugs in the headless services with one of them replaced (null: the
+  // headless one again).
+  void use_device(Device* d) {
+    Services s = services->bundle();
+    if (d) s.device = d;
+    world->set_services(s);
+  }
+  void use_renderer(Renderer* r) {
+    Services s = services->bundle();
+    if (r) s.renderer = r;
+    world->set_services(s);
+  }
   std::vector<std::string> log_lines() const {
     std::vector<std::string> out;
     for (const auto& e : world->trace().entries())
@@ -78,8 +88,7 @@ class Harness {
   std::map<std::string, std::string> scenes_;
   std::unique_ptr<Store> store;
   std::unique_ptr<World> world;
-  HeadlessDevice device;
-  std::unique_ptr<HeadlessAudio> audio;
+  std::unique_ptr<HeadlessServices> services;  // declared last: unplugged before the world goes
 };
 
 // The error lines that loading `text` as "t.json" into `w` would give, with

@@ -63,7 +63,7 @@ const std::string kAllowed[] = {
 TEST(ServicesLink, HostileAddressesAreRefusedWithOneLogLine) {
   Harness h(R"({"objects":[]})");
   RecordingDevice dev;
-  h.world->set_device(&dev);
+  h.use_device(&dev);
   h.start();
   for (const std::string& url : kHostile) {
     SCOPED_TRACE(printable(url));
@@ -76,13 +76,13 @@ TEST(ServicesLink, HostileAddressesAreRefusedWithOneLogLine) {
   }
   EXPECT_TRUE(dev.opened.empty());
   EXPECT_EQ(h.world->trace().count("link"), 0u);
-  h.world->set_device(&h.device);
+  h.use_device(nullptr);
 }
 
 TEST(ServicesLink, AllowedAddressesPassUnchanged) {
   Harness h(R"({"objects":[]})");
   RecordingDevice dev;
-  h.world->set_device(&dev);
+  h.use_device(&dev);
   h.start();
   for (const std::string& url : kAllowed) {
     EXPECT_TRUE(h.world->open_link(url)) << url;
@@ -90,7 +90,7 @@ TEST(ServicesLink, AllowedAddressesPassUnchanged) {
   }
   EXPECT_EQ(dev.opened, std::vector<std::string>(std::begin(kAllowed), std::end(kAllowed)));
   EXPECT_TRUE(h.log_lines().empty());
-  h.world->set_device(&h.device);
+  h.use_device(nullptr);
 }
 
 // A stand-in for xdg-open that writes each argument it got, NUL-terminated.

@@ -145,10 +145,10 @@ TEST_P(Markers, HideTheirObjectOnlyOnTheirPlatformBeforeTheFirstDraw) {
   opt.platform = c.platform;
   Harness h(scene(R"({"id":"m","name":"Marked","components":[{"type":")" + std::string(c.type) + R"("}]})"), opt);
   FirstDraw r;
-  h.world->set_renderer(&r);
+  h.use_renderer(&r);
   h.start();
   h.frames(2);
-  h.world->set_renderer(nullptr);
+  h.use_renderer(nullptr);
   EXPECT_EQ(r.shown_at_first, c.shown);
   Object* m = h.world->find_all("Marked").at(0);
   EXPECT_EQ(m->active_self(), c.shown);

@@ -8,10 +8,7 @@ namespace taman {
 
 std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, bool print_trace) {
   World& w = *s.world;
-  HeadlessDevice device;
-  HeadlessAudio audio([&w] { return w.time(); });
-  w.set_device(&device);
-  w.set_audio(&audio);
+  HeadlessServices services(w);
   // Quiet runs still show the log lines: they tell why an expectation failed
   // (a scene that did not load, a refused link).
   w.trace().on_entry = [print_trace](const TraceEntry& e) {
@@ -36,8 +33,6 @@ std::vector<std::string> play_headless(Session& s, const std::string& script, lo
   w.store().commit();
   w.store().checkpoint();
   w.trace().on_entry = nullptr;
-  w.set_device(nullptr);
-  w.set_audio(nullptr);
   return failures;
 }
 

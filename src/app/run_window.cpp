@@ -56,7 +56,9 @@ int run(const RunOptions& o) {
   for (const auto& l : early) w.log(l);
   sdl::Audio audio;
   audio.open(w, (fs::path(s->app.dir) / "sounds").string());
-  w.set_audio(&audio);
+  Services services = w.services();  // the player's device and renderer
+  services.audio = &audio;
+  w.set_services(services);
 
   bool shots_ok = true;
   auto save = [&](const std::string& path) {
@@ -115,7 +117,8 @@ int run(const RunOptions& o) {
   if (!o.screenshot.empty()) save(o.screenshot);
   w.store().commit();
   w.store().checkpoint();
-  w.set_audio(nullptr);
+  services.audio = nullptr;
+  w.set_services(services);
 
   if (!failures.empty()) {
     std::cerr << failures.size() << " expectation(s) failed\n";

@@ -1,7 +1,8 @@
 #pragma once
 // Device services the engine hands to a backend: opening a link, quitting,
-// screen orientation, sound output and drawing. The headless backend records
-// them; the desktop backend carries them out.
+// screen orientation, sound output, drawing and ads, plugged into a World as
+// one bundle. The headless backend records them; the desktop backend carries
+// them out.
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,19 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
   virtual void draw(World& w) = 0;
+};
+
+class AdClient;     // ads.h
+class VideoSource;  // the video player's interface
+
+// Everything a backend provides, handed to `World::set_services` at once.
+// Any entry may be null: the engine then only records what it would have asked.
+struct Services {
+  Device* device = nullptr;      // links, orientation, the debug log
+  AudioOut* audio = nullptr;     // sound output
+  Renderer* renderer = nullptr;  // drawing, step 8 of a frame
+  AdClient* ads = nullptr;       // the advertising client library
+  VideoSource* video = nullptr;  // video files from the app's folder
 };
 
 }  // namespace taman

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads.h"
 #include "camera.h"
 #include "link.h"
 #include "physics2d.h"
@@ -425,9 +426,10 @@ void World::frame() {
   run_pointer();             // 4
   run_updates();             // 5
   run_tasks();               // 6
-  if (renderer_) renderer_->draw(*this);  // 7
-  destroy_marked();          // 8
-  store_.commit();           // 9
+  run_posted();              // 7
+  if (services_.renderer) services_.renderer->draw(*this);  // 8
+  destroy_marked();          // 9
+  store_.commit();           // 10
   input_.prev_pointer_down = input_.pointer_down;
   input_.prev_back_down = input_.back_down;
   input_.typed.clear();
@@ -437,13 +439,40 @@ void World::frame() {
   in_frame_ = false;
 }
 
+// --- work from other threads -------------------------------------------------
+
+void World::post(std::function<void()> fn) {
+  if (!fn) return;
+  std::lock_guard lock(posted_mu_);
+  posted_.push_back(std::move(fn));
+}
+
+size_t World::posted_count() const {
+  std::lock_guard lock(posted_mu_);
+  return posted_.size();
+}
+
+// Lets the ad client deliver what is due, then runs what was posted before
+// the step began, in posting order; work posted meanwhile (also by the work
+// itself) waits for the next frame.
+void World::run_posted() {
+  if (services_.ads) services_.ads->advance(time_);
+  {
+    std::lock_guard lock(posted_mu_);
+    if (posted_.empty()) return;
+    running_.swap(posted_);
+  }
+  for (auto& fn : running_) fn();
+  running_.clear();
+}
+
 // --- services ---------------------------------------------------------------
 
 void World::record(std::string kind, std::string text) { trace_.add(frame_, time_, std::move(kind), std::move(text)); }
 
 void World::log(const std::string& line) {
   record("log", line);
-  if (device_) device_->log(line);
+  if (services_.device) services_.device->log(line);
 }
 
 bool World::open_link(const std::string& url) {
@@ -453,7 +482,7 @@ bool World::open_link(const std::string& url) {
     return false;
   }
   record("link", url);
-  if (device_) device_->open_url(url);
+  if (services_.device) services_.device->open_url(url);
   return true;
 }
 
@@ -467,7 +496,7 @@ void World::set_orientation(Orientation o) {
   orientation_ = o;
   record("orientation", o == Orientation::Landscape ? "landscape" : "portrait");
   if ((o == Orientation::Portrait) != (opt_.height > opt_.width)) std::swap(opt_.width, opt_.height);
-  if (device_) device_->set_orientation(o);
+  if (services_.device) services_.device->set_orientation(o);
 }
 
 int World::random_int(int lo, int hi) {

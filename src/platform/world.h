@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
@@ -50,10 +51,15 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // Backends plug in here; each may be null (then the call is recorded only).
-  void set_device(Device* d) { device_ = d; }
-  void set_audio(AudioOut* a) { audio_ = a; }
-  void set_renderer(Renderer* r) { renderer_ = r; }
+  // A backend plugs its services in here, all at once; set an empty bundle
+  // before the services go away.
+  void set_services(const Services& s) { services_ = s; }
+  const Services& services() const { return services_; }
+
+  // Work from any thread: `fn` runs on the main thread in step 7 of a later
+  // frame, in posting order. Safe to call from any thread while the world lives.
+  void post(std::function<void()> fn);
+  size_t posted_count() const;
 
   // --- objects ---
   // Creates an active root object (or a child of `parent`) with no components.
@@ -132,7 +138,7 @@ class World {
   int random_int(int lo, int hi);
   Platform platform() const { return opt_.platform; }
   void record(std::string kind, std::string text);  // a trace line
-  AudioOut* audio() const { return audio_; }
+  AudioOut* audio() const { return services_.audio; }
   Physics2D& physics() { return *physics_; }
   UiSystem& ui() { return *ui_; }
   // Whether a load also runs the components' content checks (check()).
@@ -168,6 +174,7 @@ class World {
   void run_starts();
   void run_updates();
   void run_tasks();
+  void run_posted();
   void destroy_marked();
   void destroy_now(Object* o);
   void unload_scene();
@@ -180,9 +187,12 @@ class World {
   AppInfo app_;
   Store& store_;
   WorldOptions opt_;
-  Device* device_ = nullptr;
-  AudioOut* audio_ = nullptr;
-  Renderer* renderer_ = nullptr;
+  Services services_;
+  // Work posted from other threads; the only state of the world that is not
+  // the main thread's alone.
+  mutable std::mutex posted_mu_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> running_;  // the batch step 7 is running
   Trace trace_;
   Input input_;
   std::mt19937_64 rng_;

@@ -29,4 +29,18 @@ float HeadlessAudio::volume(uint32_t voice) const {
   return it == voices_.end() ? 0.0f : it->second.volume;
 }
 
+HeadlessServices::HeadlessServices(World& w) : audio([&w] { return w.time(); }), world_(w) {
+  world_.set_services(bundle());
+}
+
+HeadlessServices::~HeadlessServices() { world_.set_services({}); }
+
+Services HeadlessServices::bundle() {
+  Services s;
+  s.device = &device;
+  s.audio = &audio;
+  s.renderer = &renderer;
+  return s;
+}
+
 }  // namespace taman

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/services.h"
+#include "platform/world.h"
 
 namespace taman {
 
@@ -33,6 +34,31 @@ class HeadlessAudio : public AudioOut {
   std::function<double()> clock_;
   std::map<uint32_t, Voice> voices_;
   uint32_t next_ = 1;
+};
+
+// Draws nothing; counts the frames it was asked to draw.
+class HeadlessRenderer : public Renderer {
+ public:
+  void draw(World&) override { ++frames; }
+  uint64_t frames = 0;
+};
+
+// Every service of a headless run, plugged into `w` for as long as this lives.
+class HeadlessServices {
+ public:
+  explicit HeadlessServices(World& w);
+  ~HeadlessServices();
+  HeadlessServices(const HeadlessServices&) = delete;
+  HeadlessServices& operator=(const HeadlessServices&) = delete;
+  // The bundle of this backend's services, as plugged in.
+  Services bundle();
+
+  HeadlessDevice device;
+  HeadlessAudio audio;
+  HeadlessRenderer renderer;
+
+ private:
+  World& world_;
 };
 
 }  // namespace taman

@@ -16,8 +16,10 @@ Player::Player() = default;
 
 Player::~Player() {
   if (world_ && attached_) {
-    world_->set_renderer(nullptr);
-    world_->set_device(nullptr);
+    Services s = world_->services();
+    s.device = before_.device;
+    s.renderer = before_.renderer;
+    world_->set_services(s);
   }
   for (auto& [k, t] : texts_) SDL_DestroyTexture(t->tex);
   for (auto& [k, t] : images_)
@@ -118,8 +120,11 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
     return false;
   }
   SDL_StartTextInput();
-  w.set_device(this);
-  w.set_renderer(this);
+  before_ = w.services();
+  Services s = before_;
+  s.device = this;
+  s.renderer = this;
+  w.set_services(s);
   attached_ = true;
   last_present_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   return true;

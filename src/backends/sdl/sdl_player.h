@@ -65,7 +65,9 @@ class Player : public Device, public Renderer {
   Player& operator=(const Player&) = delete;
 
   // Opens the window at the world's screen size and plugs itself into the
-  // world as its device and renderer. False with a message on failure.
+  // world's services as device and renderer (the rest of the bundle stays;
+  // the player puts the earlier two back when it goes). False with a message
+  // on failure.
   bool open(World& w, const PlayerOptions& o, std::string& error);
 
   // Reads the window's pending events into the world's input. A press and
@@ -115,6 +117,7 @@ class Player : public Device, public Renderer {
   World* world_ = nullptr;
   bool started_ = false;   // SDL video and SDL_ttf are up
   bool attached_ = false;  // plugged into the world as device and renderer
+  Services before_;        // the world's services before that
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* target_ = nullptr;

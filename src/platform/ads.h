@@ -1,0 +1,99 @@
+#pragma once
+// The advertising client library as the engine sees it: initialisation with
+// an app identifier; banner, interstitial and rewarded-video ads with load,
+// show, hide, destroy and is-loaded; a request builder; events.
+//
+// Calls are made on the main thread. Events arrive on the client's own
+// thread: a handler must not touch the world, only hand its work over with
+// `World::post`.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace taman {
+
+enum class AdKind { Banner, Interstitial, Video };
+const char* ad_kind_name(AdKind k);
+
+enum class AdEvent { Loaded, FailedToLoad, Opening, Started, Rewarded, Closed, LeftApplication };
+const char* ad_event_name(AdEvent e);
+
+// Banner sizes in the service's units (device-independent pixels).
+enum class BannerSize { Standard, MediumRectangle, FullBanner, Leaderboard, Smart };
+enum class BannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
+const char* banner_size_name(BannerSize s);
+const char* banner_position_name(BannerPosition p);
+// Width and height in service units; the smart banner is 0 wide (the
+// screen's width) and as high as the service chooses for the screen.
+void banner_units(BannerSize s, int screen_height_units, int& w, int& h);
+
+// One request, as the builder made it.
+struct AdRequest {
+  std::vector<std::string> test_devices;  // in the order added
+  std::vector<std::string> keywords;      // in the order added
+  bool child_directed_tagged = false;     // the tag was set at all
+  bool child_directed = false;            // its value
+  // `devices=[...] child_directed=true|untagged keywords=[...]`, strings escaped.
+  std::string describe() const;
+};
+
+class AdRequestBuilder {
+ public:
+  AdRequestBuilder& add_test_device(std::string id);
+  AdRequestBuilder& tag_for_child_directed_treatment(bool on);
+  AdRequestBuilder& add_keyword(std::string word);
+  AdRequest build() const { return r_; }
+
+ private:
+  AdRequest r_;
+};
+
+// An ad of the client; 0 is none. Ids are never reused within a client.
+using AdId = uint32_t;
+
+// What a handler receives: the sender and the event's arguments.
+struct AdEventArgs {
+  AdId ad = 0;
+  AdKind kind = AdKind::Banner;
+  AdEvent event = AdEvent::Loaded;
+  uint64_t serial = 0;           // the client's delivery number, from 1
+  std::string message;           // failed to load: the reason
+  std::string reward_type;       // rewarded: the reward's type and amount
+  double reward_amount = 0;
+};
+// Called on the client's thread, never on the main thread.
+using AdHandler = std::function<void(const AdEventArgs&)>;
+
+class AdSimulation;
+
+class AdClient {
+ public:
+  virtual ~AdClient() = default;
+  virtual void initialize(const std::string& app_id) = 0;
+  // A new banner, not loaded yet.
+  virtual AdId create_banner(const std::string& unit, BannerSize size, BannerPosition pos) = 0;
+  // A new interstitial, not loaded yet.
+  virtual AdId create_interstitial(const std::string& unit) = 0;
+  // The client's one rewarded-video ad, the same for the whole run.
+  virtual AdId rewarded_video() = 0;
+  // Adds a handler for one event of one ad; it stays for every later load.
+  virtual void subscribe(AdId ad, AdEvent event, AdHandler handler) = 0;
+  // Loads a banner or an interstitial; asynchronous.
+  virtual void load(AdId ad, const AdRequest& request) = 0;
+  // Loads the rewarded video for a unit; asynchronous.
+  virtual void load_video(AdId ad, const AdRequest& request, const std::string& unit) = 0;
+  virtual bool is_loaded(AdId ad) = 0;
+  virtual void show(AdId ad) = 0;
+  virtual void hide(AdId ad) = 0;
+  // Releases the ad; later calls on it are ignored and it raises no event.
+  virtual void destroy(AdId ad) = 0;
+  // Called by the engine once a frame (step 7) with the game time, before
+  // posted work runs. A simulated client delivers what is due by then.
+  virtual void advance(double game_time) { (void)game_time; }
+  // The controls of a simulated client (play scripts, the window); null for
+  // a real one.
+  virtual AdSimulation* simulation() { return nullptr; }
+};
+
+}  // namespace taman
