@@ -182,11 +182,11 @@ TEST(Markers, ShownInTheMiddleOfAFrameAreHiddenBeforeItIsDrawn) {
                          {"type":"set_act_nact","obj_active":["p"]}]})"));
     h.store->set_int("informasi_awal", 1);
     AnyDraw r;
-    h.world->set_renderer(&r);
+    h.use_renderer(&r);
     h.start();
     auto fails = h.play("tap Show\nexpect active Panel true\nexpect active Marked false\nwait 2f");
     EXPECT_TRUE(fails.empty()) << ::testing::PrintToString(fails);
-    h.world->set_renderer(nullptr);
+    h.use_renderer(nullptr);
     EXPECT_FALSE(r.shown);
   }
 }
