@@ -25,7 +25,7 @@ class EnableLog : public Component {
 struct Reg {
   Reg() {
     register_all();
-    registry().add<EnableLog>("enable_log");
+    add_test_type<EnableLog>("enable_log");
   }
 };
 

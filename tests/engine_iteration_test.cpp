@@ -55,8 +55,8 @@ class Listener : public Component {
 struct Reg {
   Reg() {
     register_all();
-    registry().add<Probe>("iter_probe");
-    registry().add<Listener>("iter_listener");
+    add_test_type<Probe>("iter_probe");
+    add_test_type<Listener>("iter_listener");
   }
 };
 

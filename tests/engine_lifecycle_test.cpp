@@ -64,8 +64,8 @@ class Replacer : public Component {
 struct Reg {
   Reg() {
     register_all();
-    registry().add<Recorder>("recorder");
-    registry().add<Replacer>("replacer");
+    add_test_type<Recorder>("recorder");
+    add_test_type<Replacer>("replacer");
   }
 };
 

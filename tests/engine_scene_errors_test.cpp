@@ -28,7 +28,7 @@ class ErrProbe : public Component {
 struct Reg {
   Reg() {
     register_all();
-    registry().add<ErrProbe>("err_probe");
+    add_test_type<ErrProbe>("err_probe");
   }
 };
 

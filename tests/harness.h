@@ -9,10 +9,19 @@
 #include "app/register_all.h"
 #include "backends/headless/headless.h"
 #include "platform/playscript.h"
+#include "platform/registry.h"
 #include "platform/scene_file.h"
 #include "platform/world.h"
 
 namespace taman::test {
+
+// Registers the program's types and a test's own component type, once per
+// test program (a second registration of a name is an error).
+template <class T>
+void add_test_type(const char* name) {
+  register_all();
+  if (!TypeTag<T>::info) registry().add<T>(name);
+}
 
 // An app of in-memory scenes: name -> scene JSON. The first scene listed
 // by `first` is loaded by start().

@@ -43,7 +43,7 @@ class OverlapRec : public Component {
 struct Reg {
   Reg() {
     register_all();
-    registry().add<OverlapRec>("overlap_rec");
+    add_test_type<OverlapRec>("overlap_rec");
   }
 };
 

@@ -25,7 +25,7 @@ class Pointer : public ::testing::Test {
  protected:
   void SetUp() override {
     register_all();
-    registry().add<PointerProbe>("pointer_test_probe");
+    add_test_type<PointerProbe>("pointer_test_probe");
     g_seen.clear();
   }
 };

@@ -24,7 +24,7 @@ class enable_counter : public Component {
 struct Reg {
   Reg() {
     register_all();
-    registry().add<enable_counter>("test_enable_counter");
+    add_test_type<enable_counter>("test_enable_counter");
   }
 };
 

@@ -27,7 +27,7 @@ class Ui : public ::testing::Test {
  protected:
   void SetUp() override {
     register_all();
-    registry().add<UiProbe>("ui_test_probe");
+    add_test_type<UiProbe>("ui_test_probe");
     g_events.clear();
   }
 };

@@ -1,8 +1,10 @@
 // taman: runs, plays, checks and describes Taman apps.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <stdexcept>
 
 #include "commands.h"
+#include "register_all.h"
 #include "run_window.h"
 
 using namespace taman;
@@ -67,6 +69,12 @@ int main(int argc, char** argv) {
     // --help and --version exit 0; every usage error exits 2.
     int rc = cli.exit(e);
     return rc == 0 ? 0 : 2;
+  }
+  try {  // every command needs the types; a type registered twice stops here
+    register_all();
+  } catch (const std::logic_error& e) {
+    std::cerr << "taman: " << e.what() << "\n";
+    return 70;
   }
   if (p->parsed()) {
     play.session.memory_store = play.session.store.empty();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "hooks.h"
 #include "object.h"
 #include "reflect.h"
 
@@ -29,27 +30,10 @@ class Component {
   // task ends without running when this object is deactivated or destroyed.
   void wait(float seconds, std::function<void()> then);
 
-  // Lifecycle.
-  virtual void on_create() {}   // the first time its object is active in the hierarchy
-  virtual void on_enable() {}   // each time it becomes active (after on_create)
-  virtual void start() {}       // once, before its first frame
-  virtual void update() {}      // each frame
-  virtual void on_disable() {}  // deactivated
-  virtual void on_destroy() {}  // destroyed (only if it was ever created)
-  // Pointer on the object's 2D collider.
-  virtual void pointer_down() {}
-  virtual void pointer_held() {}
-  virtual void pointer_up() {}  // the release of a press on this object, wherever
-  virtual void pointer_enter() {}
-  virtual void pointer_exit() {}
-  // UI events on the object's UI element. `button` 0 is the primary button.
-  virtual void ui_down() {}
-  virtual void ui_up() {}
-  virtual void ui_click(int /*button*/) {}
-  // 2D trigger overlap with another object.
-  virtual void trigger_enter(Object& /*other*/) {}
-  virtual void trigger_stay(Object& /*other*/) {}
-  virtual void trigger_exit(Object& /*other*/) {}
+  // The hooks (hooks.h): each an empty virtual that a type may override.
+#define TAMAN_HOOK_VIRTUAL(fn, bit, params) virtual void fn params {}
+  TAMAN_HOOKS(TAMAN_HOOK_VIRTUAL)
+#undef TAMAN_HOOK_VIRTUAL
   // Content checks run at load by the scene loader and `taman check`.
   virtual void check(CheckCtx& /*ctx*/) const {}
 
@@ -65,6 +49,34 @@ class Component {
   bool start_queued_ = false;
   uint32_t epoch_ = 0;  // bumped on deactivation; ends the component's tasks
 };
+
+// A component with a text: play scripts read it (`expect text`) and the
+// type's `set_text` operation sets it. A type has the capability by deriving
+// from it.
+class HasText {
+ public:
+  std::string text;  // as written, markup kept
+  void set_text(const std::string& t) { text = t; }
+};
+// A text that typed text goes into while its object has the UI focus.
+class TakesTypedText : public HasText {};
+
+// The component as one of its type's capabilities (Caps), or null.
+inline HasText* as_text(Component* c) {
+  auto f = c ? c->type().caps.text : nullptr;
+  return f ? f(c) : nullptr;
+}
+inline UiElement* as_ui(Component* c) {
+  auto f = c ? c->type().caps.ui : nullptr;
+  return f ? f(c) : nullptr;
+}
+inline Collider2D* as_collider2d(Component* c) {
+  auto f = c ? c->type().caps.collider2d : nullptr;
+  return f ? f(c) : nullptr;
+}
+inline const HasText* as_text(const Component* c) { return as_text(const_cast<Component*>(c)); }
+inline const UiElement* as_ui(const Component* c) { return as_ui(const_cast<Component*>(c)); }
+inline const Collider2D* as_collider2d(const Component* c) { return as_collider2d(const_cast<Component*>(c)); }
 
 // Content problems found by a component's check().
 class CheckCtx {

@@ -464,25 +464,13 @@ void Physics2D::step(World& w) {
 
 // --- picking ----------------------------------------------------------------------
 
-namespace {
-const Collider2D* as_collider(const Component* c) {
-  const TypeInfo* box = TypeTag<BoxCollider2D>::info;
-  const TypeInfo* circle = TypeTag<CircleCollider2D>::info;
-  if (box && circle) {
-    const TypeInfo* t = &c->type();
-    return t == box || t == circle ? static_cast<const Collider2D*>(c) : nullptr;
-  }
-  return dynamic_cast<const Collider2D*>(c);
-}
-}  // namespace
-
 Object* Physics2D::pick(World& w, Vec3 p) {
   Object* best = nullptr;
   float best_z = 0;
   for (Object* o : w.hierarchy()) {
     if (!o->active()) continue;
     for (const auto& c : o->components()) {
-      const Collider2D* col = as_collider(c.get());
+      const Collider2D* col = as_collider2d(c.get());
       if (!col || !col->enabled() || !col->contains(p)) continue;
       float z = o->position().z;
       if (!best || z <= best_z) {  // later in hierarchy order wins a tie

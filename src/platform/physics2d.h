@@ -46,8 +46,8 @@ class BoxCollider2D : public Collider2D {
   static void declare(Decl<BoxCollider2D>& d) {
     d.doc("A 2D box area: takes the pointer and reports trigger overlaps.");
     d.field("size", &BoxCollider2D::size);
-    d.field("offset", static_cast<Vec3 BoxCollider2D::*>(&Collider2D::offset));
-    d.field("is_trigger", static_cast<bool BoxCollider2D::*>(&Collider2D::is_trigger));
+    d.field("offset", &Collider2D::offset);
+    d.field("is_trigger", &Collider2D::is_trigger);
   }
 };
 
@@ -62,8 +62,8 @@ class CircleCollider2D : public Collider2D {
   static void declare(Decl<CircleCollider2D>& d) {
     d.doc("A 2D circle area: takes the pointer and reports trigger overlaps.");
     d.field("radius", &CircleCollider2D::radius);
-    d.field("offset", static_cast<Vec3 CircleCollider2D::*>(&Collider2D::offset));
-    d.field("is_trigger", static_cast<bool CircleCollider2D::*>(&Collider2D::is_trigger));
+    d.field("offset", &Collider2D::offset);
+    d.field("is_trigger", &Collider2D::is_trigger);
   }
 };
 

@@ -286,12 +286,11 @@ class Runner {
       if (a.size() < 4) return fail("expect text NAME TEXT");
       Object* o = object(a[2], false);
       if (!o) return fail("no object named \"" + a[2] + "\"");
-      std::string got;
-      if (auto* t = o->get<TextLabel>()) got = t->text;
-      else if (auto* r = o->get<RichTextLabel>()) got = r->text;
-      else if (auto* i = o->get<TextInput>()) got = i->text;
-      else if (auto* ri = o->get<RichTextInput>()) got = ri->text;
-      else return fail("\"" + a[2] + "\" has no label or input field");
+      const HasText* t = nullptr;
+      for (const auto& c : o->components())
+        if ((t = as_text(c.get()))) break;
+      if (!t) return fail("\"" + a[2] + "\" has no component with a text");
+      const std::string& got = t->text;
       if (got != a[3]) fail("expected text \"" + printable(a[3]) + "\" on \"" + a[2] + "\", got \"" + printable(redact(got)) + "\"");
     } else if (what == "store") {
       if (a.size() < 4) return fail("expect store KEY int|float|string VALUE, or expect store KEY missing");

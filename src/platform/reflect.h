@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "handle.h"
+#include "hooks.h"
 #include "math.h"
 
 namespace taman {
@@ -303,13 +304,23 @@ struct OpInfo {
   std::function<void(Component&, const Arg&)> call;
 };
 
-// Bits of the hooks a type overrides; the engine calls only those.
-enum Hook : uint32_t {
-  H_CREATE = 1u << 0, H_ENABLE = 1u << 1, H_START = 1u << 2, H_UPDATE = 1u << 3,
-  H_DISABLE = 1u << 4, H_DESTROY = 1u << 5, H_PDOWN = 1u << 6, H_PHELD = 1u << 7,
-  H_PUP = 1u << 8, H_PENTER = 1u << 9, H_PEXIT = 1u << 10, H_UIDOWN = 1u << 11,
-  H_UIUP = 1u << 12, H_UICLICK = 1u << 13, H_TENTER = 1u << 14, H_TSTAY = 1u << 15,
-  H_TEXIT = 1u << 16,
+class UiElement;
+class Collider2D;
+class HasText;
+
+// How the renderers draw a type: the class drawn that way, or one derived
+// from it. A drawn class names its look once (`static constexpr Look look`).
+enum class Look : uint8_t { None, Sprite, Label, RichLabel, Input, RichInput, Button, Image };
+
+// What the engine's systems may do with a type, worked out at registration
+// from its class (caps.h): each is empty when the type is not one. They turn
+// a component into the base the system works with, without a dynamic test.
+struct Caps {
+  HasText* (*text)(Component*) = nullptr;          // has a text that play scripts read and `set_text` sets
+  bool typed = false;                              // takes typed text while its object has the UI focus
+  UiElement* (*ui)(Component*) = nullptr;          // a UI element: a rectangle, UI events, UI picking
+  Collider2D* (*collider2d)(Component*) = nullptr; // a 2D collider: pointer picking and overlaps
+  Look look = Look::None;                          // drawn, and how
 };
 
 struct TypeInfo {
@@ -320,7 +331,7 @@ struct TypeInfo {
   std::vector<OpInfo> ops;
   std::vector<OpInfo> messages;
   uint32_t hooks = 0;
-  bool is_ui = false;  // a UI element: has a rectangle and takes UI events
+  Caps caps;
 
   const FieldInfo* field(std::string_view n) const {
     for (const auto& f : fields)
@@ -356,36 +367,45 @@ class Decl {
   explicit Decl(TypeInfo& t) : t_(t) {}
 
   // An editor-set field, with its default taken from T's default constructor,
-  // and one line that tells a scene designer its meaning and unit.
-  template <class F>
-  Decl& field(const char* name, F T::*m, const char* desc = "") {
-    return add(name, m, true, false, desc);
+  // and one line that tells a scene designer its meaning and unit. The member
+  // may belong to a base class of T.
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  Decl& field(const char* name, F B::*m, const char* desc = "") {
+    return add(name, static_cast<F T::*>(m), true, false, desc);
   }
   // A reference that the scene must set.
-  template <class F>
-  Decl& required(const char* name, F T::*m, const char* desc = "") {
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  Decl& required(const char* name, F B::*m, const char* desc = "") {
     static_assert(FieldTraits<F>::kind == Kind::Object || FieldTraits<F>::kind == Kind::Component ||
                       FieldTraits<F>::kind == Kind::Array,
                   "only references can be required");
-    return add(name, m, true, true, desc);
+    return add(name, static_cast<F T::*>(m), true, true, desc);
   }
   // Private state: starts fresh in every instance and every copy.
-  template <class F>
-  Decl& state(const char* name, F T::*m) {
-    return add(name, m, false, false, "");
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  Decl& state(const char* name, F B::*m) {
+    return add(name, static_cast<F T::*>(m), false, false, "");
   }
 
-  Decl& op(const char* name, void (T::*fn)()) {
+  // Operations and messages; the function may belong to a base class of T.
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  Decl& op(const char* name, void (B::*fn)()) {
     t_.ops.push_back({name, ArgKind::None, [fn](Component& c, const Arg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
-  template <class A>
-  Decl& op(const char* name, void (T::*fn)(A)) {
+  template <class A, class B>
+    requires std::is_base_of_v<B, T>
+  Decl& op(const char* name, void (B::*fn)(A)) {
     t_.ops.push_back(make_op<A>(name, fn));
     return *this;
   }
-  template <class A>
-  Decl& message(const char* name, void (T::*fn)(A)) {
+  template <class A, class B>
+    requires std::is_base_of_v<B, T>
+  Decl& message(const char* name, void (B::*fn)(A)) {
     t_.messages.push_back(make_op<A>(name, fn));
     return *this;
   }
@@ -395,8 +415,8 @@ class Decl {
   }
 
  private:
-  template <class A>
-  static OpInfo make_op(const char* name, void (T::*fn)(A)) {
+  template <class A, class B>
+  static OpInfo make_op(const char* name, void (B::*fn)(A)) {
     using D = std::remove_cvref_t<A>;
     return {name, arg_kind_of<A>(), [fn](Component& c, const Arg& a) {
               const D* v = std::get_if<D>(&a);

@@ -21,13 +21,13 @@ void register_platform(Registry& r) {
   r.add<CircleCollider2D>("circle_collider_2d");
   r.add<AudioSource>("audio_source");
   r.add<Animator>("animator");
-  r.add<TextLabel>("text_label", true);
-  r.add<RichTextLabel>("rich_text_label", true);
-  r.add<TextInput>("text_input", true);
-  r.add<RichTextInput>("rich_text_input", true);
-  r.add<Button>("button", true);
-  r.add<Image>("image", true);
-  r.add<UiEvents>("ui_events", true);
+  r.add<TextLabel>("text_label");
+  r.add<RichTextLabel>("rich_text_label");
+  r.add<TextInput>("text_input");
+  r.add<RichTextInput>("rich_text_input");
+  r.add<Button>("button");
+  r.add<Image>("image");
+  r.add<UiEvents>("ui_events");
 }
 
 }  // namespace taman

@@ -2,12 +2,14 @@
 // The registry of component types. Every type is registered explicitly (a
 // static library's self-registration would be dropped by the linker).
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "caps.h"
 #include "component.h"
 
 namespace taman {
@@ -15,15 +17,20 @@ namespace taman {
 
 class Registry {
  public:
+  // Registers T under its scene name. Its hooks and capabilities are worked
+  // out from the class (caps.h). A name or a class registered twice is a
+  // programming error: it throws std::logic_error and nothing is added.
   template <class T>
-  TypeInfo& add(const char* name, bool is_ui = false) {
+  TypeInfo& add(const char* name) {
     static_assert(std::is_base_of_v<Component, T>);
-    if (auto it = types_.find(name); it != types_.end()) return *it->second;
+    if (find(name)) throw std::logic_error(std::string("component type \"") + name + "\" is registered twice");
+    if (const TypeInfo* was = TypeTag<T>::info)
+      throw std::logic_error(std::string("one class is registered as both \"") + was->name + "\" and \"" + name + "\"");
     auto t = std::make_unique<TypeInfo>();
     t->name = name;
-    t->is_ui = is_ui;
     t->make = [] { return std::unique_ptr<Component>(new T()); };
     t->hooks = hooks_of<T>();
+    t->caps = caps_of<T>();
     TypeTag<T>::info = t.get();
     Decl<T> d(*t);
     T::declare(d);
@@ -40,29 +47,14 @@ class Registry {
   const std::vector<const TypeInfo*>& all() const { return order_; }
 
  private:
+  // The hooks T overrides: those whose member is not Component's own.
   template <class T>
   static uint32_t hooks_of() {
     uint32_t m = 0;
-#define TAMAN_HOOK_BIT(fn, bit) \
+#define TAMAN_HOOK_OVERRIDDEN(fn, bit, params) \
   if constexpr (!std::is_same_v<decltype(&T::fn), decltype(&Component::fn)>) m |= bit;
-    TAMAN_HOOK_BIT(on_create, H_CREATE)
-    TAMAN_HOOK_BIT(on_enable, H_ENABLE)
-    TAMAN_HOOK_BIT(start, H_START)
-    TAMAN_HOOK_BIT(update, H_UPDATE)
-    TAMAN_HOOK_BIT(on_disable, H_DISABLE)
-    TAMAN_HOOK_BIT(on_destroy, H_DESTROY)
-    TAMAN_HOOK_BIT(pointer_down, H_PDOWN)
-    TAMAN_HOOK_BIT(pointer_held, H_PHELD)
-    TAMAN_HOOK_BIT(pointer_up, H_PUP)
-    TAMAN_HOOK_BIT(pointer_enter, H_PENTER)
-    TAMAN_HOOK_BIT(pointer_exit, H_PEXIT)
-    TAMAN_HOOK_BIT(ui_down, H_UIDOWN)
-    TAMAN_HOOK_BIT(ui_up, H_UIUP)
-    TAMAN_HOOK_BIT(ui_click, H_UICLICK)
-    TAMAN_HOOK_BIT(trigger_enter, H_TENTER)
-    TAMAN_HOOK_BIT(trigger_stay, H_TSTAY)
-    TAMAN_HOOK_BIT(trigger_exit, H_TEXIT)
-#undef TAMAN_HOOK_BIT
+    TAMAN_HOOKS(TAMAN_HOOK_OVERRIDDEN)
+#undef TAMAN_HOOK_OVERRIDDEN
     return m;
   }
 

@@ -14,6 +14,7 @@ std::span<const EnumName> enum_names(Shape);
 
 class Sprite : public Component {
  public:
+  static constexpr Look look = Look::Sprite;
   std::string image;           // file under images/, or empty for a shape
   Shape shape = Shape::Rect;
   Vec3 size{1, 1, 0};          // width and height in world units, before scale

@@ -60,8 +60,8 @@ Object* UiSystem::pick(World& w, Vec3 p) {
   for (Object* o : w.hierarchy()) {
     if (!o->active()) continue;
     for (const auto& c : o->components()) {
-      if (!c->type().is_ui || !c->enabled()) continue;
-      auto* e = static_cast<UiElement*>(c.get());
+      UiElement* e = as_ui(c.get());
+      if (!e || !c->enabled()) continue;
       if (!e->raycast || !e->hit(p)) continue;
       float z = o->position().z;
       if (!best || z <= best_z) {

@@ -22,19 +22,18 @@ class UiElement : public Component {
  protected:
   template <class T>
   static void declare_rect(Decl<T>& d) {
-    d.field("width", static_cast<float T::*>(&UiElement::width));
-    d.field("height", static_cast<float T::*>(&UiElement::height));
-    d.field("raycast", static_cast<bool T::*>(&UiElement::raycast));
+    d.field("width", &UiElement::width);
+    d.field("height", &UiElement::height);
+    d.field("raycast", &UiElement::raycast);
   }
 };
 
-class TextLabel : public UiElement {
+class TextLabel : public UiElement, public HasText {
  public:
-  std::string text;
+  static constexpr Look look = Look::Label;
   float font_size = 0.5f;  // world units
   Color color{0.1f, 0.1f, 0.2f, 1};
   Align align = Align::Center;
-  void set_text(const std::string& t) { text = t; }
   static void declare(Decl<TextLabel>& d) {
     d.doc("A text label.");
     declare_rect(d);
@@ -44,13 +43,13 @@ class TextLabel : public UiElement {
   }
 };
 
-class RichTextLabel : public UiElement {
+// Its text may carry <color=..>..</color> and <link="id">..</link> markup.
+class RichTextLabel : public UiElement, public HasText {
  public:
-  std::string text;  // may carry <color=..>..</color> and <link="id">..</link> markup
+  static constexpr Look look = Look::RichLabel;
   float font_size = 0.5f;
   Color color{0.1f, 0.1f, 0.2f, 1};
   Align align = Align::Center;
-  void set_text(const std::string& t) { text = t; }
   // The text with its markup removed, as drawn.
   std::string plain_text() const;
   static void declare(Decl<RichTextLabel>& d) {
@@ -63,13 +62,12 @@ class RichTextLabel : public UiElement {
 };
 
 // The input fields: the current text, and typed text while focused.
-class TextInput : public UiElement {
+class TextInput : public UiElement, public TakesTypedText {
  public:
-  std::string text;
+  static constexpr Look look = Look::Input;
   std::string placeholder;
   float font_size = 0.5f;
   Color color{0.1f, 0.1f, 0.2f, 1};
-  void set_text(const std::string& t) { text = t; }
   void ui_down() override;
   static void declare(Decl<TextInput>& d) {
     d.doc("A single-line text input field.");
@@ -80,13 +78,12 @@ class TextInput : public UiElement {
   }
 };
 
-class RichTextInput : public UiElement {
+class RichTextInput : public UiElement, public TakesTypedText {
  public:
-  std::string text;
+  static constexpr Look look = Look::RichInput;
   std::string placeholder;
   float font_size = 0.5f;
   Color color{0.1f, 0.1f, 0.2f, 1};
-  void set_text(const std::string& t) { text = t; }
   void ui_down() override;
   static void declare(Decl<RichTextInput>& d) {
     d.doc("A single-line rich-text input field.");
@@ -99,6 +96,7 @@ class RichTextInput : public UiElement {
 
 class Button : public UiElement {
  public:
+  static constexpr Look look = Look::Button;
   Color color{1, 0.8f, 0.2f, 1};
   bool interactable = true;
   std::vector<Binding> on_click;
@@ -113,6 +111,7 @@ class Button : public UiElement {
 
 class Image : public UiElement {
  public:
+  static constexpr Look look = Look::Image;
   std::string image;  // file under images/, or empty for a plain rectangle
   Color color{1, 1, 1, 1};
   void set_color(Color c) { color = c; }

@@ -54,8 +54,11 @@ void World::run_pointer() {
       }
       text += in.typed;
     };
-    if (auto* t = f->get<TextInput>()) edit(t->text);
-    else if (auto* r = f->get<RichTextInput>()) edit(r->text);
+    for (const auto& c : f->components())
+      if (c->type().caps.typed) {
+        edit(as_text(c.get())->text);
+        break;
+      }
   }
 }
 

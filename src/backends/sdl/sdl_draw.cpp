@@ -42,13 +42,11 @@ bool safe_name(const std::string& f) {
   return f.find('\0') == std::string::npos;
 }
 
-enum Kind { KSprite, KLabel, KRichLabel, KInput, KRichInput, KButton, KImage };
-
 struct Item {
   float z;
   int order;
   size_t index;
-  Kind kind;
+  Look look;
   const Component* c;
 };
 
@@ -230,17 +228,10 @@ void Player::draw_scene(World& w) {
     for (const auto& cp : o->components()) {
       const Component* c = cp.get();
       if (!c->enabled()) continue;
-      int ord = 0;
-      Kind k;
-      if (auto* s = dynamic_cast<const Sprite*>(c)) k = KSprite, ord = s->order;
-      else if (dynamic_cast<const TextLabel*>(c)) k = KLabel;
-      else if (dynamic_cast<const RichTextLabel*>(c)) k = KRichLabel;
-      else if (dynamic_cast<const TextInput*>(c)) k = KInput;
-      else if (dynamic_cast<const RichTextInput*>(c)) k = KRichInput;
-      else if (dynamic_cast<const Button*>(c)) k = KButton;
-      else if (dynamic_cast<const Image*>(c)) k = KImage;
-      else continue;
-      items.push_back({z, ord, i, k, c});
+      Look look = c->type().caps.look;
+      if (look == Look::None) continue;
+      int ord = look == Look::Sprite ? static_cast<const Sprite*>(c)->order : 0;
+      items.push_back({z, ord, i, look, c});
     }
   }
   // Far first; equal depths by sprite order, then hierarchy (later on top).
@@ -302,8 +293,10 @@ void Player::draw_scene(World& w) {
   for (const Item& it : items) {
     const Object& o = it.c->object();
     Vec3 s = o.lossy_scale();
-    switch (it.kind) {
-      case KSprite: {
+    switch (it.look) {
+      case Look::None:
+        break;
+      case Look::Sprite: {
         auto& sp = *static_cast<const Sprite*>(it.c);
         SDL_FRect q = pen.rect(o.position(), sp.size.x * s.x, sp.size.y * s.y);
         if (!visible(q, target_w_, target_h_) || !(sp.color.a > 0)) break;
@@ -322,11 +315,11 @@ void Player::draw_scene(World& w) {
         }
         break;
       }
-      case KLabel:
-      case KRichLabel: {
+      case Look::Label:
+      case Look::RichLabel: {
         auto& e = *static_cast<const UiElement*>(it.c);
         SDL_FRect q = pen.rect(o.position(), e.width * s.x, e.height * s.y);
-        if (it.kind == KLabel) {
+        if (it.look == Look::Label) {
           auto& l = *static_cast<const TextLabel*>(it.c);
           draw_text(l.text, q, l.font_size * std::fabs(s.y) * pen.ppu, l.color, int(l.align), true);
         } else {
@@ -335,17 +328,17 @@ void Player::draw_scene(World& w) {
         }
         break;
       }
-      case KInput: {
+      case Look::Input: {
         auto& t = *static_cast<const TextInput*>(it.c);
         draw_input(t, t.text, t.placeholder, t.font_size, t.color);
         break;
       }
-      case KRichInput: {
+      case Look::RichInput: {
         auto& t = *static_cast<const RichTextInput*>(it.c);
         draw_input(t, t.text, t.placeholder, t.font_size, t.color);
         break;
       }
-      case KButton: {
+      case Look::Button: {
         auto& b = *static_cast<const Button*>(it.c);
         SDL_FRect q = pen.rect(o.position(), b.width * s.x, b.height * s.y);
         if (!visible(q, target_w_, target_h_)) break;
@@ -361,7 +354,7 @@ void Player::draw_scene(World& w) {
                     {1, 1, 1, 0.18f * c.a}, face.h * 0.11f);
         break;
       }
-      case KImage: {
+      case Look::Image: {
         auto& im = *static_cast<const Image*>(it.c);
         SDL_FRect q = pen.rect(o.position(), im.width * s.x, im.height * s.y);
         if (!visible(q, target_w_, target_h_) || !(im.color.a > 0)) break;
@@ -398,7 +391,7 @@ void Player::draw_overlay(World& w) {
     if (!o->active()) continue;
     bool shown = false;
     for (const auto& cp : o->components()) {
-      if (auto* col = dynamic_cast<const Collider2D*>(cp.get())) {
+      if (const Collider2D* col = as_collider2d(cp.get())) {
         Collider2D::Bounds b = col->bounds();
         Color c = col->enabled() ? green : grey;
         if (col->is_circle()) {
@@ -415,12 +408,11 @@ void Player::draw_overlay(World& w) {
           pen.outline(pen.rect({b.cx, b.cy, 0}, 2 * b.hx, 2 * b.hy), c, 2);
         }
         shown = true;
-      } else if (cp->type().is_ui && cp->enabled()) {
-        auto* e = static_cast<const UiElement*>(cp.get());
+      } else if (const UiElement* e = as_ui(cp.get()); e && cp->enabled()) {
         Vec3 s = o->lossy_scale();
         pen.outline(pen.rect(o->position(), e->width * s.x, e->height * s.y), cyan, 1);
         shown = true;
-      } else if (dynamic_cast<const Sprite*>(cp.get())) {
+      } else if (cp->type().caps.look != Look::None) {
         shown = true;
       }
     }
