@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
@@ -141,6 +142,36 @@ TEST(Cli, PlayPrintsEachFailureOnceAndCountsScriptErrors) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, script + ":2: expected true or false, got \"ture\" (expect active NAME true|false)\n" + script +
                        ":3: unknown command \"hop\"\n2 error(s) in the play script; nothing was played\n");
+}
+
+// `taman test` runs every play script of the demo, one line each, and counts.
+TEST(Cli, TestRunsEveryPlayScriptOfAnApp) {
+  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  size_t scripts = 0;
+  for (const auto& e : std::filesystem::directory_iterator(demo + "/tests")) scripts += e.path().extension() == ".play";
+  Output r = run("test " + demo);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("passed  playthrough.play\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n" + std::to_string(scripts) + " passed, 0 failed\n"), std::string::npos) << r.out;
+}
+
+// --store-init fills the store before the app starts; a bad file is refused.
+TEST(Cli, PlayStoreInitFillsTheStore) {
+  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  const std::string dir = ::testing::TempDir();
+  auto write = [](const std::string& path, const char* text) {
+    FILE* f = fopen(path.c_str(), "w");
+    fputs(text, f);
+    fclose(f);
+  };
+  write(dir + "init.json", R"({"pos_materi": {"int": 3}, "score": {"float": 2.5}})");
+  write(dir + "init.play", "expect store pos_materi int 3\nexpect store score float 2.5\n");
+  Output r = run("play " + demo + " --quiet --store-init " + dir + "init.json --script " + dir + "init.play");
+  EXPECT_EQ(r.status, 0) << r.out;
+  write(dir + "bad.json", R"({"pos_materi": {"int": "three"}})");
+  r = run("play " + demo + " --store-init " + dir + "bad.json");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, dir + "bad.json: \"pos_materi\": expected int, float or string with a matching value\n");
 }
 
 }  // namespace

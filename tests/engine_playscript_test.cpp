@@ -59,6 +59,69 @@ TEST(PlayScript, CommandsRunTheirFramesAndMoveThePointer) {
   }
 }
 
+// Commands that change the scene during a run, and the expectations that
+// read enabled flags, scales, sibling order and new trace lines.
+TEST(PlayScript, SetDestroyParentAndTheirExpectations) {
+  const char* sc = R"({"objects":[
+    {"id":"cam","name":"Main Camera","position":[0,0,-10],"components":[{"type":"camera","size":5}]},
+    {"id":"p","name":"P","scale":[2,2,1],"children":[
+      {"id":"a","name":"A","scale":[0.5,3,1],"components":[{"type":"sprite","shape":"rect"}]},
+      {"id":"b","name":"B"}]},
+    {"id":"c","name":"C","position":[4,0,0]},
+    {"id":"q","name":"Q","components":[{"type":"exitapp"}]}]})";
+  struct Case {
+    const char* script;
+    std::vector<std::string> failures;
+  };
+  const Case cases[] = {
+      {"expect enabled A sprite true\nexpect scale A 1 6 1\nexpect local-scale A 0.5 3\nexpect sibling B 1", {}},
+      {"set A sprite.enabled false", {"script:1: \"A\" has no sprite.enabled"}},
+      {"set A sprite.color \"#FF0000\"\nexpect field A sprite.color [1,0,0,1]", {}},
+      {"set A sprite.size \"big\"\nexpect field A sprite.size [1,1,0]",
+       {"script:1: set sprite.size: expected a list of 2 or 3 numbers, got a string"}},
+      {"set A camera.size 3", {"script:1: \"A\" has no camera.size"}},
+      {"parent A C\nexpect sibling A 0\nexpect scale A 1 6\nexpect position A 0 0\nexpect missing P/A", {}},
+      {"parent A none\nexpect missing P/A", {}},
+      {"parent P A", {"script:1: \"A\" is inside \"P\""}},
+      {"destroy B\nwait 1f\nexpect missing B\nexpect sibling A 0", {}},
+      {"expect enabled A camera true", {"script:1: \"A\" has no camera"}},
+      {"expect scale A 1 1", {"script:1: expected the world scale of \"A\" 1 1, got 1 6 1"}},
+      {"expect sibling A 1", {"script:1: expected \"A\" at sibling index 1, got 0"}},
+      {"wait 1f\nexpect no-trace-new quit \"\"\nwait 1f", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    Harness h(sc);
+    h.start();
+    EXPECT_EQ(h.play(c.script), c.failures);
+  }
+}
+
+// A trace line is new until the next command that runs frames.
+TEST(PlayScript, NewTraceLinesBelongToTheLastInputCommand) {
+  Harness h({{"s", kScene}, {"t", kScene}}, "s");
+  h.start();
+  EXPECT_EQ(h.play("expect no-trace-new scene t\nload t\nexpect trace-new scene t\nwait 1f\nexpect no-trace-new scene t"),
+            std::vector<std::string>{});
+  EXPECT_EQ(h.play("wait 1f\nexpect trace-new scene t"),
+            std::vector<std::string>{"script:2: expected a new trace line since the last input: scene t"});
+}
+
+// `platform` and `seed` lines set the run up; they belong at the top.
+TEST(PlayScript, PlatformAndSeedLinesAtTheTop) {
+  Harness h(kScene);
+  h.start();
+  EXPECT_EQ(h.play("platform html\nseed 7\nwait 1f"), std::vector<std::string>{});
+  EXPECT_EQ(h.world->platform(), Platform::Html);
+  int first = h.world->random_int(0, 1000000);
+  h.play("seed 7");
+  EXPECT_EQ(h.world->random_int(0, 1000000), first);
+  EXPECT_EQ(h.play("wait 1f\nseed 3\nplatform mars\nseed -1"),
+            (std::vector<std::string>{"script:2: seed belongs at the top of the script",
+                                      "script:3: platform takes android, desktop or html",
+                                      "script:4: seed takes a whole number"}));
+}
+
 // Every malformed line is reported when the script is read, each with its
 // line, and nothing runs.
 TEST(PlayScript, EveryParseErrorIsReportedWithItsLine) {

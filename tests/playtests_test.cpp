@@ -35,32 +35,6 @@ std::vector<std::string> playtest_files() {
   return out;
 }
 
-// A script "x.play" may come with "x.store.json": values the store holds
-// before the app starts, as {"key": {"int"|"float"|"string": value}}.
-bool prefill_store(const fs::path& file, Store& store, std::string& err) {
-  if (!fs::exists(file)) return true;
-  std::ifstream in(file);
-  nlohmann::json j;
-  try {
-    j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    return err = file.string() + ": " + e.what(), false;
-  }
-  if (!j.is_object()) return err = file.string() + ": expected an object of keys", false;
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const auto& v = it.value();
-    if (!v.is_object() || v.size() != 1) return err = file.string() + ": \"" + it.key() + "\": expected {\"type\": value}", false;
-    const std::string& type = v.begin().key();
-    const auto& x = v.begin().value();
-    if (type == "int" && x.is_number_integer()) store.set_int(it.key(), x.get<int>());
-    else if (type == "float" && x.is_number()) store.set_float(it.key(), x.get<float>());
-    else if (type == "string" && x.is_string()) store.set_string(it.key(), x.get<std::string>());
-    else return err = file.string() + ": \"" + it.key() + "\": expected int, float or string with a matching value", false;
-  }
-  store.commit();
-  return true;
-}
-
 class Playtest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Playtest, Passes) {
@@ -74,8 +48,8 @@ TEST_P(Playtest, Passes) {
   fs::path prefill = script;
   prefill.replace_extension(".store.json");
   std::string err;
-  ASSERT_TRUE(prefill_store(prefill, *s->store, err)) << err;
-  std::vector<std::string> failures = play_headless(*s, script.string(), 0, false);
+  if (fs::exists(prefill)) ASSERT_TRUE(prefill_store(prefill.string(), *s->store, err)) << err;
+  std::vector<std::string> failures = play_headless(*s, script.string(), 0, Echo::Nothing);
   std::string all;
   for (const auto& f : failures) all += f + "\n";
   EXPECT_TRUE(failures.empty()) << all;

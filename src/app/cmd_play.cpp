@@ -6,14 +6,15 @@
 
 namespace taman {
 
-std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, bool print_trace) {
+std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, Echo echo) {
   World& w = *s.world;
   HeadlessServices services(w);
   // Quiet runs still show the log lines: they tell why an expectation failed
   // (a scene that did not load, a refused link).
-  w.trace().on_entry = [print_trace](const TraceEntry& e) {
-    if (print_trace || e.kind == "log") std::cout << format_entry(e) << "\n";
-  };
+  if (echo != Echo::Nothing)
+    w.trace().on_entry = [echo](const TraceEntry& e) {
+      if (echo == Echo::All || e.kind == "log") std::cout << format_entry(e) << "\n";
+    };
   std::vector<std::string> failures;
   PlayScript ps;
   if (!script.empty() && !load_script(script, ps)) {
@@ -22,7 +23,7 @@ std::vector<std::string> play_headless(Session& s, const std::string& script, lo
     w.load_scene(s.app.first_scene);
     ScriptHooks hooks;
     hooks.frame = [&w] { w.frame(); };
-    hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
+    if (echo != Echo::Nothing) hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
     if (!script.empty()) {
       auto f = run_script(w, ps, hooks);
       failures.insert(failures.end(), f.begin(), f.end());
@@ -51,7 +52,7 @@ int cmd_play(const PlayOptions& o) {
   for (const auto& l : early) s->world->log(l);
   if (!o.quiet)
     for (const auto& e : s->world->trace().entries()) std::cout << format_entry(e) << "\n";
-  auto failures = play_headless(*s, o.script, o.frames, !o.quiet);
+  auto failures = play_headless(*s, o.script, o.frames, o.quiet ? Echo::Logs : Echo::All);
   // Each failure was printed once as it happened; only the count is added.
   if (!failures.empty()) {
     std::cerr << failures.size() << " expectation(s) failed\n";

@@ -14,6 +14,9 @@ struct PlayOptions {
 };
 
 int cmd_play(const PlayOptions& o);
+// `taman test`: every tests/*.play of an app, each over a fresh store filled
+// from its x.store.json; one line per script and a closing count.
+int cmd_test(const std::string& app_dir);
 int cmd_check(const std::string& app_dir);
 int cmd_schema();
 
@@ -32,6 +35,9 @@ int cmd_store(CLI::App& cli);
 
 // Runs a session headless: loads the first scene, plays the script (if any)
 // and then `frames` more frames. Returns the failed expectations.
-std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, bool print_trace);
+// What it prints of the trace as it goes: every line, the debug-log lines
+// only (they tell why something failed), or nothing.
+enum class Echo { All, Logs, Nothing };
+std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, Echo echo);
 
 }  // namespace taman

@@ -36,7 +36,10 @@ int main(int argc, char** argv) {
   p->add_option("--store", play.session.store, "a settings store file (default: a fresh store in memory)");
   p->add_option("--seed", play.session.seed, "seed of the shared random generator");
   p->add_option("--platform", play.session.platform, "the platform the app runs as: android, desktop or html");
-  p->add_flag("--quiet", play.quiet, "print only failures");
+  p->add_flag("--quiet", play.quiet, "print only failures and debug-log lines");
+  p->add_option("--store-init", play.session.store_init,
+                "a JSON file of values the store starts with: {\"KEY\": {\"int\"|\"float\"|\"string\": VALUE}}")
+      ->check(CLI::ExistingFile);
   p->footer("Example: taman play content/demo --script content/demo/tests/playthrough.play --quiet");
 
   RunOptions run;
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
   r->add_option("--seed", run.session.seed, "seed of the shared random generator");
   r->add_option("--platform", run.session.platform, "the platform the app runs as: android, desktop or html");
   r->footer("Example: taman run content/demo --size 1024x768");
+
+  std::string test_dir;
+  auto* t = cli.add_subcommand("test", "Run every tests/*.play of an app, each with its x.store.json; exit 1 on a failure");
+  t->add_option("APP_DIR", test_dir, "the app folder")->required()->check(CLI::ExistingDirectory);
+  t->footer("Example: taman test content/demo");
 
   std::string check_dir;
   auto* c = cli.add_subcommand("check", "Validate every scene of an app; exit 1 on any problem");
@@ -88,6 +96,7 @@ int main(int argc, char** argv) {
     return cmd_run(run);
   }
   if (c->parsed()) return cmd_check(check_dir);
+  if (t->parsed()) return cmd_test(test_dir);
   if (cli.get_subcommand("schema")->parsed()) return cmd_schema();
   if (keys->parsed()) return cmd_keys();
   int store = cmd_store(cli);

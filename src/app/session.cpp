@@ -1,7 +1,10 @@
 #include "session.h"
 
+#include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 
+#include "platform/link.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
 #include "platform/store_file.h"
@@ -31,9 +34,52 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
     backend = open_store_file(s->store_path, [&](const std::string& l) { early_log.push_back(l); });
   }
   s->store = std::make_unique<Store>(std::move(backend));
+  if (!o.store_init.empty()) {
+    std::string err;
+    if (!prefill_store(o.store_init, *s->store, err)) {
+      std::cerr << err << "\n";
+      return nullptr;
+    }
+  }
   s->world = std::make_unique<World>(s->app, *s->store, wo);
   s->world->set_frame_time(o.frame_time);
   return s;
+}
+
+bool prefill_store(const std::string& file, Store& store, std::string& err) {
+  std::ifstream in(file);
+  if (!in) return err = file + ": cannot read the store values", false;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded()) return err = file + ": not valid JSON", false;
+  if (!j.is_object()) return err = file + ": expected an object of keys", false;
+  struct Value {
+    std::string key;
+    StoreType type;
+    const nlohmann::json* v;
+  };
+  std::vector<Value> values;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const auto& v = it.value();
+    const std::string key = "\"" + printable(it.key()) + "\"";
+    if (!v.is_object() || v.size() != 1) return err = file + ": " + key + ": expected {\"TYPE\": value}", false;
+    const std::string& type = v.begin().key();
+    const auto& x = v.begin().value();
+    if (type == "int" && x.is_number_integer() && x.get<int64_t>() >= INT32_MIN && x.get<int64_t>() <= INT32_MAX)
+      values.push_back({it.key(), StoreType::Int, &x});
+    else if (type == "float" && x.is_number())
+      values.push_back({it.key(), StoreType::Float, &x});
+    else if (type == "string" && x.is_string())
+      values.push_back({it.key(), StoreType::String, &x});
+    else
+      return err = file + ": " + key + ": expected int, float or string with a matching value", false;
+  }
+  for (const Value& v : values) {
+    if (v.type == StoreType::Int) store.set_int(v.key, v.v->get<int>());
+    else if (v.type == StoreType::Float) store.set_float(v.key, v.v->get<float>());
+    else store.set_string(v.key, v.v->get<std::string>());
+  }
+  store.commit();
+  return true;
 }
 
 bool load_script(const std::string& path, PlayScript& out, size_t* problems) {

@@ -17,6 +17,7 @@ struct SessionOptions {
   std::string platform = "android";
   int width = 1280, height = 720;
   float frame_time = 1.0f / 60.0f;
+  std::string store_init;  // a JSON file of values the store starts with (see prefill_store)
 };
 
 struct Session {
@@ -28,6 +29,11 @@ struct Session {
 
 // Sets up a session; on failure prints the problems to stderr and returns null.
 std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::string>& early_log);
+
+// Puts the values of a JSON file into the store and commits them:
+// {"key": {"int"|"float"|"string": value}, ...}. False, with the reason, on a
+// file that cannot be read or holds anything else; then nothing is written.
+bool prefill_store(const std::string& file, Store& store, std::string& err);
 
 // Reads and parses a play script; prints every problem to stderr, each with
 // its line, and counts them in `problems` when given.

@@ -57,7 +57,15 @@ constexpr CommandShape kCommands[] = {
     {"press", 1, 2},   {"move", 1, 2},    {"release", 0, 2}, {"tap", 1, 2},    {"drag", 2, 5},
     {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 1, 5},
     {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},
+    {"set", 3, 3},     {"destroy", 1, 1}, {"parent", 2, 2},
+    {"platform", 1, 1}, {"seed", 1, 1},
 };
+
+// Commands that run frames: the trace lines since the last of them are "new".
+bool runs_frames(const std::string& c) {
+  return c == "press" || c == "move" || c == "release" || c == "tap" || c == "drag" || c == "key" || c == "type" ||
+         c == "backspace" || c == "wait" || c == "load";
+}
 
 bool number(const std::string& s, double& out) {
   if (s.empty()) return false;
@@ -160,11 +168,76 @@ class Runner {
     return dt > 0 ? std::max(1L, long(std::ceil(seconds / dt - 1e-6))) : 1;
   }
 
+  // Reads a field value written in a script; references name objects.
+  class FieldCtx : public LoadCtx {
+   public:
+    explicit FieldCtx(Runner& r) : r_(r) {}
+    void error(const std::string& what) override {
+      if (problem.empty()) problem = what;
+    }
+    Object* resolve(const std::string& name) override {
+      Object* o = r_.object(name, false);
+      if (!o) error("no object named \"" + printable(name) + "\"");
+      return o;
+    }
+    std::string problem;
+
+   private:
+    Runner& r_;
+  };
+
+  // The component and field a TYPE.FIELD word names on an object, or a failure.
+  bool component_field(const std::string& name, const std::string& tf, Component*& c, const FieldInfo*& f) {
+    Object* o = object(name, false);
+    if (!o) return fail("no object named \"" + name + "\""), false;
+    auto dot = tf.find('.');
+    const TypeInfo* t = dot == std::string::npos ? nullptr : registry().find(tf.substr(0, dot));
+    c = t ? o->get(t) : nullptr;
+    f = t ? t->field(tf.substr(dot + 1)) : nullptr;
+    if (!c || !f || !f->editor) return fail("\"" + name + "\" has no " + tf), false;
+    return true;
+  }
+
   void exec(const std::vector<std::string>& a) {
     const std::string& c = a[0];
     Input& in = w_.input();
     Vec3 p;
-    if (c == "press") {
+    if (runs_frames(c)) mark_ = w_.trace().entries().size();
+    if (c == "platform") {
+      Platform pl;
+      parse_platform(a[1], pl);
+      w_.set_platform(pl);
+    } else if (c == "seed") {
+      w_.reseed(uint64_t(std::strtoull(a[1].c_str(), nullptr, 10)));
+    } else if (c == "set") {
+      Component* comp;
+      const FieldInfo* f;
+      if (!component_field(a[1], a[2], comp, f)) return;
+      json v = json::parse(a[3], nullptr, false);
+      if (v.is_discarded()) v = a[3];  // a bare word is a string
+      json before = f->save(*comp);
+      FieldCtx ctx(*this);
+      if (!f->load(*comp, v, ctx) || !ctx.problem.empty()) {
+        FieldCtx undo(*this);
+        f->load(*comp, before, undo);
+        return fail("set " + a[2] + ": " + (ctx.problem.empty() ? "not a value of this field" : ctx.problem));
+      }
+    } else if (c == "destroy") {
+      Object* o = object(a[1], false);
+      if (!o) return fail("no object named \"" + a[1] + "\"");
+      w_.destroy(o);
+    } else if (c == "parent") {
+      Object* o = object(a[1], false);
+      if (!o) return fail("no object named \"" + a[1] + "\"");
+      Object* to = nullptr;
+      if (a[2] != "none") {
+        to = object(a[2], false);
+        if (!to) return fail("no object named \"" + a[2] + "\"");
+        for (Object* up = to; up; up = up->parent())
+          if (up == o) return fail("\"" + a[2] + "\" is inside \"" + a[1] + "\"");
+      }
+      o->set_parent(to);
+    } else if (c == "press") {
       if (!point(a, 1, p)) return;
       in.pointer = p;
       in.pointer_down = true;
@@ -252,7 +325,40 @@ class Runner {
 
   void expect(const std::vector<std::string>& a) {
     const std::string& what = a[1];
-    if (what == "quit") {
+    if (what == "enabled") {
+      Object* o = object(a[2], false);
+      if (!o) return fail("no object named \"" + a[2] + "\"");
+      const TypeInfo* t = registry().find(a[3]);
+      Component* comp = t ? o->get(t) : nullptr;
+      if (!comp) return fail("\"" + a[2] + "\" has no " + a[3]);
+      bool want = a[4] == "true";
+      if (comp->enabled() != want) fail("expected " + a[3] + " of \"" + a[2] + "\" " + (want ? "enabled" : "disabled"));
+    } else if (what == "scale" || what == "local-scale") {
+      Object* o = object(a[2], false);
+      if (!o) return fail("no object named \"" + a[2] + "\"");
+      double x, y, z = 0;
+      if (!number(a[3], x) || !number(a[4], y) || (a.size() > 5 && !number(a[5], z)))
+        return fail("expect " + what + " NAME X Y [Z]");
+      Vec3 q = what == "scale" ? o->lossy_scale() : o->local_scale();
+      bool ok = std::fabs(q.x - x) <= 0.01 && std::fabs(q.y - y) <= 0.01 && (a.size() <= 5 || std::fabs(q.z - z) <= 0.01);
+      if (!ok)
+        fail("expected " + (what == "scale" ? std::string("the world scale") : std::string("the local scale")) +
+             " of \"" + a[2] + "\" " + a[3] + " " + a[4] + (a.size() > 5 ? " " + a[5] : "") + ", got " +
+             format_number(q.x) + " " + format_number(q.y) + " " + format_number(q.z));
+    } else if (what == "sibling") {
+      Object* o = object(a[2], false);
+      if (!o) return fail("no object named \"" + a[2] + "\"");
+      double n;
+      if (!number(a[3], n)) return fail("expect sibling NAME INDEX");
+      if (double(o->sibling_index()) != n)
+        fail("expected \"" + a[2] + "\" at sibling index " + a[3] + ", got " + std::to_string(o->sibling_index()));
+    } else if (what == "trace-new" || what == "no-trace-new") {
+      const auto& e = w_.trace().entries();
+      bool found = false;
+      for (size_t i = std::min(mark_, e.size()); i < e.size() && !found; ++i) found = e[i].kind == a[2] && e[i].text == a[3];
+      if (what == "trace-new" && !found) fail("expected a new trace line since the last input: " + a[2] + " " + a[3]);
+      if (what == "no-trace-new" && found) fail("expected no new trace line since the last input: " + a[2] + " " + a[3]);
+    } else if (what == "quit") {
       if (!w_.quit_requested()) fail("expected the app to have quit");
     } else if (what == "scene") {
       if (w_.scene_name() != a[2]) fail("expected scene \"" + a[2] + "\", got \"" + w_.scene_name() + "\"");
@@ -355,6 +461,7 @@ class Runner {
   const PlayScript& s_;
   const ScriptHooks& h_;
   const ScriptLine* line_ = nullptr;
+  size_t mark_ = 0;  // trace entries before the last command that ran frames
   std::vector<std::string> failures_;
 };
 
@@ -368,6 +475,12 @@ struct ExpectShape {
 };
 constexpr ExpectShape kExpectations[] = {
     {"quit", 0, 0, -1, "expect quit"},
+    {"enabled", 3, 3, 4, "expect enabled NAME TYPE true|false"},
+    {"scale", 3, 4, -1, "expect scale NAME X Y [Z]"},
+    {"local-scale", 3, 4, -1, "expect local-scale NAME X Y [Z]"},
+    {"sibling", 2, 2, -1, "expect sibling NAME INDEX"},
+    {"trace-new", 2, 2, -1, "expect trace-new KIND TEXT"},
+    {"no-trace-new", 2, 2, -1, "expect no-trace-new KIND TEXT"},
     {"scene", 1, 1, -1, "expect scene NAME"},
     {"active", 2, 2, 3, "expect active NAME true|false"},
     {"missing", 1, 1, -1, "expect missing NAME"},
@@ -428,6 +541,22 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
       errors.push_back(file + ":" + std::to_string(n) + ": " + shape->name + " takes " + std::to_string(shape->min) +
                        (shape->max != shape->min ? " to " + std::to_string(shape->max) : "") + " arguments");
       continue;
+    }
+    if (sl.words[0] == "platform" || sl.words[0] == "seed") {
+      Platform pl;
+      char* end = nullptr;
+      const std::string& v = sl.words[1];
+      bool ok = sl.words[0] == "platform" ? parse_platform(v, pl)
+                                          : (!v.empty() && v[0] != '-' && (std::strtoull(v.c_str(), &end, 10), *end == 0));
+      std::string why;
+      if (!ok) why = sl.words[0] == "platform" ? "platform takes android, desktop or html" : "seed takes a whole number";
+      for (const ScriptLine& l : out.lines)
+        if (why.empty() && l.words[0] != "platform" && l.words[0] != "seed")
+          why = sl.words[0] + " belongs at the top of the script";
+      if (!why.empty()) {
+        errors.push_back(file + ":" + std::to_string(n) + ": " + why);
+        continue;
+      }
     }
     if (sl.words[0] == "expect") {
       if (std::string why = expectation_problem(sl.words); !why.empty()) {

@@ -136,7 +136,10 @@ class World {
   Orientation orientation() const { return orientation_; }
   // A uniform integer in [lo, hi) from the engine's one shared generator.
   int random_int(int lo, int hi);
+  // Starts the shared generator afresh from `seed` (a play script's `seed` line).
+  void reseed(uint64_t seed) { rng_.seed(seed); }
   Platform platform() const { return opt_.platform; }
+  void set_platform(Platform p) { opt_.platform = p; }
   void record(std::string kind, std::string text);  // a trace line
   AudioOut* audio() const { return services_.audio; }
   Physics2D& physics() { return *physics_; }
