@@ -6,8 +6,8 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev libsqlite3-dev libutf8proc-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
+  nlohmann-json3-dev libcli11-dev libsqlite3-dev libutf8proc-dev libfreetype-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   xvfb xdotool xauth python3 vorbis-tools
 )
 

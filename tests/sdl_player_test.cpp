@@ -34,6 +34,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include "backends/sdl/sdl_player.h"
 #include "harness.h"
 #include "platform/sprite.h"
+#include "platform/text_layout.h"
 #include "platform/ui.h"
 // Last: it brings the X11 headers and their macros.
 #include <SDL_syswm.h>
@@ -310,6 +311,115 @@ TEST_F(InputFixture, NearerSpritesDrawOnTopAndShapesKeepTheirColour) {
   h.find("Box")->get<Sprite>()->set_drawn(false);
   step(p, *h.world, 1);
   EXPECT_TRUE(near(color_at(p, w, {0, -4, 0}), {51, 102, 204}));
+}
+
+// --- text -------------------------------------------------------------------------------
+
+const char* kTextScene = R"({"objects": [
+  {"name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [1, 1, 1, 1]}]},
+  {"name": "Rich", "position": [-1, 1, 0], "components": [{"type": "rich_text_label", "width": 9, "height": 4,
+    "font_size": 0.8, "color": [0, 0, 0, 1], "align": "center",
+    "text": "Kunjungi <link=\"https://a.example\"><color=#ff0000>situs kami</color></link> atau <link=\"mailto:x@y.example\"><color=#ff0000>kirim surat</color></link> ya"}]}
+]})";
+
+// The world rectangles of a label's link boxes.
+std::vector<std::array<float, 4>> link_boxes(const RichTextLabel& r, int link) {
+  UiElement::TextFrame f = r.text_frame(r.font_size);
+  const TextLayout& l = r.layout();
+  float top = f.middle + l.height() * f.em / 2;
+  std::vector<std::array<float, 4>> out;
+  for (const TextBox& b : l.links[size_t(link)].boxes)
+    out.push_back({f.left + b.x0 * f.em, top - b.y1 * f.em, f.left + b.x1 * f.em, top - b.y0 * f.em});
+  return out;
+}
+
+TEST(SdlText, TheWindowDrawsTheEnginesLayoutAndHitsTheSameLinks) {
+  Drivers d("dummy");
+  Harness headless{kTextScene}, windowed{kTextScene};
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(*windowed.world, {}, err)) << err;
+  headless.start();
+  windowed.start();
+  step(p, *windowed.world, 1);
+  auto* a = headless.find("Rich")->get<RichTextLabel>();
+  auto* b = windowed.find("Rich")->get<RichTextLabel>();
+  // The same lines and glyph places in both players.
+  const TextLayout &la = a->layout(), &lb = b->layout();
+  ASSERT_EQ(la.lines.size(), lb.lines.size());
+  ASSERT_GE(la.lines.size(), 2u);
+  ASSERT_EQ(la.glyphs.size(), lb.glyphs.size());
+  for (size_t i = 0; i < la.glyphs.size(); ++i) EXPECT_EQ(la.glyphs[i].x, lb.glyphs[i].x) << i;
+
+  // Every red pixel of the frame lies in a link box, and every box has red in it.
+  std::vector<std::array<float, 4>> boxes;
+  for (int k = 0; k < 2; ++k)
+    for (auto& bx : link_boxes(*b, k)) boxes.push_back(bx);
+  std::vector<int> red_in(boxes.size(), 0);
+  World& w = *windowed.world;
+  int stray = 0;
+  for (int y = 0; y < w.screen_height(); y += 2)
+    for (int x = 0; x < w.screen_width(); x += 2) {
+      uint8_t c[4];
+      ASSERT_TRUE(p.pixel(x, y, c));
+      if (!(c[0] > 200 && c[1] < 90 && c[2] < 90)) continue;
+      Vec3 wp = w.screen_to_world({float(x) + 0.5f, float(w.screen_height() - y) - 0.5f, 10});
+      bool inside = false;
+      for (size_t i = 0; i < boxes.size(); ++i)
+        if (wp.x >= boxes[i][0] && wp.x <= boxes[i][2] && wp.y >= boxes[i][1] && wp.y <= boxes[i][3]) inside = true, ++red_in[i];
+      stray += !inside;
+    }
+  EXPECT_EQ(stray, 0);
+  for (size_t i = 0; i < boxes.size(); ++i) EXPECT_GT(red_in[i], 20) << "box " << i;
+
+  // The pointer moved in the window over a grid of points finds the link that
+  // the headless label finds at the same screen point.
+  int hits = 0;
+  for (int sy = 200; sy <= 520; sy += 8)
+    for (int sx = 100; sx <= 1180; sx += 20) {
+      int wx, wy;
+      p.window_point({float(sx), float(sy), 0}, wx, wy);
+      SDL_Event e{};
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = p.window_id();
+      e.motion.x = wx;
+      e.motion.y = wy;
+      SDL_PushEvent(&e);
+      p.pump();
+      const Vec3 ptr = w.input().pointer;
+      EXPECT_NEAR(ptr.x, float(sx), 1.5f);
+      EXPECT_NEAR(ptr.y, float(sy), 1.5f);
+      int want = a->link_at(headless.world->screen_to_world({ptr.x, ptr.y, 10}));
+      EXPECT_EQ(b->link_at(w.screen_to_world({ptr.x, ptr.y, 10})), want) << ptr.x << "," << ptr.y;
+      hits += want >= 0;
+    }
+  EXPECT_GT(hits, 10);
+}
+
+TEST(SdlText, HugeTextsDrawOnlyTheirShownPart) {
+  Drivers d("dummy");
+  Harness h{kTextScene};
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(*h.world, {}, err)) << err;
+  h.start();
+  auto* r = h.find("Rich")->get<RichTextLabel>();
+  for (size_t size : {size_t(1) << 20, size_t(8) << 20}) {
+    std::string big;
+    while (big.size() < size) big += "kata <color=red>merah</color> <link=\"a\">tautan</link> ";
+    r->set_text(big);
+    step(p, *h.world, 2);
+    EXPECT_LE(r->layout().glyphs.size(), kMaxShownTextBytes);
+    EXPECT_TRUE(r->layout().cut);
+  }
+  // Something was drawn: the label's middle is not the white background everywhere.
+  int dark = 0;
+  for (int x = 300; x < 900; ++x) {
+    uint8_t c[4];
+    p.pixel(x, 300, c);
+    dark += c[0] < 128;
+  }
+  EXPECT_GT(dark, 0);
 }
 
 // --- sound ----------------------------------------------------------------------------------

@@ -9,7 +9,7 @@ namespace taman {
 int cmd_check(const std::string& app_dir) {
   register_all();
   AppInfo app;
-  std::vector<std::string> problems;
+  std::vector<std::string> problems, warnings;
   if (load_app(app_dir, app, problems)) {
     Store store;
     World w(app, store);
@@ -23,10 +23,13 @@ int cmd_check(const std::string& app_dir) {
       }
       SceneBuild b = build_scene(w, text, path, true);
       problems.insert(problems.end(), b.errors.begin(), b.errors.end());
+      warnings.insert(warnings.end(), b.warnings.begin(), b.warnings.end());
       w.discard_staged(b.roots);
     }
   }
   for (const auto& p : problems) std::cout << p << "\n";
+  for (const auto& p : warnings) std::cout << p << "\n";
+  if (!warnings.empty()) std::cout << warnings.size() << " warning(s)\n";
   if (!problems.empty()) {
     std::cout << problems.size() << " problem(s)\n";
     return 1;

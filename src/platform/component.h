@@ -84,6 +84,9 @@ class CheckCtx {
   virtual ~CheckCtx() = default;
   // A problem with the component as a whole or with one of its fields.
   virtual void error(const Component& c, const std::string& field, const std::string& what) = 0;
+  // Content the kit handles but the designer should hear about: reported by
+  // `taman check` and logged at load, without stopping the load.
+  virtual void warning(const Component& /*c*/, const std::string& /*field*/, const std::string& /*what*/) {}
 };
 
 template <class T>

@@ -51,7 +51,9 @@ class Loader : public LoadCtx, public CheckCtx {
 
   // The error context: where we are (object pointer, component index, key or
   // field name) is kept as parts and joined only here.
-  void error(const std::string& what) override {
+  void error(const std::string& what) override { errors.push_back(located(what)); }
+  // The problem's line: file, JSON pointer, object path, component, field.
+  std::string located(const std::string& what) {
     std::string line = file_ + ": " + (base_ >= 0 ? pointer_of(uint32_t(base_)) : std::string());
     if (comp_index_ >= 0) line += "/components/" + std::to_string(comp_index_);
     if (!key_.empty()) line += "/" + escape_pointer(key_);
@@ -61,9 +63,17 @@ class Loader : public LoadCtx, public CheckCtx {
     if (comp_) line += ", component " + *comp_;
     if (!field_.empty()) line += ", field " + std::string(field_);
     line += ": " + what;
-    errors.push_back(std::move(line));
+    return line;
   }
   void error(const Component& c, const std::string& field, const std::string& what) override {
+    at(c, field);
+    error(what);
+  }
+  void warning(const Component& c, const std::string& field, const std::string& what) override {
+    at(c, field);
+    warnings.push_back(located("warning: " + what));
+  }
+  void at(const Component& c, const std::string& field) {
     base_ = -1;
     comp_index_ = -1;
     for (const Pending& p : pending_)
@@ -76,7 +86,6 @@ class Loader : public LoadCtx, public CheckCtx {
     key_ = {};
     field_ = field;
     sub.clear();
-    error(what);
   }
   Object* resolve(const std::string& id) override {
     auto it = ids_.find(id);
@@ -208,7 +217,7 @@ class Loader : public LoadCtx, public CheckCtx {
     for (const Pending& p : pending_) p.comp->check(*this);
   }
 
-  std::vector<std::string> errors;
+  std::vector<std::string> errors, warnings;
   std::vector<Object*> roots;
 
  private:
@@ -298,6 +307,7 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
   L.load_fields();
   L.check_required(run_checks);
   out.errors.insert(out.errors.end(), L.errors.begin(), L.errors.end());
+  out.warnings = std::move(L.warnings);
   if (!out.errors.empty()) {
     w.discard_staged(L.roots);
     return out;
@@ -320,6 +330,7 @@ bool World::load_scene_text(const std::string& name, const std::string& text, co
     log("scene \"" + printable(name) + "\" has errors and was not loaded; staying in \"" + scene_name_ + "\"");
     return false;
   }
+  for (const auto& line : b.warnings) log(line);
   unload_scene();
   scene_name_ = name;
   ++scene_serial_;

@@ -12,6 +12,7 @@ class Object;
 struct SceneBuild {
   std::vector<Object*> roots;        // staged: not yet part of the world
   std::vector<std::string> errors;   // one line each
+  std::vector<std::string> warnings; // content that loads but the designer should hear about
 };
 
 // Parses and builds a scene into staged objects. With errors, nothing is kept.

@@ -1,34 +1,100 @@
 #include "ui.h"
 
 #include <cmath>
+#include <string>
 
+#include "font.h"
+#include "link.h"
 #include "world.h"
 
 namespace taman {
-
-namespace {
-constexpr EnumName kAlign[] = {{"left", 0}, {"center", 1}, {"right", 2}};
-}
-std::span<const EnumName> enum_names(Align) { return kAlign; }
 
 bool UiElement::hit(Vec3 p) const {
   Vec3 c = object().position(), s = object().lossy_scale();
   return std::fabs(p.x - c.x) <= std::fabs(width * s.x) / 2 && std::fabs(p.y - c.y) <= std::fabs(height * s.y) / 2;
 }
 
-std::string RichTextLabel::plain_text() const {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '<') {
-      size_t close = text.find('>', i);
-      if (close != std::string::npos) {
-        i = close;
-        continue;
-      }
+const Font& World::font() {
+  if (!font_) {
+    std::string path = app_font_path(app_.dir), error;
+    font_ = Font::open(path, error);
+    if (!font_) {
+      log("font \"" + printable(path) + "\" cannot be read (" + error + "); text is laid out with fixed widths");
+      font_ = Font::fallback();
     }
-    out += text[i];
   }
-  return out;
+  return *font_;
+}
+
+UiElement::TextFrame UiElement::text_frame(float font_size) const {
+  Vec3 c = object().position(), s = object().lossy_scale();
+  float w = std::fabs(width * s.x), em = std::fabs(font_size * s.y);
+  return {c.x - w / 2, c.y, em, em > 0 ? w / em : 0};
+}
+
+const TextLayout& LayoutCache::get(const Font& font, const std::string& text, const TextStyle& style) {
+  const bool is_long = text.size() > kMaxShownTextBytes;
+  if (valid_ && font_ == &font && style_ == style && long_ == is_long && text.compare(0, kMaxShownTextBytes, text_) == 0)
+    return layout_;
+  layout_ = lay_out(font, text, style);
+  text_.assign(text, 0, kMaxShownTextBytes);
+  long_ = is_long;
+  style_ = style;
+  font_ = &font;
+  valid_ = true;
+  return layout_;
+}
+
+const TextLayout& Label::layout() const {
+  TextFrame f = text_frame(font_size);
+  return cache_.get(world().font(), text, {f.box_em, true, align, rich_});
+}
+
+namespace {
+void warn_long(CheckCtx& ctx, const Component& c, const char* field, const std::string& text) {
+  if (text.size() > kMaxShownTextBytes)
+    ctx.warning(c, field,
+                "the text is " + std::to_string(text.size()) + " bytes long; only its first " +
+                    std::to_string(kMaxShownTextBytes) + " bytes are shown");
+}
+}  // namespace
+
+void Label::check(CheckCtx& ctx) const { warn_long(ctx, *this, "text", text); }
+void TextInput::check(CheckCtx& ctx) const {
+  warn_long(ctx, *this, "text", text);
+  warn_long(ctx, *this, "placeholder", placeholder);
+}
+void RichTextInput::check(CheckCtx& ctx) const {
+  warn_long(ctx, *this, "text", text);
+  warn_long(ctx, *this, "placeholder", placeholder);
+}
+const TextLayout& TextInput::layout(bool ph) const {
+  TextFrame f = text_frame(font_size);
+  return cache_.get(world().font(), ph ? placeholder : text, {f.box_em, false, Align::Left, false});
+}
+const TextLayout& RichTextInput::layout(bool ph) const {
+  TextFrame f = text_frame(font_size);
+  return cache_.get(world().font(), ph ? placeholder : text, {f.box_em, false, Align::Left, true});
+}
+
+std::string RichTextLabel::plain_text() const { return taman::plain_text(text, true); }
+
+int RichTextLabel::link_at(Vec3 p) const {
+  TextFrame f = text_frame(font_size);
+  if (!(f.em > 0)) return -1;
+  const TextLayout& l = layout();
+  float top = f.middle + l.height() * f.em / 2;
+  return l.link_at((p.x - f.left) / f.em, (top - p.y) / f.em);
+}
+
+std::string RichTextLabel::link_text(int i) const {
+  const TextLayout& l = layout();
+  return i >= 0 && size_t(i) < l.links.size() ? l.links[size_t(i)].text : std::string();
+}
+
+std::string RichTextLabel::link_id(int i) const {
+  const TextLayout& l = layout();
+  return i >= 0 && size_t(i) < l.links.size() ? l.links[size_t(i)].id : std::string();
 }
 
 void TextInput::ui_down() { world().ui().focused = object().ref(); }

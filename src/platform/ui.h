@@ -7,11 +7,26 @@
 #include <vector>
 
 #include "component.h"
+#include "text_layout.h"
 
 namespace taman {
 
-enum class Align { Left = 0, Center = 1, Right = 2 };
-std::span<const EnumName> enum_names(Align);
+class Font;
+
+// A text's layout, kept until the text (its shown part), the style or the
+// font changes.
+class LayoutCache {
+ public:
+  const TextLayout& get(const Font& font, const std::string& text, const TextStyle& style);
+
+ private:
+  const Font* font_ = nullptr;
+  std::string text_;  // at most kMaxShownTextBytes
+  bool long_ = false;
+  bool valid_ = false;
+  TextStyle style_;
+  TextLayout layout_;
+};
 
 class UiElement : public Component {
  public:
@@ -19,45 +34,78 @@ class UiElement : public Component {
   bool raycast = true;          // takes UI events
   bool hit(Vec3 world_point) const;
 
+  // Where a text of this element lies in the world: the left edge of its box,
+  // the box's vertical centre, the world length of an em, the box width in em.
+  struct TextFrame {
+    float left, middle, em, box_em;
+  };
+  TextFrame text_frame(float font_size) const;
+
  protected:
   template <class T>
   static void declare_rect(Decl<T>& d) {
-    d.field("width", &UiElement::width);
-    d.field("height", &UiElement::height);
-    d.field("raycast", &UiElement::raycast);
+    d.field("width", &UiElement::width, "width of the element's box, in world units before scaling");
+    d.field("height", &UiElement::height, "height of the element's box, in world units before scaling");
+    d.field("raycast", &UiElement::raycast, "whether the element takes pointer presses and clicks");
   }
 };
 
-class TextLabel : public UiElement, public HasText {
+// What text labels and rich-text labels share: a text wrapped at the box's
+// width, aligned, centred vertically, laid out from the app's font.
+class Label : public UiElement, public HasText {
  public:
-  static constexpr Look look = Look::Label;
   float font_size = 0.5f;  // world units
   Color color{0.1f, 0.1f, 0.2f, 1};
   Align align = Align::Center;
-  static void declare(Decl<TextLabel>& d) {
-    d.doc("A text label.");
+  // The layout of the shown text (at most kMaxShownTextBytes of it).
+  const TextLayout& layout() const;
+  void check(CheckCtx& ctx) const override;
+
+ protected:
+  explicit Label(bool rich) : rich_(rich) {}
+  template <class T>
+  static void declare_label(Decl<T>& d) {
     declare_rect(d);
-    d.field("text", &TextLabel::text).field("font_size", &TextLabel::font_size);
-    d.field("color", &TextLabel::color).field("align", &TextLabel::align);
-    d.op("set_text", &TextLabel::set_text);
+    d.field("text", &HasText::text, "the text shown");
+    d.field("font_size", &Label::font_size, "height of an em of the text, in world units before scaling");
+    d.field("color", &Label::color, "colour of the text (RGBA, 0 to 1)");
+    d.field("align", &Label::align, "horizontal alignment of each line in the box: left, center or right");
+    d.op("set_text", &HasText::set_text);
+  }
+
+ private:
+  bool rich_;
+  mutable LayoutCache cache_;
+};
+
+class TextLabel : public Label {
+ public:
+  static constexpr Look look = Look::Label;
+  TextLabel() : Label(false) {}
+  static void declare(Decl<TextLabel>& d) {
+    d.doc("A text label; its text is shown as it is.");
+    declare_label(d);
   }
 };
 
-// Its text may carry <color=..>..</color> and <link="id">..</link> markup.
-class RichTextLabel : public UiElement, public HasText {
+// A label whose text may carry <color=..>..</color> and <link="id">..</link>
+// markup (docs/text.md).
+class RichTextLabel : public Label {
  public:
   static constexpr Look look = Look::RichLabel;
-  float font_size = 0.5f;
-  Color color{0.1f, 0.1f, 0.2f, 1};
-  Align align = Align::Center;
+  RichTextLabel() : Label(true) {}
   // The text with its markup removed, as drawn.
   std::string plain_text() const;
+  // The index of the link whose laid-out text contains the world point (its
+  // z is ignored), or -1.
+  int link_at(Vec3 world_point) const;
+  size_t link_count() const { return layout().links.size(); }
+  // The visible text and the identifier of link `i` (empty if there is none).
+  std::string link_text(int i) const;
+  std::string link_id(int i) const;
   static void declare(Decl<RichTextLabel>& d) {
     d.doc("A rich-text label; its text may carry colour and link markup.");
-    declare_rect(d);
-    d.field("text", &RichTextLabel::text).field("font_size", &RichTextLabel::font_size);
-    d.field("color", &RichTextLabel::color).field("align", &RichTextLabel::align);
-    d.op("set_text", &RichTextLabel::set_text);
+    declare_label(d);
   }
 };
 
@@ -69,6 +117,9 @@ class TextInput : public UiElement, public TakesTypedText {
   float font_size = 0.5f;
   Color color{0.1f, 0.1f, 0.2f, 1};
   void ui_down() override;
+  void check(CheckCtx& ctx) const override;
+  // The text (or the placeholder when it is empty) on one line, left-aligned.
+  const TextLayout& layout(bool placeholder_text = false) const;
   static void declare(Decl<TextInput>& d) {
     d.doc("A single-line text input field.");
     declare_rect(d);
@@ -76,6 +127,9 @@ class TextInput : public UiElement, public TakesTypedText {
     d.field("font_size", &TextInput::font_size).field("color", &TextInput::color);
     d.op("set_text", &TextInput::set_text);
   }
+
+ private:
+  mutable LayoutCache cache_;
 };
 
 class RichTextInput : public UiElement, public TakesTypedText {
@@ -85,6 +139,9 @@ class RichTextInput : public UiElement, public TakesTypedText {
   float font_size = 0.5f;
   Color color{0.1f, 0.1f, 0.2f, 1};
   void ui_down() override;
+  void check(CheckCtx& ctx) const override;
+  // The text (or the placeholder when it is empty) on one line, left-aligned.
+  const TextLayout& layout(bool placeholder_text = false) const;
   static void declare(Decl<RichTextInput>& d) {
     d.doc("A single-line rich-text input field.");
     declare_rect(d);
@@ -92,6 +149,9 @@ class RichTextInput : public UiElement, public TakesTypedText {
     d.field("font_size", &RichTextInput::font_size).field("color", &RichTextInput::color);
     d.op("set_text", &RichTextInput::set_text);
   }
+
+ private:
+  mutable LayoutCache cache_;
 };
 
 class Button : public UiElement {

@@ -5,6 +5,7 @@
 
 #include "ads.h"
 #include "camera.h"
+#include "font.h"
 #include "link.h"
 #include "physics2d.h"
 #include "ui.h"

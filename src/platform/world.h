@@ -23,6 +23,7 @@
 namespace taman {
 
 class Camera;
+class Font;
 class Physics2D;
 class UiSystem;
 
@@ -144,6 +145,9 @@ class World {
   AudioOut* audio() const { return services_.audio; }
   Physics2D& physics() { return *physics_; }
   UiSystem& ui() { return *ui_; }
+  // The app's font (app_font_path), read at first use; when it cannot be read,
+  // one log line and a fallback with fixed metrics.
+  const Font& font();
   // Whether a load also runs the components' content checks (check()).
   bool run_checks_on_load = true;
 
@@ -202,6 +206,7 @@ class World {
   Orientation orientation_ = Orientation::Landscape;
   std::unique_ptr<Physics2D> physics_;
   std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<Font> font_;
 
   struct Slot {
     std::unique_ptr<Object> obj;

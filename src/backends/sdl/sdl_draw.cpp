@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/camera.h"
+#include "platform/font.h"
 #include "platform/link.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
@@ -133,53 +134,76 @@ SDL_Texture* Player::image(const std::string& file) {
   return t;
 }
 
-TTF_Font* Player::font(int px) {
-  px = std::clamp(px, 6, 400);
-  auto it = fonts_.find(px);
-  if (it != fonts_.end()) return it->second;
-  if (font_failed_) return nullptr;
-  TTF_Font* f = TTF_OpenFont(font_file_.c_str(), px);
-  if (!f) {
-    font_failed_ = true;
-    world_->log("font \"" + font_file_ + "\" cannot be read (" + TTF_GetError() + "); labels are not drawn");
-    return nullptr;
+const Player::Glyph& Player::glyph(char32_t cp, int px) {
+  const uint64_t key = uint64_t(px) << 32 | uint64_t(cp);
+  auto it = glyphs_.find(key);
+  if (it != glyphs_.end()) return it->second;
+  if (glyphs_.size() > 8192) {  // many sizes or scripts seen: start afresh
+    for (auto& [k, g] : glyphs_)
+      if (g.tex) SDL_DestroyTexture(g.tex);
+    glyphs_.clear();
   }
-  fonts_[px] = f;
-  return f;
+  Glyph g;
+  GlyphBitmap bm;
+  if (world_->font().raster(cp, px, bm)) {
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, bm.width, bm.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surf) {
+      for (int y = 0; y < bm.height; ++y) {
+        auto* row = static_cast<uint8_t*>(surf->pixels) + ptrdiff_t(y) * surf->pitch;
+        for (int x = 0; x < bm.width; ++x) {
+          uint8_t* q = row + 4 * x;
+          q[0] = q[1] = q[2] = 255;
+          q[3] = bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)];
+        }
+      }
+      g.tex = SDL_CreateTextureFromSurface(renderer_, surf);
+      SDL_FreeSurface(surf);
+      if (g.tex) {
+        SDL_SetTextureBlendMode(g.tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(g.tex, SDL_ScaleModeLinear);
+      }
+    }
+    g.w = bm.width;
+    g.h = bm.height;
+    g.left = bm.left;
+    g.top = bm.top;
+  }
+  return glyphs_[key] = g;
 }
 
-// A white picture of the text (tinted when drawn), cached by text and size.
-// `wrap` > 0 wraps lines at that width in pixels; align is 0 left, 1 centre, 2 right.
-const Player::Text* Player::text(const std::string& s, int px, int wrap, int align) {
-  std::string key = std::to_string(px) + "|" + std::to_string(wrap) + "|" + std::to_string(align) + "|" + s;
-  auto it = texts_.find(key);
-  if (it != texts_.end()) {
-    it->second->used = draw_count_;
-    return it->second.get();
+void Player::draw_layout(const TextLayout& l, float left, float top, float em, Color color) {
+  if (!(em >= 2) || !(color.a > 0) || l.lines.empty()) return;
+  if (!world_->font().has_glyphs()) {
+    if (!font_logged_) world_->log("the font has no glyph pictures; text is not drawn");
+    font_logged_ = true;
+    return;
   }
-  TTF_Font* f = font(px);
-  if (!f) return nullptr;
-  SDL_Color white{255, 255, 255, 255};
-  SDL_Surface* surf;
-  if (wrap > 0) {
-    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
-    surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(wrap));
-  } else {
-    surf = TTF_RenderUTF8_Blended(f, s.c_str(), white);
-  }
-  auto t = std::make_unique<Text>();
-  if (surf) {
-    t->tex = SDL_CreateTextureFromSurface(renderer_, surf);
-    t->w = surf->w;
-    t->h = surf->h;
-    SDL_FreeSurface(surf);
-    if (t->tex) {
-      SDL_SetTextureBlendMode(t->tex, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(t->tex, SDL_ScaleModeLinear);
+  // Pictures are made at whole pixel sizes up to 256 and scaled to the em.
+  const int px = std::clamp(int(std::lround(em)), 1, 256);
+  const float k = em / float(px);
+  const float lh = l.line_height * em;
+  size_t first = top + lh < 0 ? size_t((-top) / lh) : 0;
+  for (size_t i = first; i < l.lines.size(); ++i) {
+    float y = top + float(i) * lh;
+    if (y > float(target_h_)) break;
+    const LaidLine& line = l.lines[i];
+    if (left + (line.x + line.width) * em < 0 || left + line.x * em > float(target_w_)) continue;
+    const float baseline = y + l.ascender * em;
+    for (uint32_t gi = line.first; gi < line.first + line.count; ++gi) {
+      const LaidGlyph& lg = l.glyphs[gi];
+      float gx = left + lg.x * em;
+      if (gx > float(target_w_)) break;
+      if (gx + lg.advance * em < 0 || lg.cp == U' ') continue;
+      const Glyph& g = glyph(lg.cp, px);
+      if (!g.tex) continue;
+      Color c = lg.marked ? Color{lg.color.r, lg.color.g, lg.color.b, lg.color.a * color.a} : color;
+      SDL_SetTextureColorMod(g.tex, u8(c.r), u8(c.g), u8(c.b));
+      SDL_SetTextureAlphaMod(g.tex, u8(c.a));
+      SDL_FRect d{std::round(gx) + float(g.left) * k, std::round(baseline) - float(g.top) * k, float(g.w) * k,
+                  float(g.h) * k};
+      SDL_RenderCopyF(renderer_, g.tex, nullptr, &d);
     }
   }
-  t->used = draw_count_;
-  return (texts_[key] = std::move(t)).get();
 }
 
 void Player::draw(World& w) {
@@ -194,16 +218,6 @@ void Player::draw(World& w) {
   drawn_serial_ = w.scene_serial();
   drawn_scene_ = w.scene_name();
   ++draw_count_;
-  if (texts_.size() > 512) {  // drop the texts no longer shown
-    for (auto it = texts_.begin(); it != texts_.end();) {
-      if (draw_count_ - it->second->used > 60) {
-        SDL_DestroyTexture(it->second->tex);
-        it = texts_.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
 }
 
 void Player::draw_scene(World& w) {
@@ -244,20 +258,18 @@ void Player::draw_scene(World& w) {
   const Object* pressed = w.ui().pressed.get();
   const bool caret_on = std::fmod(w.time(), 1.0) < 0.6;
 
-  auto draw_text = [&](const std::string& s, SDL_FRect box, float px, Color col, int align, bool wrap) -> SDL_FRect {
-    if (s.empty() || px < 3 || col.a <= 0) return {box.x, box.y, 0, 0};
-    const Text* t = text(s, int(std::lround(px)), wrap ? std::max(1, int(box.w)) : 0, align);
-    if (!t || !t->tex) return {box.x, box.y, 0, 0};
-    float x = align == 0 ? box.x : align == 2 ? box.x + box.w - float(t->w) : box.x + (box.w - float(t->w)) / 2;
-    SDL_FRect d{x, box.y + (box.h - float(t->h)) / 2, float(t->w), float(t->h)};
-    SDL_SetTextureColorMod(t->tex, u8(col.r), u8(col.g), u8(col.b));
-    SDL_SetTextureAlphaMod(t->tex, u8(col.a));
-    SDL_RenderCopyF(renderer_, t->tex, nullptr, &d);
-    return d;
+  // A label's text: laid out by the engine, centred vertically in its box.
+  auto draw_label = [&](const Label& l) {
+    const Object& o = l.object();
+    Vec3 s = o.lossy_scale();
+    SDL_FRect q = pen.rect(o.position(), l.width * s.x, l.height * s.y);
+    const TextLayout& lay = l.layout();
+    float em = l.font_size * std::fabs(s.y) * pen.ppu;
+    draw_layout(lay, q.x, q.y + (q.h - lay.height() * em) / 2, em, l.color);
   };
 
-  auto draw_input = [&](const UiElement& e, const std::string& value, const std::string& placeholder, float font_size,
-                        Color col) {
+  // An input field shows its value, or its placeholder (paler) when the value is empty.
+  auto draw_input = [&](const UiElement& e, const TextLayout& shown, bool is_placeholder, float font_size, Color col) {
     const Object& o = e.object();
     Vec3 s = o.lossy_scale();
     SDL_FRect q = pen.rect(o.position(), e.width * s.x, e.height * s.y);
@@ -273,18 +285,20 @@ void Player::draw_scene(World& w) {
     SDL_FRect area{in.x + pad, in.y, in.w - 2 * pad, in.h};
     SDL_Rect clip{int(area.x), int(area.y), std::max(0, int(area.w)), std::max(0, int(area.h))};
     SDL_RenderSetClipRect(renderer_, &clip);
-    SDL_FRect drawn{area.x, area.y, 0, 0};
-    if (!value.empty()) {
+    float end = area.x;  // where the caret goes
+    auto one_line = [&](const TextLayout& l, Color c) {
+      if (l.lines.empty() || !(px > 0)) return;
       // A long value shows its end, where the caret is.
-      const Text* t = px >= 3 ? text(value, int(std::lround(px)), 0, 0) : nullptr;
-      int align = t && float(t->w) > area.w ? 2 : 0;
-      drawn = draw_text(value, area, px, col, align, false);
-    } else if (!placeholder.empty()) {
-      draw_text(placeholder, area, px, mix(col, {1, 1, 1, col.a}, 0.55f), 0, false);
-    }
+      float w = l.lines[0].width * px;
+      float x = w > area.w ? area.x + area.w - w : area.x;
+      draw_layout(l, x, area.y + (area.h - l.line_height * px) / 2, px, c);
+      end = x + w;
+    };
+    if (!is_placeholder) one_line(shown, col);
+    else one_line(shown, mix(col, {1, 1, 1, col.a}, 0.55f)), end = area.x;
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (has_focus && caret_on) {
-      float cx = std::min(drawn.x + drawn.w + 1, area.x + area.w);
+      float cx = std::min(end + 1, area.x + area.w);
       float ch = std::max(px, 4.0f) * 1.1f;
       pen.fill({cx, q.y + (q.h - ch) / 2, std::max(2.0f, px * 0.08f), ch}, col);
     }
@@ -316,26 +330,17 @@ void Player::draw_scene(World& w) {
         break;
       }
       case Look::Label:
-      case Look::RichLabel: {
-        auto& e = *static_cast<const UiElement*>(it.c);
-        SDL_FRect q = pen.rect(o.position(), e.width * s.x, e.height * s.y);
-        if (it.look == Look::Label) {
-          auto& l = *static_cast<const TextLabel*>(it.c);
-          draw_text(l.text, q, l.font_size * std::fabs(s.y) * pen.ppu, l.color, int(l.align), true);
-        } else {
-          auto& l = *static_cast<const RichTextLabel*>(it.c);
-          draw_text(l.plain_text(), q, l.font_size * std::fabs(s.y) * pen.ppu, l.color, int(l.align), true);
-        }
+      case Look::RichLabel:
+        draw_label(*static_cast<const Label*>(it.c));
         break;
-      }
       case Look::Input: {
         auto& t = *static_cast<const TextInput*>(it.c);
-        draw_input(t, t.text, t.placeholder, t.font_size, t.color);
+        draw_input(t, t.layout(t.text.empty()), t.text.empty(), t.font_size, t.color);
         break;
       }
       case Look::RichInput: {
         auto& t = *static_cast<const RichTextInput*>(it.c);
-        draw_input(t, t.text, t.placeholder, t.font_size, t.color);
+        draw_input(t, t.layout(t.text.empty()), t.text.empty(), t.font_size, t.color);
         break;
       }
       case Look::Button: {
@@ -379,13 +384,11 @@ void Player::draw_overlay(World& w) {
   pen.ppu = float(target_h_) / (2 * std::max(pen.cv.size, 1e-4f));
   const Color green{0.2f, 1, 0.3f, 1}, grey{0.6f, 0.6f, 0.6f, 1}, cyan{0.3f, 0.9f, 1, 0.8f};
   auto label = [&](const std::string& s, float x, float y) {
-    const Text* t = text(s, 14, 0, 0);
-    if (!t || !t->tex) return;
-    pen.fill({x, y, float(t->w) + 6, float(t->h) + 2}, {0, 0, 0, 0.6f});
-    SDL_SetTextureColorMod(t->tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t->tex, 255);
-    SDL_FRect d{x + 3, y + 1, float(t->w), float(t->h)};
-    SDL_RenderCopyF(renderer_, t->tex, nullptr, &d);
+    TextLayout l = lay_out(w.font(), s, {0, false, Align::Left, false});
+    if (l.lines.empty()) return;
+    const float em = 14;
+    pen.fill({x, y, l.lines[0].width * em + 6, l.line_height * em + 2}, {0, 0, 0, 0.6f});
+    draw_layout(l, x + 3, y + 1, em, {1, 1, 1, 1});
   };
   for (const Object* o : w.hierarchy()) {
     if (!o->active()) continue;

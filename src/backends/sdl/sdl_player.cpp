@@ -21,35 +21,21 @@ Player::~Player() {
     s.renderer = before_.renderer;
     world_->set_services(s);
   }
-  for (auto& [k, t] : texts_) SDL_DestroyTexture(t->tex);
+  for (auto& [k, g] : glyphs_)
+    if (g.tex) SDL_DestroyTexture(g.tex);
   for (auto& [k, t] : images_)
     if (t) SDL_DestroyTexture(t);
-  for (auto& [k, f] : fonts_) TTF_CloseFont(f);
   if (disc_) SDL_DestroyTexture(disc_);
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (started_) {
-    TTF_Quit();
     IMG_Quit();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 }
 
 namespace {
-
-// The app's own font (the first fonts/*.ttf by name), else DejaVu Sans.
-std::string pick_font(const std::string& app_dir) {
-  std::error_code ec;
-  std::vector<std::string> found;
-  for (const auto& e : fs::directory_iterator(fs::path(app_dir) / "fonts", ec)) {
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == ".ttf" || ext == ".otf") found.push_back(e.path().string());
-  }
-  std::sort(found.begin(), found.end());
-  return found.empty() ? "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" : found.front();
-}
 
 // A white disc with soft (anti-aliased) edges, for circles and round corners.
 SDL_Texture* make_disc(SDL_Renderer* r) {
@@ -90,11 +76,6 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return false;
   }
-  if (TTF_Init() != 0) {
-    error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    return false;
-  }
   IMG_Init(IMG_INIT_PNG);
   started_ = true;
   world_ = &w;
@@ -114,7 +95,6 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
   }
   disc_ = make_disc(renderer_);
   images_dir_ = (fs::path(w.app().dir) / "images").string();
-  font_file_ = pick_font(w.app().dir);
   if (!ensure_target()) {
     error = std::string("cannot make the frame texture: ") + SDL_GetError();
     return false;

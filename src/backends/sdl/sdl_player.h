@@ -12,9 +12,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <SDL_ttf.h>
 
 #include "platform/services.h"
+#include "platform/text_layout.h"
 #include "platform/world.h"
 
 namespace taman::sdl {
@@ -98,10 +98,10 @@ class Player : public Device, public Renderer {
   void draw(World& w) override;
 
  private:
-  struct Text {
-    SDL_Texture* tex = nullptr;
-    int w = 0, h = 0;
-    uint64_t used = 0;
+  // A glyph's picture at one pixel size (white, tinted when drawn).
+  struct Glyph {
+    SDL_Texture* tex = nullptr;  // null: nothing to draw (a space)
+    int w = 0, h = 0, left = 0, top = 0;
   };
   void handle(const SDL_Event& e);
   bool apply(const SDL_Event& e);
@@ -109,13 +109,16 @@ class Player : public Device, public Renderer {
   void fit_window();
   bool ensure_target();
   SDL_Texture* image(const std::string& file);
-  TTF_Font* font(int px);
-  const Text* text(const std::string& s, int px, int wrap, int align);
+  const Glyph& glyph(char32_t cp, int px);
+  // Draws a layout whose box's left edge is at `left` and whose first line's
+  // top is at `top` (pixels, y down), an em `em` pixels high; lines outside
+  // the frame are skipped.
+  void draw_layout(const TextLayout& l, float left, float top, float em, Color color);
   void draw_scene(World& w);
   void draw_overlay(World& w);
 
   World* world_ = nullptr;
-  bool started_ = false;   // SDL video and SDL_ttf are up
+  bool started_ = false;   // SDL video and SDL_image are up
   bool attached_ = false;  // plugged into the world as device and renderer
   Services before_;        // the world's services before that
   SDL_Window* window_ = nullptr;
@@ -123,11 +126,10 @@ class Player : public Device, public Renderer {
   SDL_Texture* target_ = nullptr;
   SDL_Texture* disc_ = nullptr;  // a white anti-aliased disc for circles and corners
   int target_w_ = 0, target_h_ = 0;
-  std::string images_dir_, font_file_;
+  std::string images_dir_;
   std::unordered_map<std::string, SDL_Texture*> images_;  // null: missing file
-  std::map<int, TTF_Font*> fonts_;
-  std::unordered_map<std::string, std::unique_ptr<Text>> texts_;
-  bool font_failed_ = false;
+  std::unordered_map<uint64_t, Glyph> glyphs_;  // by pixel size and code point
+  bool font_logged_ = false;
   bool debug_ = false;
   uint64_t drawn_serial_ = 0;
   std::string drawn_scene_;
