@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   p->add_option("--store", play.session.store, "a settings store file (default: a fresh store in memory)");
   p->add_option("--seed", play.session.seed, "seed of the shared random generator");
   p->add_option("--platform", play.session.platform, "the platform the app runs as: android, desktop or html");
+  p->add_option("--ads", play.session.ads, "the simulated ad service: a comma-separated list of fill, nofill, banner|interstitial|video=fill|nofill|CHANCE, outcome=watch|reward|close|leave, latency=S, reward_after=S, seed=N (over app.json's \"ads\")");
   p->add_flag("--quiet", play.quiet, "print only failures and debug-log lines");
   p->add_option("--store-init", play.session.store_init,
                 "a JSON file of values the store starts with: {\"KEY\": {\"int\"|\"float\"|\"string\": VALUE}}")
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
   r->add_option("--frames", run.frames, "frames to run, then exit")->check(CLI::NonNegativeNumber);
   r->add_option("--seed", run.session.seed, "seed of the shared random generator");
   r->add_option("--platform", run.session.platform, "the platform the app runs as: android, desktop or html");
+  r->add_option("--ads", run.session.ads, "the simulated ad service: a comma-separated list of fill, nofill, banner|interstitial|video=fill|nofill|CHANCE, outcome=watch|reward|close|leave, latency=S, reward_after=S, seed=N (over app.json's \"ads\")");
   r->footer("Example: taman run content/demo --size 1024x768");
 
   std::string test_dir;

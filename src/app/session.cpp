@@ -20,6 +20,13 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
     for (const auto& e : errors) std::cerr << e << "\n";
     return nullptr;
   }
+  if (!o.ads.empty()) {
+    std::string why;
+    if (!apply_ad_options(o.ads, s->app.ads, why)) {
+      std::cerr << "--ads: " << why << "\n";
+      return nullptr;
+    }
+  }
   WorldOptions wo;
   if (!parse_platform(o.platform, wo.platform)) {
     std::cerr << "unknown platform \"" << o.platform << "\" (android, desktop or html)\n";

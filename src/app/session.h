@@ -18,6 +18,7 @@ struct SessionOptions {
   int width = 1280, height = 720;
   float frame_time = 1.0f / 60.0f;
   std::string store_init;  // a JSON file of values the store starts with (see prefill_store)
+  std::string ads;  // --ads: settings of the simulated ad service over app.json's
 };
 
 struct Session {

@@ -65,7 +65,35 @@ struct AdEventArgs {
 // Called on the client's thread, never on the main thread.
 using AdHandler = std::function<void(const AdEventArgs&)>;
 
-class AdSimulation;
+// What the child does with a shown full-screen ad, in a simulated service.
+enum class AdOutcome {
+  Watch,   // waits for the child (close button, play-script commands); a video
+           // reaches its reward point by itself after `reward_after`
+  Reward,  // a video is watched to its reward point and then closed; an
+           // interstitial is closed after the latency
+  Close,   // closed after the latency, before a video's reward point
+  Leave,   // leaves the app after the latency, closed one latency later
+};
+const char* ad_outcome_name(AdOutcome o);
+
+// The simulated service's settings: app.json's "ads" section, then `--ads`.
+struct AdConfig {
+  double latency = 0.5;               // seconds of game time from a load to its event
+  double fill[3] = {1, 1, 1};         // chance that a load fills, by AdKind
+  AdOutcome outcome = AdOutcome::Watch;
+  double reward_after = 5;            // seconds from a video's opening to its reward point
+  uint64_t seed = 0;                  // the fill draws
+  // The service's published test units, used by the ad manager in test mode.
+  std::string test_units[3] = {"taman-test-banner", "taman-test-interstitial", "taman-test-rewarded"};
+};
+
+// Applies a comma-separated list of settings, as `--ads` takes it: fill,
+// nofill, KIND=fill|nofill|CHANCE (KIND banner, interstitial or video),
+// outcome=watch|reward|close|leave, latency=SECONDS, reward_after=SECONDS,
+// seed=N. False with a message on the first bad item, `c` unchanged.
+bool apply_ad_options(const std::string& list, AdConfig& c, std::string& error);
+
+class SimAds;
 
 class AdClient {
  public:
@@ -91,9 +119,11 @@ class AdClient {
   // Called by the engine once a frame (step 7) with the game time, before
   // posted work runs. A simulated client delivers what is due by then.
   virtual void advance(double game_time) { (void)game_time; }
+  // Whether a full-screen ad is shown: the scene then takes no input.
+  virtual bool covers_screen() { return false; }
   // The controls of a simulated client (play scripts, the window); null for
   // a real one.
-  virtual AdSimulation* simulation() { return nullptr; }
+  virtual SimAds* simulation() { return nullptr; }
 };
 
 }  // namespace taman

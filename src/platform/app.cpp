@@ -14,6 +14,66 @@ std::string AppInfo::scene_path(const std::string& name) const {
   return (std::filesystem::path(dir) / it->second).string();
 }
 
+namespace {
+
+constexpr const char* kKinds[] = {"banner", "interstitial", "video"};
+
+// The "ads" section: the simulated ad service's latency, fill per kind,
+// outcome of a shown full-screen ad, reward point, seed and test units.
+template <class J, class Err>
+void read_ads(const J& v, AdConfig& c, Err& err) {
+  if (!v.is_object()) return err("/ads", "expected an object");
+  auto secs = [&](const J& x, const std::string& ptr, double& out) {
+    if (!x.is_number() || x.template get<double>() < 0 || x.template get<double>() > 3600)
+      return err(ptr, "expected seconds from 0 to 3600");
+    out = x.template get<double>();
+  };
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    const std::string& k = it.key();
+    const J& x = it.value();
+    const std::string ptr = "/ads/" + k;
+    if (k == "latency") {
+      secs(x, ptr, c.latency);
+    } else if (k == "reward_after") {
+      secs(x, ptr, c.reward_after);
+    } else if (k == "seed") {
+      if (!x.is_number_unsigned()) err(ptr, "expected a whole number from 0");
+      else c.seed = x.template get<uint64_t>();
+    } else if (k == "outcome") {
+      bool found = false;
+      for (AdOutcome o : {AdOutcome::Watch, AdOutcome::Reward, AdOutcome::Close, AdOutcome::Leave})
+        if (x.is_string() && x.template get<std::string>() == ad_outcome_name(o)) c.outcome = o, found = true;
+      if (!found) err(ptr, "expected \"watch\", \"reward\", \"close\" or \"leave\"");
+    } else if (k == "fill" || k == "test_units") {
+      if (!x.is_object()) {
+        err(ptr, "expected an object of banner, interstitial and video");
+        continue;
+      }
+      for (auto f = x.begin(); f != x.end(); ++f) {
+        size_t i = 0;
+        while (i < 3 && f.key() != kKinds[i]) ++i;
+        const std::string fp = ptr + "/" + f.key();
+        if (i == 3) {
+          err(fp, "unknown ad kind \"" + printable(f.key()) + "\" (banner, interstitial or video)");
+        } else if (k == "fill") {
+          const J& y = f.value();
+          if (y.is_boolean()) c.fill[i] = y.template get<bool>() ? 1 : 0;
+          else if (y.is_number() && y.template get<double>() >= 0 && y.template get<double>() <= 1) c.fill[i] = y.template get<double>();
+          else err(fp, "expected true, false or a chance from 0 to 1");
+        } else if (!f.value().is_string() || f.value().template get<std::string>().empty()) {
+          err(fp, "expected a unit identifier");
+        } else {
+          c.test_units[i] = f.value().template get<std::string>();
+        }
+      }
+    } else if (k != "comment") {
+      err(ptr, "unknown key \"" + printable(k) + "\"");
+    }
+  }
+}
+
+}  // namespace
+
 bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& errors) {
   namespace fs = std::filesystem;
   std::string file = (fs::path(dir) / "app.json").string();
@@ -71,6 +131,8 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
         out.scenes[s.key()] = p.lexically_normal().string();
         out.scene_order.push_back(s.key());
       }
+    } else if (k == "ads") {
+      read_ads(v, out.ads, err);
     } else if (k != "$schema" && k != "comment") {
       err("/" + k, "unknown key \"" + printable(k) + "\"");
     }

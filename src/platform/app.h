@@ -1,9 +1,12 @@
 #pragma once
 // An app is a folder: app.json names the app's id, its scenes (name -> file),
-// the first scene and the settings store's file name.
+// the first scene, the settings store's file name and the simulated ad
+// service's settings.
 #include <map>
 #include <string>
 #include <vector>
+
+#include "ads.h"
 
 namespace taman {
 
@@ -15,6 +18,7 @@ struct AppInfo {
   std::string store_file = "settings.db";
   std::map<std::string, std::string> scenes;  // name -> file, relative to dir
   std::vector<std::string> scene_order;       // as listed in app.json
+  AdConfig ads;                               // the simulated ad service ("ads")
   std::string scene_path(const std::string& name) const;  // empty if no such scene
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "ads_sim.h"
 #include "format.h"
 #include "link.h"
 #include "registry.h"
@@ -56,7 +57,7 @@ struct CommandShape {
 constexpr CommandShape kCommands[] = {
     {"press", 1, 2},   {"move", 1, 2},    {"release", 0, 2}, {"tap", 1, 2},    {"drag", 2, 5},
     {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 1, 5},
-    {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},
+    {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},  {"ad", 1, 3},
     {"set", 3, 3},     {"destroy", 1, 1}, {"parent", 2, 2},
     {"platform", 1, 1}, {"seed", 1, 1},
 };
@@ -64,7 +65,7 @@ constexpr CommandShape kCommands[] = {
 // Commands that run frames: the trace lines since the last of them are "new".
 bool runs_frames(const std::string& c) {
   return c == "press" || c == "move" || c == "release" || c == "tap" || c == "drag" || c == "key" || c == "type" ||
-         c == "backspace" || c == "wait" || c == "load";
+         c == "backspace" || c == "wait" || c == "load" || c == "ad";
 }
 
 bool number(const std::string& s, double& out) {
@@ -320,6 +321,8 @@ class Runner {
       frame();
     } else if (c == "expect") {
       expect(a);
+    } else if (c == "ad") {
+      if (std::string why = run_ad_command(w_, a, [this] { frame(); }); !why.empty()) fail(why);
     }
   }
 
@@ -447,11 +450,18 @@ class Runner {
       if (a.size() < 4) return fail("expect no-trace KIND TEXT");
       if (w_.trace().has(a[2], a[3])) fail("expected no trace line: " + a[2] + " " + a[3]);
     } else if (what == "traces") {
-      if (a.size() < 4) return fail("expect traces KIND N");
+      if (a.size() < 4) return fail("expect traces KIND N [TEXT]");
       double n;
-      if (!number(a[3], n)) return fail("expect traces KIND N");
-      size_t got = w_.trace().count(a[2]);
-      if (double(got) != n) fail("expected " + a[3] + " trace lines of kind " + a[2] + ", got " + std::to_string(got));
+      if (!number(a[3], n)) return fail("expect traces KIND N [TEXT]");
+      size_t got = 0;
+      if (a.size() > 4) {
+        for (const auto& e : w_.trace().entries()) got += e.kind == a[2] && e.text == a[4];
+      } else {
+        got = w_.trace().count(a[2]);
+      }
+      if (double(got) != n)
+        fail("expected " + a[3] + " trace lines of kind " + a[2] + (a.size() > 4 ? " \"" + printable(a[4]) + "\"" : "") +
+             ", got " + std::to_string(got));
     } else {
       fail("unknown expectation \"" + what + "\"");
     }
@@ -491,7 +501,7 @@ constexpr ExpectShape kExpectations[] = {
     {"field", 3, 3, -1, "expect field NAME component.field JSON"},
     {"trace", 2, 2, -1, "expect trace KIND TEXT"},
     {"no-trace", 2, 2, -1, "expect no-trace KIND TEXT"},
-    {"traces", 2, 2, -1, "expect traces KIND N"},
+    {"traces", 2, 3, -1, "expect traces KIND N [TEXT]"},
 };
 
 // What is wrong with an expectation's words, or "" when nothing is.
@@ -541,6 +551,12 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
       errors.push_back(file + ":" + std::to_string(n) + ": " + shape->name + " takes " + std::to_string(shape->min) +
                        (shape->max != shape->min ? " to " + std::to_string(shape->max) : "") + " arguments");
       continue;
+    }
+    if (sl.words[0] == "ad") {
+      if (std::string why = ad_command_problem(sl.words); !why.empty()) {
+        errors.push_back(file + ":" + std::to_string(n) + ": " + why);
+        continue;
+      }
     }
     if (sl.words[0] == "platform" || sl.words[0] == "seed") {
       Platform pl;

@@ -421,6 +421,14 @@ void World::frame() {
   ++frame_;
   delta_ = fixed_dt_;
   time_ += double(fixed_dt_);
+  // While a full-screen ad covers the screen the scene takes no input.
+  covered_ = services_.ads && services_.ads->covers_screen();
+  if (covered_) {
+    input_.back_down = false;
+    input_.typed.clear();
+    input_.backspaces = 0;
+    input_.submit = false;
+  }
   apply_pending_load();      // 1
   run_starts();              // 2
   physics_->step(*this);     // 3

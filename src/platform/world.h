@@ -259,6 +259,7 @@ class World {
   bool in_frame_ = false;
   uint32_t hooks_epoch_ = 0;
   bool applying_load_ = false;  // step 1 of a frame is loading a scene
+  bool covered_ = false;        // a full-screen ad covers the screen this frame
 };
 
 }  // namespace taman

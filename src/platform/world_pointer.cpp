@@ -8,6 +8,11 @@ namespace taman {
 
 void World::run_pointer() {
   Input& in = input_;
+  if (covered_) {  // a full-screen ad takes the pointer: a press under way is dropped
+    pressed_ = {};
+    ui_->pressed = {};
+    return;
+  }
   CameraView cv = camera_view();
   Vec3 wp = cv.screen_to_world({in.pointer.x, in.pointer.y, -cv.position.z});
 

@@ -29,17 +29,22 @@ float HeadlessAudio::volume(uint32_t voice) const {
   return it == voices_.end() ? 0.0f : it->second.volume;
 }
 
-HeadlessServices::HeadlessServices(World& w) : audio([&w] { return w.time(); }), world_(w) {
+HeadlessServices::HeadlessServices(World& w) : audio([&w] { return w.time(); }), ads(w.app().ads), world_(w) {
+  ads.connect(&w);
   world_.set_services(bundle());
 }
 
-HeadlessServices::~HeadlessServices() { world_.set_services({}); }
+HeadlessServices::~HeadlessServices() {
+  world_.set_services({});
+  ads.connect(nullptr);
+}
 
 Services HeadlessServices::bundle() {
   Services s;
   s.device = &device;
   s.audio = &audio;
   s.renderer = &renderer;
+  s.ads = &ads;
   return s;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/ads_sim.h"
 #include "platform/services.h"
 #include "platform/world.h"
 
@@ -56,6 +57,7 @@ class HeadlessServices {
   HeadlessDevice device;
   HeadlessAudio audio;
   HeadlessRenderer renderer;
+  SimAds ads;  // the simulated ad service, with the app's "ads" settings
 
  private:
   World& world_;
