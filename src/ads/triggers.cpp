@@ -1,0 +1,84 @@
+#include "triggers.h"
+
+#include "myads.h"
+#include "platform/link.h"
+#include "platform/world.h"
+
+namespace taman {
+
+namespace {
+constexpr EnumName kPos[] = {{"atas", 1},       {"bawah", 2},     {"ataskanan", 3}, {"ataskiri", 4},
+                             {"bawahkanan", 5}, {"bawahkiri", 6}, {"tengah", 7}};
+constexpr EnumName kSize[] = {
+    {"SIZE_320X50", 1}, {"SIZE_300X250", 2}, {"SIZE_468X60", 3}, {"SIZE_728X90", 4}, {"SMART_BANNER", 5}};
+
+// The enumerator's name, or the stored value's digits when it is none.
+template <class E>
+std::string name_of(E v) {
+  for (const EnumName& n : enum_names(v))
+    if (n.value == static_cast<int>(v)) return n.name;
+  return std::to_string(static_cast<int>(v));
+}
+}  // namespace
+
+std::span<const EnumName> enum_names(banner_req::pos) { return kPos; }
+std::span<const EnumName> enum_names(banner_req::size) { return kSize; }
+
+myads* find_myads(const Component& from) {
+  Object* o = from.world().find("myads");
+  myads* m = o ? o->get<myads>() : nullptr;
+  if (!m)
+    from.world().log(from.type().name + " on \"" + printable(from.object().name()) + "\": no \"myads\" in scene \"" +
+                     printable(from.world().scene_name()) + "\"; nothing was asked");
+  return m;
+}
+
+void banner_req::banner_request() {
+  myads* m = find_myads(*this);
+  if (!m) return;
+  m->posisibaner = name_of(posisibanner);
+  if (!(m = find_myads(*this))) return;
+  m->sizebaner = name_of(sizebanner);
+  if (!(m = find_myads(*this))) return;
+  m->reqbanner();
+}
+
+void banner_show::act() {
+  if (myads* m = find_myads(*this)) m->showbanner();
+}
+
+void banner_destroy::act() {
+  if (myads* m = find_myads(*this)) m->destroybanner();
+}
+
+void inters_req::act() {
+  if (myads* m = find_myads(*this)) m->reqinterstitial();
+}
+
+void inters_destroy::act() {
+  if (myads* m = find_myads(*this)) m->destroyinterstitial();
+}
+
+void video_req::act() {
+  if (myads* m = find_myads(*this)) m->reqvideoreward();
+}
+
+void inters_show::act() {
+  if (myads* m = find_myads(*this)) m->showinterstitial();
+}
+
+void inters_showrep::count() {
+  if (++rep < repmax) return;
+  rep = 0;
+  if (myads* m = find_myads(*this)) m->showinterstitial();
+}
+
+void inters_showreward::act() {
+  if (myads* m = find_myads(*this)) m->showinterstitialreward();
+}
+
+void video_show::loadvideo() {
+  if (myads* m = find_myads(*this)) m->showvideoreward();
+}
+
+}  // namespace taman
