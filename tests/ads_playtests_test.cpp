@@ -42,7 +42,7 @@ TEST_P(AdPlaytest, PassesAndNoAdLineCarriesTheStore) {
   s->store->set_string(keys::nama, kCanaryName);
   s->store->set_string(keys::absen, kCanaryNumber);
   s->store->commit();
-  auto failures = play_headless(*s, (kApp / "tests" / GetParam()).string(), 0, false);
+  auto failures = play_headless(*s, (kApp / "tests" / GetParam()).string(), 0, Echo::Nothing);
   std::string all;
   for (const auto& f : failures) all += f + "\n";
   EXPECT_TRUE(failures.empty()) << all;
