@@ -23,6 +23,13 @@
   X(ui_down, H_UIDOWN, ())                                                                      \
   X(ui_up, H_UIUP, ())                                                                          \
   X(ui_click, H_UICLICK, (int /*button*/))                                                      \
+  /* Dragging on the object's UI element: begins once the pressed pointer has moved a few      \
+     pixels, goes on each frame it moves, ends on the release. */                               \
+  X(ui_drag_begin, H_UIDRAGBEGIN, ())                                                           \
+  X(ui_drag, H_UIDRAG, ())                                                                      \
+  X(ui_drag_end, H_UIDRAGEND, ())                                                               \
+  /* The scroll wheel over the object's UI element: notches this frame (x right, y up). */     \
+  X(ui_scroll, H_UISCROLL, (Vec3 /*notches*/))                                                  \
   /* 2D trigger overlap with another object. */                                                 \
   X(trigger_enter, H_TENTER, (Object & /*other*/))                                              \
   X(trigger_stay, H_TSTAY, (Object & /*other*/))                                                \

@@ -22,6 +22,7 @@ struct Input {
   int pointer_button = 0;    // the button of the current press: 0 primary, 1 secondary
   bool back_down = false;    // the back key is held
   std::vector<Touch> touches;
+  Vec3 wheel;                // scroll-wheel notches during this frame: x right, y up (away from the user)
   std::string typed;         // text typed during this frame (UTF-8)
   int backspaces = 0;        // backspace presses during this frame
   bool submit = false;       // enter pressed during this frame

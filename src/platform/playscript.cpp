@@ -57,7 +57,7 @@ struct CommandShape {
 constexpr CommandShape kCommands[] = {
     {"press", 1, 2},   {"move", 1, 2},    {"release", 0, 2}, {"tap", 1, 2},    {"drag", 2, 5},
     {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 1, 5},
-    {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},  {"ad", 1, 3},
+    {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},  {"ad", 1, 3},  {"wheel", 2, 4},
     {"set", 3, 3},     {"destroy", 1, 1}, {"parent", 2, 2},
     {"platform", 1, 1}, {"seed", 1, 1},
 };
@@ -65,7 +65,7 @@ constexpr CommandShape kCommands[] = {
 // Commands that run frames: the trace lines since the last of them are "new".
 bool runs_frames(const std::string& c) {
   return c == "press" || c == "move" || c == "release" || c == "tap" || c == "drag" || c == "key" || c == "type" ||
-         c == "backspace" || c == "wait" || c == "load" || c == "ad";
+         c == "backspace" || c == "wait" || c == "load" || c == "ad" || c == "wheel";
 }
 
 bool number(const std::string& s, double& out) {
@@ -281,6 +281,17 @@ class Runner {
         frame();
       }
       in.pointer_down = false;
+      frame();
+    } else if (c == "wheel") {
+      // wheel POINT UP [RIGHT]: notches turned over the point, up (and right) positive.
+      size_t used = 0;
+      if (!point(a, 1, p, &used)) return;
+      double up = 0, right = 0;
+      size_t at = 1 + used;
+      if (a.size() <= at || a.size() > at + 2 || !number(a[at], up) || (a.size() == at + 2 && !number(a[at + 1], right)))
+        return fail("wheel takes POINT UP [RIGHT], the point a name or X Y");
+      in.pointer = p;
+      in.wheel = {float(right), float(up), 0};
       frame();
     } else if (c == "key") {
       if (a[1] != "back") return fail("the only key is \"back\"");

@@ -6,6 +6,7 @@
 #include "physics2d.h"
 #include "sprite.h"
 #include "ui.h"
+#include "widgets.h"
 
 namespace taman {
 
@@ -28,6 +29,9 @@ void register_platform(Registry& r) {
   r.add<Button>("button");
   r.add<Image>("image");
   r.add<UiEvents>("ui_events");
+  r.add<Slider>("slider");
+  r.add<ScrollBar>("scroll_bar");
+  r.add<ScrollView>("scroll_view");
 }
 
 }  // namespace taman

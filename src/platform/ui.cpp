@@ -120,7 +120,7 @@ void UiEvents::ui_click(int button) {
   for (const Binding& b : calls) b.invoke();
 }
 
-Object* UiSystem::pick(World& w, Vec3 p) {
+Object* UiSystem::hit(World& w, Vec3 p) {
   Object* best = nullptr;
   float best_z = 0;
   for (Object* o : w.hierarchy()) {
@@ -129,6 +129,7 @@ Object* UiSystem::pick(World& w, Vec3 p) {
       UiElement* e = as_ui(c.get());
       if (!e || !c->enabled()) continue;
       if (!e->raycast || !e->hit(p)) continue;
+      if (!clips_.empty() && clipped_out(*o, p)) break;
       float z = o->position().z;
       if (!best || z <= best_z) {
         best = o;
@@ -137,13 +138,31 @@ Object* UiSystem::pick(World& w, Vec3 p) {
       break;
     }
   }
-  // Bubble up to the first object that takes UI events.
-  constexpr uint32_t ui_hooks = H_UIDOWN | H_UIUP | H_UICLICK;
-  for (Object* o = best; o; o = o->parent()) {
+  return best;
+}
+
+Object* UiSystem::bubble(Object* o, uint32_t hooks) {
+  for (; o; o = o->parent())
     for (const auto& c : o->components())
-      if (c->type().hooks & ui_hooks) return o;
-  }
+      if (c->type().hooks & hooks) return o;
   return nullptr;
+}
+
+void UiSystem::add_clip(ObjRef content, const UiElement* view) {
+  remove_clip(view);
+  clips_.push_back({content, view});
+}
+
+void UiSystem::remove_clip(const UiElement* view) {
+  std::erase_if(clips_, [view](const Clip& c) { return c.view == view; });
+}
+
+bool UiSystem::clipped_out(const Object& o, Vec3 p) const {
+  for (const Clip& c : clips_) {
+    const Object* content = c.content.get();
+    if (content && o.is_descendant_of(content) && !c.view->hit(p)) return true;
+  }
+  return false;
 }
 
 }  // namespace taman

@@ -197,14 +197,44 @@ class UiEvents : public UiElement {
   }
 };
 
-// Routes the pointer to UI elements and keeps the focused input field.
+// Routes the pointer to UI elements, keeps the focused input field and the
+// drag in progress.
 class UiSystem {
  public:
-  // The topmost UI element under the world point, bubbled up to the first
-  // object (itself or a parent) with a component that takes UI events.
-  Object* pick(World& w, Vec3 world_point);
+  // How far (screen pixels) a pressed pointer moves before a drag begins.
+  static constexpr float kDragThreshold = 10;
+
+  // The topmost UI element under the world point that is not clipped away.
+  Object* hit(World& w, Vec3 world_point);
+  // The first object from `o` up through its parents with a component that
+  // overrides any of `hooks`; null if none.
+  static Object* bubble(Object* o, uint32_t hooks);
+  // The UI element under the point, bubbled up to the first object that takes
+  // UI press, release or click.
+  Object* pick(World& w, Vec3 world_point) { return bubble(hit(w, world_point), H_UIDOWN | H_UIUP | H_UICLICK); }
+
+  // A subtree drawn and hit only inside a rectangle: a scroll view's content.
+  struct Clip {
+    ObjRef content;
+    const UiElement* view;
+  };
+  void add_clip(ObjRef content, const UiElement* view);
+  void remove_clip(const UiElement* view);
+  const std::vector<Clip>& clips() const { return clips_; }
+  // Whether some clip of `o` leaves the world point outside.
+  bool clipped_out(const Object& o, Vec3 world_point) const;
+
   ObjRef pressed, focused;
   int press_button = 0;
+  ObjRef drag_target;   // takes a drag of the current press
+  bool dragging = false;
+  Vec3 press_screen;    // where the current press went down (screen pixels)
+  Vec3 last_screen;     // the pointer in the previous frame
+  Vec3 point;           // the pointer's world point in this frame
+  Vec3 press_point;     // the press's world point
+
+ private:
+  std::vector<Clip> clips_;
 };
 
 }  // namespace taman

@@ -443,6 +443,7 @@ void World::frame() {
   input_.prev_back_down = input_.back_down;
   input_.typed.clear();
   input_.backspaces = 0;
+  input_.wheel = {};
   input_.submit = false;
   input_.toggle_debug = false;
   in_frame_ = false;

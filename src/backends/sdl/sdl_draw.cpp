@@ -13,6 +13,7 @@
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "platform/widgets.h"
 #include "sdl_player.h"
 
 namespace taman::sdl {
@@ -254,6 +255,28 @@ void Player::draw_scene(World& w) {
     return a.order < b.order;
   });
 
+  // A scroll view's content is drawn only inside the view.
+  const auto& clips = w.ui().clips();
+  SDL_Rect clip{};
+  bool clipping = false;
+  auto clip_for = [&](const Object& o) {
+    clipping = false;
+    for (const UiSystem::Clip& c : clips) {
+      const Object* content = c.content.get();
+      if (!content || !o.is_descendant_of(content)) continue;
+      const Object& vo = c.view->object();
+      Vec3 vs = vo.lossy_scale();
+      SDL_FRect q = pen.rect(vo.position(), c.view->width * vs.x, c.view->height * vs.y);
+      SDL_Rect r{int(std::lround(q.x)), int(std::lround(q.y)), int(std::lround(q.w)), int(std::lround(q.h))};
+      if (clipping) SDL_IntersectRect(&clip, &r, &clip);
+      else clip = r;
+      clipping = true;
+    }
+    if (clipping && (clip.w <= 0 || clip.h <= 0)) return false;  // wholly outside its view
+    SDL_RenderSetClipRect(renderer_, clipping ? &clip : nullptr);
+    return true;
+  };
+
   const Object* focused = w.ui().focused.get();
   const Object* pressed = w.ui().pressed.get();
   const bool caret_on = std::fmod(w.time(), 1.0) < 0.6;
@@ -283,8 +306,9 @@ void Player::draw_scene(World& w) {
     float px = font_size * std::fabs(s.y) * pen.ppu;
     float pad = std::max(4.0f, px * 0.3f);
     SDL_FRect area{in.x + pad, in.y, in.w - 2 * pad, in.h};
-    SDL_Rect clip{int(area.x), int(area.y), std::max(0, int(area.w)), std::max(0, int(area.h))};
-    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_Rect field{int(area.x), int(area.y), std::max(0, int(area.w)), std::max(0, int(area.h))};
+    if (clipping && !SDL_IntersectRect(&field, &clip, &field)) field = {0, 0, 0, 0};
+    SDL_RenderSetClipRect(renderer_, &field);
     float end = area.x;  // where the caret goes
     auto one_line = [&](const TextLayout& l, Color c) {
       if (l.lines.empty() || !(px > 0)) return;
@@ -296,7 +320,7 @@ void Player::draw_scene(World& w) {
     };
     if (!is_placeholder) one_line(shown, col);
     else one_line(shown, mix(col, {1, 1, 1, col.a}, 0.55f)), end = area.x;
-    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetClipRect(renderer_, clipping ? &clip : nullptr);
     if (has_focus && caret_on) {
       float cx = std::min(end + 1, area.x + area.w);
       float ch = std::max(px, 4.0f) * 1.1f;
@@ -307,6 +331,7 @@ void Player::draw_scene(World& w) {
   for (const Item& it : items) {
     const Object& o = it.c->object();
     Vec3 s = o.lossy_scale();
+    if (!clips.empty() && !clip_for(o)) continue;
     switch (it.look) {
       case Look::None:
         break;
@@ -373,8 +398,51 @@ void Player::draw_scene(World& w) {
         }
         break;
       }
+      case Look::Slider: {
+        auto& sl = *static_cast<const Slider*>(it.c);
+        SDL_FRect q = pen.rect(o.position(), sl.width * s.x, sl.height * s.y);
+        if (!visible(q, target_w_, target_h_)) break;
+        Color tc = sl.interactable ? sl.color : mix(sl.color, {0.7f, 0.7f, 0.7f, sl.color.a}, 0.6f);
+        float t = sl.normalized();
+        float thick = (sl.vertical ? q.w : q.h) * 0.35f;
+        SDL_FRect track = sl.vertical ? SDL_FRect{q.x + (q.w - thick) / 2, q.y, thick, q.h}
+                                      : SDL_FRect{q.x, q.y + (q.h - thick) / 2, q.w, thick};
+        pen.rounded(track, tc, thick / 2);
+        SDL_FRect filled = track;
+        if (sl.vertical) filled.y = track.y + track.h * (1 - t), filled.h = track.h * t;
+        else filled.w = track.w * t;
+        pen.rounded(filled, sl.fill_color, thick / 2);
+        float d = std::fabs(sl.handle_size * (sl.vertical ? s.y : s.x)) * pen.ppu;
+        float hx = sl.vertical ? q.x + q.w / 2 : q.x + q.w * t, hy = sl.vertical ? q.y + q.h * (1 - t) : q.y + q.h / 2;
+        pen.ellipse({hx - d / 2, hy - d / 2 + std::max(1.0f, d * 0.06f), d, d}, shade(sl.handle_color, 0.6f));
+        pen.ellipse({hx - d / 2, hy - d / 2, d, d}, sl.handle_color);
+        break;
+      }
+      case Look::ScrollBar: {
+        auto& sb = *static_cast<const ScrollBar*>(it.c);
+        SDL_FRect q = pen.rect(o.position(), sb.width * s.x, sb.height * s.y);
+        if (!visible(q, target_w_, target_h_)) break;
+        float rad = std::min(q.w, q.h) / 2;
+        pen.rounded(q, sb.color, rad);
+        float along = sb.vertical ? q.h : q.w;
+        float len = sb.vertical ? std::fabs(sb.height * s.y) : std::fabs(sb.width * s.x);
+        float k = len > 0 ? along / len : 0;
+        float hl = sb.handle_length() * k, hc = sb.handle_centre() * k;
+        float inset = std::min(q.w, q.h) * 0.15f;
+        SDL_FRect hq = sb.vertical ? SDL_FRect{q.x + inset, q.y + q.h - hc - hl / 2, q.w - 2 * inset, hl}
+                                   : SDL_FRect{q.x + hc - hl / 2, q.y + inset, hl, q.h - 2 * inset};
+        pen.rounded(hq, sb.handle_color, std::min(hq.w, hq.h) / 2);
+        break;
+      }
+      case Look::ScrollView: {
+        auto& sv = *static_cast<const ScrollView*>(it.c);
+        SDL_FRect q = pen.rect(o.position(), sv.width * s.x, sv.height * s.y);
+        if (visible(q, target_w_, target_h_)) pen.fill(q, sv.color);
+        break;
+      }
     }
   }
+  SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
 void Player::draw_overlay(World& w) {

@@ -296,6 +296,13 @@ bool Player::apply(const SDL_Event& e) {
       in.pointer_down = false;
       return true;
     }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+      float k = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+      in.wheel.x += k * e.wheel.preciseX;
+      in.wheel.y += k * e.wheel.preciseY;
+      return true;
+    }
     case SDL_FINGERDOWN: {
       if (touch_index(e.tfinger.fingerId) >= 0) return true;
       Touch t;
