@@ -36,9 +36,8 @@ class PressProbe : public Component {
 class Widgets : public ::testing::Test {
  protected:
   void SetUp() override {
-    register_all();
-    registry().add<DragProbe>("drag_test_probe");
-    registry().add<PressProbe>("press_test_probe");
+    add_test_type<DragProbe>("drag_test_probe");
+    add_test_type<PressProbe>("press_test_probe");
     g_events.clear();
   }
 };
