@@ -105,7 +105,42 @@ INSTANTIATE_TEST_SUITE_P(
              "bad.json: /objects/0/components/0/color: object \"A\", component sprite, field color: expected a colour "
              "\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"#12345\""},
         Case{"not a scene object at the top", R"([1,2])",
-             "bad.json: : a scene file holds a JSON object with an \"objects\" list"}),
+             "bad.json: : a scene file holds a JSON object with an \"objects\" list"},
+        // Numbers too large for a double are located like any other bad JSON.
+        Case{"number too large in a field", "{\"objects\": [\n  {\"id\": \"a\", \"n\": 3e308}]}",
+             "bad.json:2:20: invalid JSON: number overflow parsing '3e308'"},
+        Case{"number too large in a list", R"({"objects":[{"id":"a","position":[1,-1e400]}]})",
+             "bad.json:1:37: invalid JSON: number overflow parsing '-1e400'"},
+        // Whole numbers beyond a field's range are refused with the range.
+        Case{"whole number past every integer", scene_with(R"(,"n":18446744073709551615)"),
+             P + "/n: " + B + ", field n: expected a whole number from -2147483648 to 2147483647, got 18446744073709551615"},
+        Case{"whole number past an int", scene_with(R"(,"n":-2147483649)"),
+             P + "/n: " + B + ", field n: expected a whole number from -2147483648 to 2147483647, got -2147483649"},
+        Case{"layer past the mask", R"({"objects":[{"name":"A","layer":2147483648}]})",
+             "bad.json: /objects/0/layer: object \"A\": expected a whole number from 0 to 31, got 2147483648"},
+        Case{"number past a float", R"({"objects":[{"name":"A","position":[0,1e39]}]})",
+             "bad.json: /objects/0/position/1: object \"A\": expected a number from -3.4e38 to 3.4e38, got 1e+39"},
+        Case{"binding argument past an int",
+             scene_with("", R"(,{"id":"btn","name":"Btn","components":[{"type":"button","on_click":[{"target":"b","component":"err_probe","op":"hit","arg":4294967296}]}]})"),
+             "bad.json: /objects/1/components/0/on_click/0: object \"Btn\", component button, field on_click: "
+             "expected a whole number from -2147483648 to 2147483647, got 4294967296"},
+        // Content in a message is escaped: one line, no terminal controls;
+        // pointer tokens escaped with ~0 and ~1.
+        Case{"key with a newline", "{\"objects\":[{\"name\":\"A\",\"x\\ny\":1}]}",
+             "bad.json: /objects/0/x\\ny: object \"A\": unknown key \"x\\ny\""},
+        Case{"key with '/', '~' and a quote", R"({"objects":[{"name":"A","a/b~c\"":1}]})",
+             "bad.json: /objects/0/a~1b~0c\": object \"A\": unknown key \"a/b~c\\\"\""},
+        Case{"name with escape, bell and NUL", R"({"objects":[{"name":"A\u001b[2J\u0007\u0000","components":[{"type":"nope"}]}]})",
+             "bad.json: /objects/0/components/0: object \"A\\x1b[2J\\x07\\x00\": unknown component \"nope\""},
+        Case{"C1 control and a stray byte", "{\"objects\":[{\"name\":\"A\",\"components\":[{\"type\":\"\u009b\xff\"}]}]}",
+             "bad.json:1:50: invalid JSON: parse error at line 1, column 50: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\\u009b\\xff'"},
+        Case{"enum name with a newline", R"({"objects":[{"name":"A","components":[{"type":"text_label","align":"x\ny"}]}]})",
+             "bad.json: /objects/0/components/0/align: object \"A\", component text_label, field align: unknown name "
+             "\"x\\ny\"; expected one of left, center, right"},
+        Case{"a list entry checked by its component",
+             R"({"objects":[{"name":"A","components":[{"type":"set_perf","perf_int":["nama"],"value_int":[1]}]}]})",
+             "bad.json: /objects/0/components/0/perf_int/0: object \"A\", component set_perf, field perf_int: "
+             "\"nama\" is a string key, used here as int"}),
     [](const ::testing::TestParamInfo<Case>& i) {
       std::string n;
       for (const char* p = i.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -132,6 +167,18 @@ TEST(SceneErrorsAll, EveryProblemOfAFileIsReported) {
   EXPECT_EQ(h.world->scene_name(), "good");
 }
 
+TEST(SceneErrorsAll, AFileFullOfProblemsReportsAHundredAndCountsTheRest) {
+  static Reg reg;
+  // Three thousand objects, each with two problems.
+  std::string objs;
+  for (int i = 0; i < 3000; ++i) objs += std::string(i ? "," : "") + R"({"name":"x","colour":1,"components":[{"type":"nope"}]})";
+  std::string text = R"({"objects":[)" + objs + "],\"extra\":1}";
+  SceneBuild b = build_scene(*Harness(kGood).world, text, "big.json", true);
+  ASSERT_EQ(b.errors.size(), 101u);
+  EXPECT_EQ(b.errors[0], "big.json: /extra: unknown key \"extra\"");
+  EXPECT_EQ(b.errors[1], "big.json: /objects/0/colour: object \"x\": unknown key \"colour\"");
+  EXPECT_EQ(b.errors[100], "big.json: and 5901 more problems");
+}
 
 TEST(SceneErrorsAll, NestingTooDeepIsAnErrorNotACrash) {
   static Reg reg;

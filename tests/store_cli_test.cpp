@@ -112,7 +112,10 @@ TEST(StoreCli, ShowQuotesOddKeysAndValuesOnOneLineEach) {
   ASSERT_EQ(app.taman(app.args("store show"), out), 0) << out;
   EXPECT_NE(out.find("\"\"\tint\t-3\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\"f\"\tfloat\t0.7\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\"line\\x0abreak\"\tstring\t\"tab\\x09here \\\"q\\\"\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"line\\nbreak\"\tstring\t\"tab\\there \\\"q\\\"\"\n"), std::string::npos) << out;
+  // Reading leaves the folder as it was: no WAL, no shared-memory file.
+  EXPECT_FALSE(fs::exists(app.store + "-wal"));
+  EXPECT_FALSE(fs::exists(app.store + "-shm"));
 }
 
 TEST(StoreCli, ShowLeavesABadFileAloneAndClearMovesItAside) {

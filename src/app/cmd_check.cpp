@@ -1,6 +1,8 @@
 #include <iostream>
 
 #include "commands.h"
+#include "platform/files.h"
+#include "platform/link.h"
 #include "platform/scene_file.h"
 #include "register_all.h"
 
@@ -15,10 +17,9 @@ int cmd_check(const std::string& app_dir) {
     World w(app, store);
     for (const std::string& name : app.scene_order) {
       std::string path = app.scene_path(name);
-      bool ok = false;
-      std::string text = read_file(path, ok);
-      if (!ok) {
-        problems.push_back(path + ": cannot read the scene file (scene \"" + name + "\")");
+      std::string text, problem;
+      if (!read_app_file(app.dir, app.scenes.at(name), kMaxSceneFileBytes, "scene file", text, problem)) {
+        problems.push_back(one_line(path + ": " + problem + " (scene \"" + printable(name) + "\")"));
         continue;
       }
       SceneBuild b = build_scene(w, text, path, true);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "platform/files.h"
 #include "platform/link.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
@@ -71,7 +72,7 @@ bool prefill_store(const std::string& file, Store& store, std::string& err) {
     if (!v.is_object() || v.size() != 1) return err = file + ": " + key + ": expected {\"TYPE\": value}", false;
     const std::string& type = v.begin().key();
     const auto& x = v.begin().value();
-    if (type == "int" && x.is_number_integer() && x.get<int64_t>() >= INT32_MIN && x.get<int64_t>() <= INT32_MAX)
+    if (type == "int" && x.is_number_integer() && (x.is_number_unsigned() ? x.get<uint64_t>() <= INT32_MAX : x.get<int64_t>() >= INT32_MIN && x.get<int64_t>() <= INT32_MAX))
       values.push_back({it.key(), StoreType::Int, &x});
     else if (type == "float" && x.is_number())
       values.push_back({it.key(), StoreType::Float, &x});
@@ -90,15 +91,14 @@ bool prefill_store(const std::string& file, Store& store, std::string& err) {
 }
 
 bool load_script(const std::string& path, PlayScript& out, size_t* problems) {
-  bool ok = false;
-  std::string text = read_file(path, ok);
-  if (!ok) {
-    std::cerr << path << ": cannot read the play script\n";
+  std::string text, problem;
+  if (!read_regular_file(path, kMaxSceneFileBytes, "play script", text, problem)) {
+    std::cerr << one_line(path) << ": " << problem << "\n";
     if (problems) *problems = 1;
     return false;
   }
   std::vector<std::string> errors;
-  ok = parse_script(text, path, out, errors);
+  const bool ok = parse_script(text, path, out, errors);
   for (const auto& e : errors) std::cerr << e << "\n";
   if (problems) *problems = errors.size();
   return ok;

@@ -96,9 +96,9 @@ void puzzle_selesai::check(CheckCtx& ctx) const {
   const Object& o = object();
   for (size_t i = 0; i < o.child_count(); ++i)
     if (!o.child(i)->get<BoxCollider2D>())
-      ctx.error(*this, "", "child \"" + o.child(i)->path() + "\" has no box_collider_2d");
+      ctx.error(*this, "", "child \"" + printable(o.child(i)->path()) + "\" has no box_collider_2d");
   if (pindah_scene && !world().app().scenes.count(nama_scene))
-    ctx.error(*this, "nama_scene", "\"" + nama_scene + "\" is not a scene of this app");
+    ctx.error(*this, "nama_scene", "\"" + printable(nama_scene) + "\" is not a scene of this app");
 }
 
 void puzzle_selesai::update() {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "files.h"
+#include "json_text.h"
 #include "link.h"
 #include "scene_file.h"
 
@@ -77,22 +79,22 @@ void read_ads(const J& v, AdConfig& c, Err& err) {
 bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& errors) {
   namespace fs = std::filesystem;
   std::string file = (fs::path(dir) / "app.json").string();
-  bool ok = false;
-  std::string text = read_file(file, ok);
-  if (!ok) {
-    errors.push_back(file + ": cannot read the app file");
+  std::string text, problem;
+  if (!read_app_file(dir, "app.json", kMaxSceneFileBytes, "app file", text, problem)) {
+    errors.push_back(one_line(file + ": " + problem));
     return false;
   }
   // Ordered, so that scene_order keeps the order of app.json.
   nlohmann::ordered_json j;
-  try {
-    j = nlohmann::ordered_json::parse(text);
-  } catch (const nlohmann::ordered_json::parse_error& e) {
-    errors.push_back(file + ": invalid JSON: " + e.what());
+  std::string bad_json;
+  if (!parse_json_text(text, file, j, bad_json)) {
+    errors.push_back(std::move(bad_json));
     return false;
   }
   size_t before = errors.size();
-  auto err = [&](const std::string& ptr, const std::string& what) { errors.push_back(file + ": " + ptr + ": " + what); };
+  auto err = [&](const std::string& ptr, const std::string& what) {
+    errors.push_back(one_line(file + ": " + ptr + ": " + what));
+  };
   if (!j.is_object()) {
     err("", "expected an object");
     return false;
@@ -104,7 +106,7 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
     const auto& v = it.value();
     if (k == "id" || k == "title" || k == "first_scene" || k == "store_file") {
       if (!v.is_string()) {
-        err("/" + k, "expected a string");
+        err("/" + pointer_token(k), "expected a string");
         continue;
       }
       std::string s = v.get<std::string>();
@@ -119,13 +121,13 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
       }
       for (auto s = v.begin(); s != v.end(); ++s) {
         if (!s->is_string()) {
-          err("/scenes/" + s.key(), "expected a file name");
+          err("/scenes/" + pointer_token(s.key()), "expected a file name");
           continue;
         }
         fs::path p(s->get<std::string>());
         // Scene files stay inside the app folder.
         if (p.is_absolute() || p.lexically_normal().string().rfind("..", 0) == 0) {
-          err("/scenes/" + s.key(), "the scene file must lie inside the app folder");
+          err("/scenes/" + pointer_token(s.key()), "the scene file must lie inside the app folder");
           continue;
         }
         out.scenes[s.key()] = p.lexically_normal().string();
@@ -134,7 +136,7 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
     } else if (k == "ads") {
       read_ads(v, out.ads, err);
     } else if (k != "$schema" && k != "comment") {
-      err("/" + k, "unknown key \"" + printable(k) + "\"");
+      err("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
     }
   }
   if (out.id.empty()) err("/id", "the app needs an id");
@@ -143,7 +145,7 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
   if (fs::path(out.store_file).has_parent_path() || out.store_file.empty() || out.store_file == "..")
     err("/store_file", "the store file name must be a plain file name");
   if (out.first_scene.empty()) err("/first_scene", "the app needs a first scene");
-  else if (!out.scenes.count(out.first_scene)) err("/first_scene", "\"" + out.first_scene + "\" is not in scenes");
+  else if (!out.scenes.count(out.first_scene)) err("/first_scene", "\"" + printable(out.first_scene) + "\" is not in scenes");
   return errors.size() == before;
 }
 

@@ -116,7 +116,7 @@ class Runner {
   }
 
   void fail(const std::string& what) {
-    failures_.push_back(s_.file + ":" + std::to_string(line_->line) + ": " + what);
+    failures_.push_back(one_line(s_.file + ":" + std::to_string(line_->line) + ": " + what));
     if (h_.say) h_.say("FAILED " + failures_.back());
   }
   void frame() {

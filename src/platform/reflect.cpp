@@ -1,5 +1,8 @@
 #include "reflect.h"
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "component.h"
@@ -53,7 +56,28 @@ bool is_array(const json& j) { return j.is_array(); }
 bool is_object(const json& j) { return j.is_object(); }
 bool get_bool(const json& j) { return j.get<bool>(); }
 long long get_int(const json& j) {
+  if (j.is_number_unsigned()) {
+    auto u = j.get<unsigned long long>();
+    return u > static_cast<unsigned long long>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(u);
+  }
   return j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>());
+}
+bool get_int_in(const json& j, long long lo, long long hi, long long& out, LoadCtx& ctx) {
+  if (!is_int(j)) return ctx.error("expected a whole number, got " + type_name(j)), false;
+  const long long x = get_int(j);
+  if (x < lo || x > hi)
+    return ctx.error("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
+                     j.dump()),
+           false;
+  out = x;
+  return true;
+}
+bool get_float(const json& j, float& out, LoadCtx& ctx) {
+  const double d = j.get<double>();
+  if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+    return ctx.error("expected a number from -3.4e38 to 3.4e38, got " + j.dump()), false;
+  out = static_cast<float>(d);
+  return true;
 }
 double get_number(const json& j) { return j.get<double>(); }
 const std::string& get_string(const json& j) { return j.get_ref<const std::string&>(); }
@@ -90,7 +114,11 @@ bool load_floats(const json& j, float* out, size_t min, size_t max, const char* 
       ctx.error(std::string("expected ") + what + "; entry " + std::to_string(i) + " is " + jv::type_name(j[i]));
       return false;
     }
-    out[i] = static_cast<float>(j[i].get<double>());
+    std::string base = ctx.sub;
+    ctx.sub += "/" + std::to_string(i);
+    const bool ok = jv::get_float(j[i], out[i], ctx);
+    ctx.sub = base;
+    if (!ok) return false;
   }
   return true;
 }
@@ -186,14 +214,20 @@ bool load_binding(const json& j, Binding& out, LoadCtx& ctx) {
       if (!has || !a->is_boolean()) return bad();
       arg = a->get<bool>();
       break;
-    case ArgKind::Int:
+    case ArgKind::Int: {
       if (!has || !jv::is_int(*a)) return bad();
-      arg = static_cast<int>(jv::get_int(*a));
+      long long x;
+      if (!jv::get_int_in(*a, INT32_MIN, INT32_MAX, x, ctx)) return false;
+      arg = static_cast<int>(x);
       break;
-    case ArgKind::Float:
+    }
+    case ArgKind::Float: {
       if (!has || !a->is_number()) return bad();
-      arg = static_cast<float>(a->get<double>());
+      float f;
+      if (!jv::get_float(*a, f, ctx)) return false;
+      arg = f;
       break;
+    }
     case ArgKind::String:
       if (!has || !a->is_string()) return bad();
       arg = a->get<std::string>();

@@ -14,6 +14,7 @@
 
 #include "handle.h"
 #include "hooks.h"
+#include "link.h"
 #include "math.h"
 
 namespace taman {
@@ -69,8 +70,13 @@ bool is_string(const json&);
 bool is_array(const json&);
 bool is_object(const json&);
 bool get_bool(const json&);
+// A whole number; one beyond the range of long long reads as its nearest end.
 long long get_int(const json&);
+// Reads a whole number in [lo, hi]; otherwise reports, with the range, and is false.
+bool get_int_in(const json&, long long lo, long long hi, long long& out, LoadCtx& ctx);
 double get_number(const json&);
+// Reads a number that a float holds (beyond ±3.4e38 it does not); else reports.
+bool get_float(const json&, float& out, LoadCtx& ctx);
 const std::string& get_string(const json&);
 size_t size(const json&);
 const json& at(const json&, size_t);
@@ -135,9 +141,8 @@ template <>
 struct FieldTraits<int> {
   static constexpr Kind kind = Kind::Int;
   static bool load(const json& j, int& v, LoadCtx& c) {
-    if (!jv::is_int(j)) return c.error("expected a whole number, got " + jv::type_name(j)), false;
-    long long x = jv::get_int(j);
-    if (x < INT32_MIN || x > INT32_MAX) return c.error("number out of range for an int"), false;
+    long long x;
+    if (!jv::get_int_in(j, INT32_MIN, INT32_MAX, x, c)) return false;
     v = static_cast<int>(x);
     return true;
   }
@@ -149,8 +154,7 @@ struct FieldTraits<float> {
   static constexpr Kind kind = Kind::Float;
   static bool load(const json& j, float& v, LoadCtx& c) {
     if (!jv::is_number(j)) return c.error("expected a number, got " + jv::type_name(j)), false;
-    v = static_cast<float>(jv::get_number(j));
-    return true;
+    return jv::get_float(j, v, c);
   }
   static json save(const float& v) { return jv::make_float(v); }
   static void copy(float& d, const float& s, const CopyCtx&) { d = s; }
@@ -211,10 +215,12 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         if (jv::get_string(j) == n.name) return v = static_cast<E>(n.value), true;
       std::string names;
       for (const auto& n : enum_names(E{})) names += std::string(names.empty() ? "" : ", ") + n.name;
-      return c.error("unknown name \"" + jv::get_string(j) + "\"; expected one of " + names), false;
+      return c.error("unknown name \"" + printable(jv::get_string(j)) + "\"; expected one of " + names), false;
     }
     if (jv::is_int(j)) {  // a stored value with no name (an unset field) is kept as it is
-      v = static_cast<E>(jv::get_int(j));
+      long long x;
+      if (!jv::get_int_in(j, INT32_MIN, INT32_MAX, x, c)) return false;
+      v = static_cast<E>(x);
       return true;
     }
     return c.error("expected a name, got " + jv::type_name(j)), false;

@@ -1,41 +1,26 @@
 #include "scene_file.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string_view>
 #include <unordered_map>
 
+#include "files.h"
+#include "json_text.h"
 #include "link.h"
 #include "registry.h"
 #include "world.h"
 
 namespace taman {
 
-std::string read_file(const std::string& path, bool& ok) {
-  std::ifstream f(path, std::ios::binary);
-  ok = bool(f);
-  if (!ok) return {};
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 namespace {
-
-std::string escape_pointer(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
 
 // A component entry waiting for its field values. Its JSON pointer is made
 // only when a problem is reported: object pointer + "/components/" + index.
 constexpr int kMaxDepth = 200;  // levels of objects in a scene file
+// Problems reported per file; the rest are counted in one last line, so a
+// file full of errors costs memory and output in proportion to the limit.
+constexpr size_t kMaxProblems = 100;
+constexpr int kMaxLayer = 31;  // layers are the bits of a 32-bit mask
 
 struct Pending {
   Component* comp;
@@ -51,19 +36,32 @@ class Loader : public LoadCtx, public CheckCtx {
 
   // The error context: where we are (object pointer, component index, key or
   // field name) is kept as parts and joined only here.
-  void error(const std::string& what) override { errors.push_back(located(what)); }
-  // The problem's line: file, JSON pointer, object path, component, field.
+  void error(const std::string& what) override {
+    if (room()) errors.push_back(located(what));
+  }
+  // The problem's line: file, JSON pointer, object path, component, field;
+  // every piece of content in it escaped.
   std::string located(const std::string& what) {
     std::string line = file_ + ": " + (base_ >= 0 ? pointer_of(uint32_t(base_)) : std::string());
     if (comp_index_ >= 0) line += "/components/" + std::to_string(comp_index_);
-    if (!key_.empty()) line += "/" + escape_pointer(key_);
-    if (!field_.empty()) line += "/" + escape_pointer(field_);
+    if (!key_.empty()) line += "/" + pointer_token(key_);
+    if (!field_.empty()) line += "/" + pointer_token(field_);
     line += sub + ": ";
     if (obj_) line += "object \"" + printable(obj_->path()) + "\"";
     if (comp_) line += ", component " + *comp_;
     if (!field_.empty()) line += ", field " + std::string(field_);
     line += ": " + what;
-    return line;
+    return one_line(line);
+  }
+  // A problem of the file as a whole, at `pointer`.
+  void file_error(const std::string& pointer, const std::string& what) {
+    if (room()) top_errors.push_back(one_line(file_ + ": " + pointer + ": " + what));
+  }
+  // Whether another problem line may be kept; counts the ones that may not.
+  bool room() {
+    if (top_errors.size() + errors.size() < kMaxProblems) return true;
+    ++more;
+    return false;
   }
   void error(const Component& c, const std::string& field, const std::string& what) override {
     at(c, field);
@@ -71,7 +69,8 @@ class Loader : public LoadCtx, public CheckCtx {
   }
   void warning(const Component& c, const std::string& field, const std::string& what) override {
     at(c, field);
-    warnings.push_back(located("warning: " + what));
+    if (warnings.size() < kMaxProblems) warnings.push_back(located("warning: " + what));
+    else ++more_warnings;
   }
   void at(const Component& c, const std::string& field) {
     base_ = -1;
@@ -84,8 +83,10 @@ class Loader : public LoadCtx, public CheckCtx {
     obj_ = &c.object();
     comp_ = &c.type().name;
     key_ = {};
-    field_ = field;
-    sub.clear();
+    // A list entry comes as "list/2": the field, then the entry's pointer.
+    const size_t slash = field.find('/');
+    field_ = std::string_view(field).substr(0, slash);
+    sub = slash == std::string::npos ? std::string() : field.substr(slash);
   }
   Object* resolve(const std::string& id) override {
     auto it = ids_.find(id);
@@ -132,8 +133,8 @@ class Loader : public LoadCtx, public CheckCtx {
         if (!v.is_string()) error("expected a string, got " + jv::type_name(v));
         else o->set_tag(v.get<std::string>());
       } else if (k == "layer") {
-        if (!v.is_number_integer()) error("expected a whole number, got " + jv::type_name(v));
-        else o->set_layer(v.get<int>());
+        long long layer;
+        if (jv::get_int_in(v, 0, kMaxLayer, layer, *this)) o->set_layer(int(layer));
       } else if (k == "active") {
         if (!v.is_boolean()) error("expected true or false, got " + jv::type_name(v));
         else o->active_self_for_build(v.get<bool>());
@@ -217,7 +218,10 @@ class Loader : public LoadCtx, public CheckCtx {
     for (const Pending& p : pending_) p.comp->check(*this);
   }
 
-  std::vector<std::string> errors, warnings;
+  std::vector<std::string> top_errors;  // of the file's own keys
+  std::vector<std::string> errors;      // of objects and components
+  std::vector<std::string> warnings;
+  size_t more = 0, more_warnings = 0;   // problems and warnings past the limit
   std::vector<Object*> roots;
 
  private:
@@ -258,56 +262,42 @@ class Loader : public LoadCtx, public CheckCtx {
   std::vector<Pending> pending_;
 };
 
-std::string parse_error_line(const std::string& file, const std::string& text, const json::parse_error& e) {
-  size_t byte = e.byte > 0 ? e.byte - 1 : 0;
-  size_t line = 1, col = 1;
-  for (size_t i = 0; i < byte && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 1;
-    } else {
-      ++col;
-    }
-  }
-  std::string msg = e.what();
-  if (auto p = msg.find("parse error"); p != std::string::npos) msg = msg.substr(p);
-  return file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": invalid JSON: " + msg;
-}
-
 }  // namespace
 
 SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks) {
   SceneBuild out;
   json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    out.errors.push_back(parse_error_line(file, text, e));
+  std::string bad_json;
+  if (!parse_json_text(text, file, doc, bad_json)) {
+    out.errors.push_back(std::move(bad_json));
     return out;
   }
   Loader L(w, file);
   if (!doc.is_object()) {
-    L.sub.clear();
-    out.errors.push_back(file + ": : a scene file holds a JSON object with an \"objects\" list");
+    out.errors.push_back(one_line(file) + ": : a scene file holds a JSON object with an \"objects\" list");
     return out;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
     const std::string& k = it.key();
     if (k == "objects") {
       if (!it->is_array()) {
-        out.errors.push_back(file + ": /objects: expected a list, got " + jv::type_name(*it));
+        L.file_error("/objects", "expected a list, got " + jv::type_name(*it));
         continue;
       }
       for (size_t i = 0; i < it->size(); ++i)
         if (Object* o = L.build_object((*it)[i], -1, uint32_t(i), nullptr)) L.roots.push_back(o);
     } else if (k != "$schema" && k != "comment" && k != "$comment") {
-      out.errors.push_back(file + ": /" + escape_pointer(k) + ": unknown key \"" + printable(k) + "\"");
+      L.file_error("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
     }
   }
   L.load_fields();
   L.check_required(run_checks);
-  out.errors.insert(out.errors.end(), L.errors.begin(), L.errors.end());
+  out.errors = std::move(L.top_errors);
+  out.errors.insert(out.errors.end(), std::make_move_iterator(L.errors.begin()), std::make_move_iterator(L.errors.end()));
+  if (L.more > 0) out.errors.push_back(one_line(file) + ": and " + std::to_string(L.more) + " more problems");
   out.warnings = std::move(L.warnings);
+  if (L.more_warnings > 0)
+    out.warnings.push_back(one_line(file) + ": and " + std::to_string(L.more_warnings) + " more warnings");
   if (!out.errors.empty()) {
     w.discard_staged(L.roots);
     return out;
@@ -359,10 +349,10 @@ bool World::load_scene_now(const std::string& name) {
     log("scene \"" + printable(name) + "\" is not a scene of this app; staying in \"" + scene_name_ + "\"");
     return false;
   }
-  bool ok = false;
-  std::string text = read_file(path, ok);
-  if (!ok) {
-    log(path + ": cannot read the scene file");
+  std::string text, problem;
+  if (!read_app_file(app_.dir, app_.scenes.at(name), kMaxSceneFileBytes, "scene file", text, problem)) {
+    log(one_line(path) + ": " + problem);
+    log("scene \"" + printable(name) + "\" was not loaded; staying in \"" + scene_name_ + "\"");
     return false;
   }
   return load_scene_text(name, text, path);

@@ -18,6 +18,4 @@ struct SceneBuild {
 // Parses and builds a scene into staged objects. With errors, nothing is kept.
 SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks);
 
-std::string read_file(const std::string& path, bool& ok);
-
 }  // namespace taman

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -412,9 +413,37 @@ std::unique_ptr<StoreBackend> open_store_file(const std::string& path, std::func
   return nullptr;
 }
 
+namespace {
+// A file name as the path of a "file:" URI.
+std::string uri_path(const std::string& path) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr("/-._~", c)) {
+      out += char(c);
+    } else {
+      out += '%';
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    }
+  }
+  return out;
+}
+}  // namespace
+
 bool read_store_file(const std::string& path, std::map<std::string, StoreValue>& out, std::string& why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return why = std::strerror(errno), false;
+  if (!S_ISREG(st.st_mode)) return why = "it is not a regular file", false;
+  // With no WAL beside it, every commit is in the file itself: it is read as
+  // immutable, which makes no -wal or -shm file. Otherwise the WAL must be read
+  // too, through the usual read-only connection.
+  std::error_code ec;
+  const bool journals = fs::exists(path + "-wal", ec) || fs::exists(path + "-shm", ec);
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  int rc = journals ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
+                    : sqlite3_open_v2(("file:" + uri_path(path) + "?immutable=1").c_str(), &db,
+                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     why = errmsg(db, rc);
     sqlite3_close_v2(db);

@@ -26,7 +26,7 @@ void check_key_type(const Component& c, CheckCtx& ctx, const std::string& field,
   const SettingsKey* k = find_settings_key(key.c_str());
   if (k && k->type != used)
     ctx.error(c, field,
-              std::string("\"") + key + "\" is a " + store_type_name(k->type) + " key, used here as " +
+              std::string("\"") + printable(key) + "\" is a " + store_type_name(k->type) + " key, used here as " +
                   store_type_name(used));
 }
 

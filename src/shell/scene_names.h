@@ -17,7 +17,7 @@ inline void check_scene_name(CheckCtx& ctx, const Component& c, const char* fiel
   }
   const AppInfo& app = c.world().app();
   if (app.scenes.find(name) == app.scenes.end())
-    ctx.error(c, field, "\"" + name + "\" is not a scene of this app");
+    ctx.error(c, field, "\"" + printable(name) + "\" is not a scene of this app");
 }
 
 }  // namespace taman::shell

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/files.h"
 #include "platform/link.h"
 #include "sdl_player.h"
 
@@ -60,8 +61,13 @@ Mix_Chunk* Audio::chunk(const std::string& clip) {
   if (!safe_clip(clip)) {
     world_->log("sound \"" + printable(clip) + "\" is not a file name inside the app's sounds folder");
   } else {
-    c = Mix_LoadWAV((dir_ + "/" + clip).c_str());  // WAV and OGG alike
-    if (!c) world_->log("sound \"" + printable(clip) + "\" cannot be read (" + Mix_GetError() + ")");
+    std::string data, problem;
+    if (!read_app_file(dir_, clip, kMaxMediaFileBytes, "sound file", data, problem)) {
+      world_->log("sound \"" + printable(clip) + "\": " + problem);
+    } else {
+      c = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.data(), int(data.size())), 1);  // WAV and OGG alike
+      if (!c) world_->log("sound \"" + printable(clip) + "\" cannot be read (" + Mix_GetError() + ")");
+    }
   }
   chunks_[clip] = c;
   return c;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/camera.h"
+#include "platform/files.h"
 #include "platform/font.h"
 #include "platform/link.h"
 #include "platform/physics2d.h"
@@ -122,13 +123,17 @@ SDL_Texture* Player::image(const std::string& file) {
   if (!safe_name(file)) {
     world_->log("image \"" + printable(file) + "\" is not a file name inside the app's images folder; drawing its shape");
   } else {
-    std::string path = images_dir_ + "/" + file;
-    t = IMG_LoadTexture(renderer_, path.c_str());
-    if (t) {
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    std::string data, problem;
+    if (!read_app_file(images_dir_, file, kMaxMediaFileBytes, "picture", data, problem)) {
+      world_->log("image \"" + printable(file) + "\": " + problem + "; drawing its shape");
     } else {
-      world_->log("image \"" + printable(file) + "\" cannot be read (" + IMG_GetError() + "); drawing its shape");
+      t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(data.data(), int(data.size())), 1);
+      if (t) {
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+      } else {
+        world_->log("image \"" + printable(file) + "\" cannot be read (" + IMG_GetError() + "); drawing its shape");
+      }
     }
   }
   images_[file] = t;
