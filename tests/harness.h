@@ -2,6 +2,7 @@
 // A headless world built from scene text, for tests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +32,9 @@ class Harness {
  public:
   // An app of one scene named "s".
   explicit Harness(const std::string& scene, WorldOptions opt = {}) : Harness(Scenes{{"s", scene}}, "s", opt) {}
-  explicit Harness(std::map<std::string, std::string> scenes, std::string first = "", WorldOptions opt = {})
+  // `edit_app` may change the app's description (app.json) before the world is made.
+  explicit Harness(std::map<std::string, std::string> scenes, std::string first = "", WorldOptions opt = {},
+                   const std::function<void(AppInfo&)>& edit_app = {})
       : scenes_(std::move(scenes)) {
     register_all();
     AppInfo app;
@@ -42,6 +45,7 @@ class Harness {
       app.scene_order.push_back(n);
     }
     app.first_scene = first.empty() ? scenes_.begin()->first : first;
+    if (edit_app) edit_app(app);
     store = std::make_unique<Store>();
     world = std::make_unique<World>(app, *store, opt);
     services = std::make_unique<HeadlessServices>(*world);

@@ -23,49 +23,104 @@ class RecordingDevice : public HeadlessDevice {
   void open_url(const std::string& url) override { opened.push_back(url); }
 };
 
-const std::string kHostile[] = {
-    "",
-    "file:///etc/passwd",
-    "FILE:///etc/passwd",
-    "javascript:alert(1)",
-    "JavaScript:alert(1)",
-    "intent://scan/#Intent;scheme=zxing;end",
-    "market://details?id=taman",
-    "taman-app://open",
-    "data:text/html,<script>alert(1)</script>",
-    "ftp://example.com/",
-    "example.com",
-    "-https://example.com",
-    "--help",
-    " https://example.com",
-    "\thttps://example.com",
-    "\nhttps://example.com",
-    "https://example.com/\r\nX-Injected: 1",
-    "https://example.com/\n--new-window",
-    std::string("https://example.com/\0evil", 25),
-    "mailto:a@example.com\r\nbcc:b@example.com",
-    "https://example.com/\x7f",
-    "https://example.com/\xc2\x85next-line",
-    "http:example.com",
-    "https:/example.com",
+// Hostile and odd addresses, each either refused by the engine or handed to
+// the device exactly as written.
+struct Address {
+  std::string url;
+  bool refused;
+};
+const std::string kLong = "https://example.com/" + std::string(4000, 'a');
+const Address kAddresses[] = {
+    // Schemes other than http, https and mailto.
+    {"file:///etc/passwd", true},
+    {"FILE:///etc/passwd", true},
+    {"file://localhost/etc/shadow", true},
+    {"javascript:alert(1)", true},
+    {"JavaScript:alert(1)", true},
+    {"vbscript:msgbox(1)", true},
+    {"intent://scan/#Intent;scheme=zxing;end", true},
+    {"intent:#Intent;action=android.intent.action.CALL;end", true},
+    {"market://details?id=taman", true},
+    {"taman-app://open", true},
+    {"data:text/html,<script>alert(1)</script>", true},
+    {"data:text/html;base64,PHNjcmlwdD4=", true},
+    {"ftp://example.com/", true},
+    {"tel:+620000000", true},
+    {"sms:+620000000", true},
+    {"ssh://example.com", true},
+    {"smb://example.com/share", true},
+    {"jar:file:///x.jar!/y", true},
+    {"view-source:https://example.com", true},
+    {"about:blank", true},
+    {"ht tp://example.com", true},
+    // No scheme, or a malformed web address.
+    {"", true},
+    {"example.com", true},
+    {"//example.com", true},
+    {"https", true},
+    {":", true},
+    {"http:example.com", true},
+    {"https:/example.com", true},
+    // Leading dashes and whitespace, which an opener could read as options.
+    {"-https://example.com", true},
+    {"--help", true},
+    {"-a", true},
+    {" https://example.com", true},
+    {"\thttps://example.com", true},
+    {"\xc2\xa0https://example.com", true},
+    {"\xe2\x80\xaehttps://example.com", true},  // right-to-left override before the scheme
+    // Control characters and newlines anywhere.
+    {"\nhttps://example.com", true},
+    {"java\tscript:alert(1)", true},
+    {"https://example.com/\r\nX-Injected: 1", true},
+    {"https://example.com/\n--new-window", true},
+    {std::string("https://example.com/\0evil", 25), true},
+    {"https://example.com/\x7f", true},
+    {"https://example.com/\x08", true},
+    {"https://example.com/\xc2\x85next-line", true},
+    {"\x1b]8;;https://example.com\x07", true},
+    {"mailto:a@example.com\r\nbcc:b@example.com", true},
+    {"mailto:a@example.com\nbcc:b@example.com", true},
+    // Mail attachments, which mail programs have filled from local files.
+    {"mailto:a@example.com?attach=/etc/passwd", true},
+    {"mailto:a@example.com?subject=x&attachment=~/.ssh/id_rsa", true},
+    {"MAILTO:a@example.com?ATTACH=/etc/passwd", true},
+    {"mailto:a@example.com?%61ttach=/etc/passwd", true},
+    {"mailto:?attach=file:///etc/passwd", true},
+    {"mailto:a@example.com?body=x;attach=/etc/passwd", true},
+    // Odd but openable: handed over unchanged, as one argument.
+    {"https://example.com", false},
+    {"http://example.com/path?q=a b&c=d#frag", false},
+    {"HTTPS://EXAMPLE.COM/UPPER", false},
+    {"https://example.com/'quoted' \"twice\" $(touch x) `touch x` ; touch x | touch x && touch x > x", false},
+    {"https://user:secret@example.com/", false},
+    {"https://google.com@evil.example/", false},
+    {"https://ex\xd0\xb0mple.com/", false},  // a Cyrillic a
+    {"https://xn--exmple-cua.com/", false},
+    {"https://contoh.id/ünïcødé/日本語", false},
+    {"http://[::1]:8080/", false},
+    {"https://example.com/%0d%0aX-Injected:%201", false},
+    {kLong, false},
+    {"mailto:guru@example.com?subject=Halo Bu Guru&body=Nama saya Budi, kelas 2", false},
+    {"mailto:guru@example.com", false},
+    {"mailto:-oProxyCommand=x@example.com", false},
+    {"mailto:a@example.com?subject=attach&body=attachment", false},
 };
 
-const std::string kAllowed[] = {
-    "https://example.com",
-    "http://example.com/path?q=a b&c=d#frag",
-    "HTTPS://EXAMPLE.COM/UPPER",
-    "https://example.com/'quoted' \"twice\" $(touch x) `y` ; | & > <",
-    "mailto:guru@example.com?subject=Halo Bu Guru&body=Nama saya Budi, kelas 2",
-    "mailto:guru@example.com",
-    "https://contoh.id/ünïcødé/日本語",
-};
+std::vector<std::string> addresses(bool refused) {
+  std::vector<std::string> out;
+  for (const Address& a : kAddresses)
+    if (a.refused == refused) out.push_back(a.url);
+  return out;
+}
 
 TEST(ServicesLink, HostileAddressesAreRefusedWithOneLogLine) {
   Harness h(R"({"objects":[]})");
   RecordingDevice dev;
   h.use_device(&dev);
   h.start();
-  for (const std::string& url : kHostile) {
+  EXPECT_GE(std::size(kAddresses), 50u);
+  for (const std::string& url : addresses(true)) {
     SCOPED_TRACE(printable(url));
     const size_t logs = h.log_lines().size();
     EXPECT_FALSE(h.world->open_link(url));
@@ -84,11 +139,11 @@ TEST(ServicesLink, AllowedAddressesPassUnchanged) {
   RecordingDevice dev;
   h.use_device(&dev);
   h.start();
-  for (const std::string& url : kAllowed) {
+  for (const std::string& url : addresses(false)) {
     EXPECT_TRUE(h.world->open_link(url)) << url;
     EXPECT_TRUE(h.world->trace().has("link", url)) << url;
   }
-  EXPECT_EQ(dev.opened, std::vector<std::string>(std::begin(kAllowed), std::end(kAllowed)));
+  EXPECT_EQ(dev.opened, addresses(false));
   EXPECT_TRUE(h.log_lines().empty());
   h.use_device(nullptr);
 }
@@ -135,7 +190,7 @@ TEST(ServicesLink, TheOpenerGetsTheAddressAsOneArgumentWithoutAShell) {
   // Run from the fake's folder: a shell would create "x" there for `$(touch x)`.
   const fs::path here = fs::current_path();
   fs::current_path(fake.dir);
-  for (const std::string& url : kAllowed) EXPECT_EQ(fake.run(url), std::vector<std::string>{url});
+  for (const std::string& url : addresses(false)) EXPECT_EQ(fake.run(url), std::vector<std::string>{url});
   fs::current_path(here);
   EXPECT_FALSE(fs::exists(fake.canary));
 }

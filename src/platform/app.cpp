@@ -135,6 +135,20 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
       }
     } else if (k == "ads") {
       read_ads(v, out.ads, err);
+    } else if (k == "publisher") {
+      if (!v.is_object()) {
+        err("/publisher", "expected an object with \"credit\" and \"web\" strings");
+        continue;
+      }
+      for (auto p = v.begin(); p != v.end(); ++p) {
+        if (p.key() != "credit" && p.key() != "web") {
+          err("/publisher/" + p.key(), "unknown key \"" + printable(p.key()) + "\"");
+        } else if (!p->is_string()) {
+          err("/publisher/" + p.key(), "expected a string");
+        } else {
+          (p.key() == "credit" ? out.publisher_credit : out.publisher_web) = p->get<std::string>();
+        }
+      }
     } else if (k != "$schema" && k != "comment") {
       err("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
     }

@@ -19,6 +19,9 @@ struct AppInfo {
   std::map<std::string, std::string> scenes;  // name -> file, relative to dir
   std::vector<std::string> scene_order;       // as listed in app.json
   AdConfig ads;                               // the simulated ad service ("ads")
+  // The publisher's credit line and web address ("publisher": {"credit", "web"}),
+  // shown by the partner row of the credits list.
+  std::string publisher_credit, publisher_web;
   std::string scene_path(const std::string& name) const;  // empty if no such scene
 };
 

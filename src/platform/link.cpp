@@ -11,6 +11,45 @@ extern char** environ;
 
 namespace taman {
 
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = char(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Whether a mailto address asks for an attachment: a header named "attach" or
+// "attachment" in any letter case, also percent-encoded. Mail programs have
+// attached local files named by such a header.
+bool mail_attaches(std::string_view rest) {
+  size_t q = rest.find('?');
+  if (q == std::string_view::npos) return false;
+  std::string_view headers = rest.substr(q + 1);
+  size_t i = 0;
+  while (i <= headers.size()) {
+    size_t amp = headers.find_first_of("&;", i);
+    if (amp == std::string_view::npos) amp = headers.size();
+    std::string_view h = headers.substr(i, amp - i);
+    std::string name;
+    for (size_t k = 0; k < h.size() && h[k] != '='; ++k) {
+      char c = h[k];
+      if (c == '%' && k + 2 < h.size() && hex_value(h[k + 1]) >= 0 && hex_value(h[k + 2]) >= 0) {
+        c = char(hex_value(h[k + 1]) * 16 + hex_value(h[k + 2]));
+        k += 2;
+      }
+      name += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    while (!name.empty() && (name.back() == ' ' || name.back() == '+')) name.pop_back();
+    while (!name.empty() && (name.front() == ' ' || name.front() == '+')) name.erase(0, 1);
+    if (name == "attach" || name == "attachment") return true;
+    i = amp + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string link_refusal(std::string_view url) {
   if (url.empty()) return "empty address";
   unsigned char first = static_cast<unsigned char>(url[0]);
@@ -28,7 +67,10 @@ std::string link_refusal(std::string_view url) {
   if (colon == std::string_view::npos) return "no scheme";
   std::string scheme;
   for (char c : url.substr(0, colon)) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (scheme == "mailto") return {};
+  if (scheme == "mailto") {
+    if (mail_attaches(url.substr(colon + 1))) return "a mail attachment";
+    return {};
+  }
   if (scheme == "http" || scheme == "https") {
     if (url.substr(colon + 1, 2) != "//") return "malformed web address";
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 // Which addresses may be handed to the desktop's opener: http, https and
-// mailto only, with no leading '-' or whitespace and no control characters.
+// mailto only, with no leading '-' or whitespace and no control characters,
+// and no mailto address that asks for an attachment.
 #include <string>
 #include <string_view>
 #include <vector>
