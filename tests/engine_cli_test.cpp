@@ -64,6 +64,16 @@ TEST(Cli, CheckPassesTheDemoApp) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST(Cli, PlayTakesAScreenSize) {
+  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  EXPECT_EQ(run("play " + demo + " --size 800x600 --frames 1 --quiet").status, 0);
+  for (const char* bad : {"800", "800x", "x600", "0x600", "800x600x2", "-800x600", "99999x600"}) {
+    Output r = run("play " + demo + " --size " + bad + " --quiet");
+    EXPECT_EQ(r.status, 2) << bad;
+    EXPECT_EQ(r.out, "--size takes WxH, for example 1280x720\n") << bad;
+  }
+}
+
 TEST(Cli, SchemaIsJsonListingEveryRegisteredComponent) {
   Output r = run("schema");
   ASSERT_EQ(r.status, 0);

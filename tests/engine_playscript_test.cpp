@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "platform/registry.h"
 
 namespace taman::test {
 namespace {
@@ -38,6 +39,16 @@ TEST(PlayScript, CommandsRunTheirFramesAndMoveThePointer) {
       {"hop 1 2", 0, 0, 0, "script:1: unknown command \"hop\""},
       {"say \"open", 0, 0, 0, "script:1: unclosed quote"},
       {"expect scene \"elsewhere\"", 0, 0, 0, "script:1: expected scene \"elsewhere\", got \"s\""},
+      {"touch 1 began \"A\"\ntouch 2 began 5 6\ntouch 1 ended \"A\"\nwait 1f", 2, 0, 0, ""},
+      {"touch 1 began \"A\"\nsay x\ntouch 1 ended \"A\"", 2, 0, 0, ""},
+      {"touch 1 lifted 5 6", 0, 0, 0,
+       "script:1: the touch phase is began, moved, stationary, ended or cancelled, not \"lifted\""},
+      {"touch one began 5 6", 0, 0, 0, "script:1: touch takes ID PHASE POINT; the id is a whole number"},
+      {"touch 1 began \"A\" 6", 0, 0, 0, "script:1: touch takes ID PHASE POINT, the point a name or X Y"},
+      {"touch 1 began", 0, 0, 0, "script:1: touch takes 3 to 4 arguments"},
+      {"screen 1024x768", 0, 0, 0, ""},
+      {"screen 1024x", 0, 0, 0, "script:1: screen takes WxH, for example 1024x768"},
+      {"screen 0x768", 0, 0, 0, "script:1: screen takes WxH, for example 1024x768"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -168,6 +179,62 @@ TEST(PlayScript, QuittingEarlyAndLoadsOfUnknownScenesFail) {
     h.start();
     EXPECT_EQ(h.play(c.script), c.failures);
   }
+}
+
+// Writes down the touches each frame sees.
+std::vector<std::string> g_seen;
+class TouchProbe : public Component {
+ public:
+  static void declare(Decl<TouchProbe>&) {}
+  void update() override {
+    std::string line;
+    for (const Touch& t : world().input().touches)
+      line += std::to_string(t.id) + ":" + touch_phase_name(t.phase) + "@" + std::to_string(int(t.position.x)) + "," +
+              std::to_string(int(t.position.y)) + " ";
+    g_seen.push_back(line);
+  }
+};
+
+// Touch lines in a row are one frame; afterwards a lifted finger is gone and
+// a held one stands still until a line moves it.
+TEST(PlayScript, TouchLinesMakeFramesOfSeveralFingers) {
+  register_all();
+  registry().add<TouchProbe>("touch_probe");
+  Harness h(R"({"objects":[
+    {"name":"Main Camera","position":[0,0,-10],"components":[{"type":"camera","size":5}]},
+    {"name":"A","position":[-2,0,0],"components":[{"type":"touch_probe"}]}]})");
+  h.start();
+  g_seen.clear();
+  auto fails = h.play(
+      "touch 1 began \"A\"\n"
+      "touch 7 began 10 20\n"
+      "wait 1f\n"
+      "touch 7 moved 30 40\n"
+      "touch 1 ended \"A\"\n"
+      "touch 7 cancelled 30 40\n"
+      "wait 1f\n"
+      "touch 2 stationary 1 2\n");
+  EXPECT_TRUE(fails.empty()) << ::testing::PrintToString(fails);
+  EXPECT_EQ(g_seen, (std::vector<std::string>{
+                        "1:began@496,360 7:began@10,20 ",
+                        "1:stationary@496,360 7:stationary@10,20 ",
+                        "1:ended@496,360 7:cancelled@30,40 ",
+                        "",
+                        "2:stationary@1,2 ",
+                    }));
+  EXPECT_EQ(h.world->input().touches.size(), 1u);
+}
+
+// The screen command changes the screen at once; the next frame sees it.
+TEST(PlayScript, ScreenChangesTheScreenSize) {
+  Harness h(kScene);
+  h.start();
+  EXPECT_TRUE(h.play("screen 768x1024\ntap \"B\"").empty());
+  EXPECT_EQ(h.world->screen_width(), 768);
+  EXPECT_EQ(h.world->screen_height(), 1024);
+  EXPECT_FLOAT_EQ(h.world->camera_view().aspect(), 0.75f);
+  Vec3 b = h.world->world_to_screen({3, 1, 0});
+  EXPECT_FLOAT_EQ(h.world->input().pointer.x, b.x);
 }
 
 }  // namespace

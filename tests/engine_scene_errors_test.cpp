@@ -16,9 +16,11 @@ class ErrProbe : public Component {
   int n = 0;
   ObjRef target;          // required
   CompRef<TextLabel> label;
+  LayerMask mask;
   int hits = 0;           // private state
   static void declare(Decl<ErrProbe>& d) {
     d.field("n", &ErrProbe::n).required("target", &ErrProbe::target).field("label", &ErrProbe::label);
+    d.field("mask", &ErrProbe::mask);
     d.state("hits", &ErrProbe::hits);
     d.op("hit", &ErrProbe::hit);
   }
@@ -104,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"bad colour", R"({"objects":[{"id":"a","name":"A","components":[{"type":"sprite","color":"#12345"}]}]})",
              "bad.json: /objects/0/components/0/color: object \"A\", component sprite, field color: expected a colour "
              "\"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"#12345\""},
+        Case{"layer mask not a list", scene_with(R"(,"mask":5)"),
+             P + "/mask: " + B + ", field mask: expected a list of layer numbers (0 to 31) or layer names, got a whole number"},
+        Case{"layer out of range in a mask", scene_with(R"(,"mask":[0,32])"),
+             P + "/mask/1: " + B + ", field mask: expected a whole number from 0 to 31, got 32"},
+        Case{"unknown layer name in a mask", scene_with(R"(,"mask":[0,"sky"])"),
+             P + "/mask/1: " + B + ", field mask: no layer is named \"sky\" in app.json"},
+        Case{"object layer out of range", R"({"objects":[{"id":"a","name":"A","layer":-1}]})",
+             "bad.json: /objects/0/layer: object \"A\": expected a whole number from 0 to 31, got -1"},
+        Case{"object layer of no name", R"({"objects":[{"id":"a","name":"A","layer":true}]})",
+             "bad.json: /objects/0/layer: object \"A\": expected a layer number (0 to 31) or a layer name, got a boolean"},
         Case{"not a scene object at the top", R"([1,2])",
              "bad.json: : a scene file holds a JSON object with an \"objects\" list"},
         // Numbers too large for a double are located like any other bad JSON.
@@ -178,6 +190,26 @@ TEST(SceneErrorsAll, AFileFullOfProblemsReportsAHundredAndCountsTheRest) {
   EXPECT_EQ(b.errors[0], "big.json: /extra: unknown key \"extra\"");
   EXPECT_EQ(b.errors[1], "big.json: /objects/0/colour: object \"x\": unknown key \"colour\"");
   EXPECT_EQ(b.errors[100], "big.json: and 5901 more problems");
+}
+
+// Layers by the names the app gives them, in an object's layer and in masks;
+// a mask saves as its layer numbers.
+TEST(SceneErrorsAll, LayersByNameFromTheApp) {
+  static Reg reg;
+  AppInfo app;
+  app.id = "t";
+  app.layers = {{"bintang", 8}, {"hiasan", 31}};
+  Store store;
+  World w(app, store);
+  SceneBuild b = build_scene(w, R"({"objects":[{"id":"a","name":"A","layer":"bintang",
+      "components":[{"type":"err_probe","target":"a","mask":["hiasan",0,"bintang",8]}]}]})", "t.json", true);
+  ASSERT_TRUE(b.errors.empty()) << ::testing::PrintToString(b.errors);
+  Object* a = b.roots[0];
+  EXPECT_EQ(a->layer(), 8);
+  const auto* p = a->get<ErrProbe>();
+  EXPECT_EQ(p->mask.bits, 1u | 1u << 8 | 1u << 31);
+  EXPECT_EQ(p->type().field("mask")->save(*p).dump(), "[0,8,31]");
+  w.discard_staged(b.roots);
 }
 
 TEST(SceneErrorsAll, NestingTooDeepIsAnErrorNotACrash) {

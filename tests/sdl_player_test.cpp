@@ -207,13 +207,13 @@ struct InputFixture : ::testing::Test {
     std::snprintf(e.text.text, sizeof e.text.text, "%s", t);
     SDL_PushEvent(&e);
   }
-  void push_finger(Uint32 type, const std::string& name) {
+  void push_finger(Uint32 type, const std::string& name, SDL_FingerID finger = 7) {
     int x, y, ww, wh;
     window_at(name, x, y);
     SDL_GetWindowSize(SDL_GetWindowFromID(p.window_id()), &ww, &wh);
     SDL_Event e{};
     e.type = type;
-    e.tfinger.fingerId = 7;
+    e.tfinger.fingerId = finger;
     e.tfinger.x = float(x) / float(ww);
     e.tfinger.y = float(y) / float(wh);
     SDL_PushEvent(&e);
@@ -293,12 +293,41 @@ TEST_F(InputFixture, AFingerIsATouchAndThePointer) {
   std::vector<TouchPhase> phases;
   for (int i = 0; i < 3; ++i) {
     p.pump();
-    phases.push_back(in.touches.empty() ? TouchPhase::Canceled : in.touches[0].phase);
+    phases.push_back(in.touches.empty() ? TouchPhase::Cancelled : in.touches[0].phase);
     h.world->frame();
   }
-  EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended, TouchPhase::Canceled}));
+  EXPECT_EQ(phases, (std::vector<TouchPhase>{TouchPhase::Began, TouchPhase::Ended, TouchPhase::Cancelled}));
   EXPECT_TRUE(in.touches.empty());
   EXPECT_EQ(text("Label"), "clicked");
+}
+
+// Two fingers at once: each keeps its id; one lifts while the other moves.
+TEST_F(InputFixture, FingersAreTouchesOfTheirOwn) {
+  push_finger(SDL_FINGERDOWN, "Go", 7);
+  push_finger(SDL_FINGERDOWN, "Label", 8);
+  Input& in = h.world->input();
+  std::vector<std::string> frames;
+  auto seen = [&] {
+    std::string l;
+    for (const Touch& t : in.touches) l += std::to_string(t.id) + touch_phase_name(t.phase) + " ";
+    frames.push_back(l);
+  };
+  p.pump();
+  seen();
+  h.world->frame();
+  push_finger(SDL_FINGERMOTION, "Go", 8);
+  push_finger(SDL_FINGERUP, "Go", 7);
+  p.pump();
+  seen();
+  const Vec3 moved_to = in.touches.size() == 2 ? in.touches[1].position : Vec3{};
+  h.world->frame();
+  p.pump();
+  seen();
+  EXPECT_EQ(frames, (std::vector<std::string>{"0began 1began ", "0ended 1moved ", "1stationary "}));
+  EXPECT_NEAR(moved_to.x, in.touches[0].position.x, 0.01);
+  Vec3 go = h.world->world_to_screen(h.find("Go")->position());
+  EXPECT_NEAR(moved_to.x, go.x, 1.5);
+  EXPECT_NEAR(moved_to.y, go.y, 1.5);
 }
 
 TEST_F(InputFixture, NearerSpritesDrawOnTopAndShapesKeepTheirColour) {

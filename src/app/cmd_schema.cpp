@@ -29,6 +29,7 @@ json kind_schema(Kind k, const FieldInfo& f) {
       return {{"type", {"string", "null"}}, {"description", "the id of an object carrying a " + t}};
     }
     case Kind::Binding: return {{"$ref", "#/$defs/binding"}};
+    case Kind::LayerMask: return {{"$ref", "#/$defs/layer_mask"}};
     case Kind::Array: return {{"type", "array"}, {"items", kind_schema(f.elem, f)}};
   }
   return {};
@@ -41,6 +42,9 @@ json scene_schema() {
   defs["vec3"] = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 3}};
   defs["color"] = {{"anyOf", json::array({json{{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 4}},
                                           json{{"type", "string"}, {"pattern", "^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$"}}})}};
+  defs["layer"] = {{"anyOf", json::array({json{{"type", "integer"}, {"minimum", 0}, {"maximum", 31}},
+                                          json{{"type", "string"}, {"description", "a layer named in app.json"}}})}};
+  defs["layer_mask"] = {{"type", "array"}, {"items", {{"$ref", "#/$defs/layer"}}}};
   defs["binding"] = {{"type", "object"},
                      {"additionalProperties", false},
                      {"required", {"target", "component", "op"}},
@@ -76,7 +80,7 @@ json scene_schema() {
                      {{"id", {{"type", "string"}}},
                       {"name", {{"type", "string"}}},
                       {"tag", {{"type", "string"}}},
-                      {"layer", {{"type", "integer"}}},
+                      {"layer", {{"$ref", "#/$defs/layer"}}},
                       {"active", {{"type", "boolean"}}},
                       {"position", {{"$ref", "#/$defs/vec3"}}},
                       {"scale", {{"$ref", "#/$defs/vec3"}}},

@@ -5,23 +5,11 @@
 
 #include "commands.h"
 #include "register_all.h"
+#include "platform/playscript.h"
 #include "run_window.h"
 
 using namespace taman;
 
-namespace {
-bool parse_size(const std::string& s, int& w, int& h) {
-  auto x = s.find('x');
-  if (x == std::string::npos) return false;
-  try {
-    w = std::stoi(s.substr(0, x));
-    h = std::stoi(s.substr(x + 1));
-  } catch (...) {
-    return false;
-  }
-  return w > 0 && h > 0 && w <= 16384 && h <= 16384;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App cli{"taman: runs Taman learning apps in a window or headless, and checks their scenes"};
@@ -42,6 +30,8 @@ int main(int argc, char** argv) {
                 "a JSON file of values the store starts with: {\"KEY\": {\"int\"|\"float\"|\"string\": VALUE}}")
       ->check(CLI::ExistingFile);
   p->footer("Example: taman play content/demo --script content/demo/tests/playthrough.play --quiet");
+  std::string play_size = "1280x720";
+  p->add_option("--size", play_size, "screen size WxH (default 1280x720)");
 
   RunOptions run;
   std::string size = "1280x720";
@@ -87,11 +77,15 @@ int main(int argc, char** argv) {
     return 70;
   }
   if (p->parsed()) {
+    if (!parse_screen_size(play_size, play.session.width, play.session.height)) {
+      std::cerr << "--size takes WxH, for example 1280x720\n";
+      return 2;
+    }
     play.session.memory_store = play.session.store.empty();
     return cmd_play(play);
   }
   if (r->parsed()) {
-    if (!parse_size(size, run.session.width, run.session.height)) {
+    if (!parse_screen_size(size, run.session.width, run.session.height)) {
       std::cerr << "--size takes WxH, for example 1280x720\n";
       return 2;
     }

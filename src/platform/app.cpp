@@ -149,6 +149,22 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
           (p.key() == "credit" ? out.publisher_credit : out.publisher_web) = p->get<std::string>();
         }
       }
+    } else if (k == "layers") {
+      if (!v.is_object()) {
+        err("/layers", "expected an object of layer name -> number (0 to 31)");
+        continue;
+      }
+      for (auto l = v.begin(); l != v.end(); ++l) {
+        if (!l->is_number_integer() || l->get<long long>() < 0 || l->get<long long>() > 31) {
+          err("/layers/" + pointer_token(l.key()), "expected a layer number (0 to 31)");
+          continue;
+        }
+        if (l.key().empty()) {
+          err("/layers/", "a layer name must not be empty");
+          continue;
+        }
+        out.layers[l.key()] = l->get<int>();
+      }
     } else if (k != "$schema" && k != "comment") {
       err("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
     }

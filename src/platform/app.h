@@ -1,7 +1,7 @@
 #pragma once
 // An app is a folder: app.json names the app's id, its scenes (name -> file),
-// the first scene, the settings store's file name and the simulated ad
-// service's settings.
+// the first scene, the settings store's file name, the names of layers and
+// the simulated ad service's settings.
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +22,7 @@ struct AppInfo {
   // The publisher's credit line and web address ("publisher": {"credit", "web"}),
   // shown by the partner row of the credits list.
   std::string publisher_credit, publisher_web;
+  std::map<std::string, int> layers;          // layer name -> number 0..31, as scenes may name them
   std::string scene_path(const std::string& name) const;  // empty if no such scene
 };
 

@@ -8,12 +8,20 @@
 
 namespace taman {
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+// What a touch did since the last frame. An ended or cancelled touch is gone
+// in the next frame; one that is neither is stationary there until it moves.
+enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
+// The phase's name as play scripts and logs write it ("began" ... "cancelled").
+const char* touch_phase_name(TouchPhase p);
+// Reads a phase name; false for any other word.
+bool parse_touch_phase(const std::string& s, TouchPhase& out);
+
+// One finger on the screen.
 struct Touch {
-  int id = 0;
-  Vec3 position;  // screen pixels, origin bottom left
-  TouchPhase phase = TouchPhase::Began;
+  int id = 0;                           // the same for one finger from its press until it lifts
+  Vec3 position;                        // screen pixels, origin bottom left (z is 0)
+  TouchPhase phase = TouchPhase::Began; // what the finger did since the last frame
 };
 
 struct Input {
@@ -21,7 +29,7 @@ struct Input {
   bool pointer_down = false; // primary button (or first finger) is held
   int pointer_button = 0;    // the button of the current press: 0 primary, 1 secondary
   bool back_down = false;    // the back key is held
-  std::vector<Touch> touches;
+  std::vector<Touch> touches;  // the fingers on the screen, in the order they went down
   Vec3 wheel;                // scroll-wheel notches during this frame: x right, y up (away from the user)
   std::string typed;         // text typed during this frame (UTF-8)
   int backspaces = 0;        // backspace presses during this frame

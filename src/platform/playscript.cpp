@@ -1,6 +1,7 @@
 #include "playscript.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -59,13 +60,13 @@ constexpr CommandShape kCommands[] = {
     {"key", 1, 2},     {"type", 1, 2},    {"backspace", 0, 1}, {"wait", 1, 2}, {"expect", 1, 5},
     {"screenshot", 1, 1}, {"say", 1, 1},  {"load", 1, 1},  {"ad", 1, 3},  {"wheel", 2, 4},
     {"set", 3, 3},     {"destroy", 1, 1}, {"parent", 2, 2},
-    {"platform", 1, 1}, {"seed", 1, 1},
+    {"platform", 1, 1}, {"seed", 1, 1}, {"touch", 3, 4}, {"screen", 1, 1},
 };
 
 // Commands that run frames: the trace lines since the last of them are "new".
 bool runs_frames(const std::string& c) {
   return c == "press" || c == "move" || c == "release" || c == "tap" || c == "drag" || c == "key" || c == "type" ||
-         c == "backspace" || c == "wait" || c == "load" || c == "ad" || c == "wheel";
+         c == "backspace" || c == "wait" || c == "load" || c == "ad" || c == "wheel" || c == "touch";
 }
 
 bool number(const std::string& s, double& out) {
@@ -83,6 +84,8 @@ class Runner {
     for (size_t i = 0; i < s_.lines.size(); ++i) {
       const ScriptLine& l = s_.lines[i];
       line_ = &l;
+      // Touch lines in a row are one frame: the frame runs after the last.
+      group_goes_on_ = i + 1 < s_.lines.size() && s_.lines[i + 1].words[0] == "touch";
       exec(l.words);
       if (!w_.quit_requested() || i + 1 == s_.lines.size()) continue;
       // The app has quit: only an `expect quit` may follow; nothing after it runs.
@@ -326,6 +329,12 @@ class Runner {
       if (h_.screenshot) h_.screenshot(a[1]);
     } else if (c == "say") {
       if (h_.say) h_.say(a[1]);
+    } else if (c == "touch") {
+      touch(a);
+    } else if (c == "screen") {
+      int sw = 1280, sh = 720;
+      parse_screen_size(a[1], sw, sh);  // checked when the script was read
+      w_.set_screen_size(sw, sh);
     } else if (c == "load") {
       if (!w_.app().scenes.count(a[1])) return fail("no scene named \"" + printable(a[1]) + "\" in the app");
       w_.load_scene(a[1]);
@@ -335,6 +344,23 @@ class Runner {
     } else if (c == "ad") {
       if (std::string why = run_ad_command(w_, a, [this] { frame(); }); !why.empty()) fail(why);
     }
+  }
+
+  // touch ID PHASE POINT: sets that finger for the coming frame.
+  void touch(const std::vector<std::string>& a) {
+    Input& in = w_.input();
+    double id = 0;  // the id and the phase were checked when the script was read
+    TouchPhase phase = TouchPhase::Began;
+    number(a[1], id);
+    parse_touch_phase(a[2], phase);
+    Vec3 p;
+    size_t used = 0;
+    if (!point(a, 3, p, &used)) return;
+    if (3 + used != a.size()) return fail("touch takes ID PHASE POINT, the point a name or X Y");
+    auto it = std::find_if(in.touches.begin(), in.touches.end(), [&](const Touch& t) { return t.id == int(id); });
+    if (it == in.touches.end()) it = in.touches.insert(in.touches.end(), Touch{int(id), p, phase});
+    else *it = Touch{int(id), p, phase};
+    if (!group_goes_on_) frame();
   }
 
   void expect(const std::vector<std::string>& a) {
@@ -483,6 +509,7 @@ class Runner {
   const ScriptHooks& h_;
   const ScriptLine* line_ = nullptr;
   size_t mark_ = 0;  // trace entries before the last command that ran frames
+  bool group_goes_on_ = false;  // the next line is a touch of the same frame
   std::vector<std::string> failures_;
 };
 
@@ -529,7 +556,37 @@ std::string expectation_problem(const std::vector<std::string>& w) {
   return "unknown expectation \"" + printable(what) + "\"";
 }
 
+// What is wrong with the fixed words of a touch or screen line, or "".
+std::string argument_problem(const std::vector<std::string>& w) {
+  if (w[0] == "screen") {
+    int sw, sh;
+    return parse_screen_size(w[1], sw, sh) ? "" : "screen takes WxH, for example 1024x768";
+  }
+  double id;
+  TouchPhase phase;
+  if (!number(w[1], id) || id != std::floor(id) || std::fabs(id) > 1e9)
+    return "touch takes ID PHASE POINT; the id is a whole number";
+  if (!parse_touch_phase(w[2], phase))
+    return "the touch phase is began, moved, stationary, ended or cancelled, not \"" + printable(w[2]) + "\"";
+  return "";
+}
+
 }  // namespace
+
+bool parse_screen_size(const std::string& s, int& w, int& h) {
+  auto x = s.find('x');
+  if (x == std::string::npos || x == 0 || x + 1 == s.size()) return false;
+  long v[2];
+  const std::string part[2] = {s.substr(0, x), s.substr(x + 1)};
+  for (int i = 0; i < 2; ++i) {
+    if (part[i].size() > 5 || part[i].find_first_not_of("0123456789") != std::string::npos) return false;
+    v[i] = std::stol(part[i]);
+    if (v[i] < 1 || v[i] > 16384) return false;
+  }
+  w = int(v[0]);
+  h = int(v[1]);
+  return true;
+}
 
 bool parse_script(const std::string& text, const std::string& file, PlayScript& out, std::vector<std::string>& errors) {
   out.file = file;
@@ -585,8 +642,9 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
         continue;
       }
     }
-    if (sl.words[0] == "expect") {
-      if (std::string why = expectation_problem(sl.words); !why.empty()) {
+    if (sl.words[0] == "expect" || sl.words[0] == "touch" || sl.words[0] == "screen") {
+      std::string why = sl.words[0] == "expect" ? expectation_problem(sl.words) : argument_problem(sl.words);
+      if (!why.empty()) {
         errors.push_back(file + ":" + std::to_string(n) + ": " + why);
         continue;
       }

@@ -28,6 +28,9 @@ struct ScriptHooks {
   std::function<void(const std::string&)> say;          // prints a line
 };
 
+// A screen size "WxH", each side a whole number from 1 to 16384.
+bool parse_screen_size(const std::string& s, int& w, int& h);
+
 // Runs the script; returns the failed expectations, each naming file and line.
 std::vector<std::string> run_script(World& w, const PlayScript& s, const ScriptHooks& hooks);
 

@@ -23,6 +23,7 @@ const char* kind_name(Kind k) {
     case Kind::Object: return "object reference";
     case Kind::Component: return "component reference";
     case Kind::Binding: return "binding";
+    case Kind::LayerMask: return "layer mask";
     case Kind::Array: return "list";
   }
   return "?";
@@ -160,6 +161,46 @@ bool load_color(const json& j, Color& out, LoadCtx& ctx) {
   if (!load_floats(j, v, 3, 4, "a colour [r, g, b] or [r, g, b, a]", ctx)) return false;
   out = {v[0], v[1], v[2], v[3]};
   return true;
+}
+
+bool load_layer(const json& j, int& out, LoadCtx& ctx) {
+  if (jv::is_int(j)) {  // layers are the bits of a 32-bit mask
+    long long n = 0;
+    if (!jv::get_int_in(j, 0, 31, n, ctx)) return false;
+    out = int(n);
+    return true;
+  }
+  if (j.is_string()) {
+    int n = ctx.layer_named(j.get_ref<const std::string&>());
+    if (n < 0) return ctx.error("no layer is named \"" + printable(j.get_ref<const std::string&>()) + "\" in app.json"), false;
+    out = n;
+    return true;
+  }
+  return ctx.error("expected a layer number (0 to 31) or a layer name, got " + jv::type_name(j)), false;
+}
+
+bool load_layer_mask(const json& j, LayerMask& out, LoadCtx& ctx) {
+  if (!j.is_array())
+    return ctx.error("expected a list of layer numbers (0 to 31) or layer names, got " + jv::type_name(j)), false;
+  LayerMask m;
+  bool ok = true;
+  const std::string base = ctx.sub;
+  for (size_t i = 0; i < j.size(); ++i) {
+    ctx.sub = base + "/" + std::to_string(i);
+    int n = 0;
+    if (load_layer(j[i], n, ctx)) m.bits |= 1u << n;
+    else ok = false;
+  }
+  ctx.sub = base;
+  if (ok) out = m;
+  return ok;
+}
+
+json save_layer_mask(LayerMask m) {
+  json a = json::array();
+  for (int n = 0; n < 32; ++n)
+    if (m.has(n)) a.push_back(n);
+  return a;
 }
 
 json save_vec3(Vec3 v) { return json::array({v.x, v.y, v.z}); }

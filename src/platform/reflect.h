@@ -23,7 +23,7 @@ using json = nlohmann::json;
 class Component;
 struct TypeInfo;
 
-enum class Kind { Bool, Int, Float, String, Vec3, Color, Enum, Object, Component, Binding, Array };
+enum class Kind { Bool, Int, Float, String, Vec3, Color, Enum, Object, Component, Binding, LayerMask, Array };
 const char* kind_name(Kind k);
 
 // The argument of an operation or message.
@@ -38,6 +38,8 @@ class LoadCtx {
   virtual ~LoadCtx() = default;
   virtual void error(const std::string& what) = 0;
   virtual Object* resolve(const std::string& id) = 0;
+  // The number (0..31) of a layer named in the app, or -1.
+  virtual int layer_named(const std::string& /*name*/) { return -1; }
   // The pointer of the value being read, relative to the field.
   std::string sub;
 };
@@ -59,6 +61,14 @@ struct Binding {
   Arg arg;
   std::string component_type;  // as written, for copying and inspection
   void invoke() const;
+};
+
+// Which layers a ray cast sees: bit n for layer n (0..31). In a scene file, a
+// list of layer numbers or of names the app gives its layers.
+struct LayerMask {
+  uint32_t bits = 0;
+  bool has(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer & 1u); }
+  friend bool operator==(LayerMask a, LayerMask b) { return a.bits == b.bits; }
 };
 
 // Non-template helpers so that field traits need only json_fwd.
@@ -101,6 +111,10 @@ Component* find_component_of(Object* o, const TypeInfo* type, const char* type_n
 json save_object_ref(const ObjRef& r);
 bool load_binding(const json& j, Binding& out, LoadCtx& ctx);
 json save_binding(const Binding& b);
+// One layer: a number 0..31 or a name from the app's layers.
+bool load_layer(const json& j, int& out, LoadCtx& ctx);
+bool load_layer_mask(const json& j, LayerMask& out, LoadCtx& ctx);
+json save_layer_mask(LayerMask m);
 void copy_binding(Binding& dst, const Binding& src, const CopyCtx& cc);
 
 // An enumeration usable as a field declares
@@ -204,6 +218,14 @@ struct FieldTraits<Binding> {
   static bool load(const json& j, Binding& v, LoadCtx& c) { return load_binding(j, v, c); }
   static json save(const Binding& v) { return save_binding(v); }
   static void copy(Binding& d, const Binding& s, const CopyCtx& cc) { copy_binding(d, s, cc); }
+};
+
+template <>
+struct FieldTraits<LayerMask> {
+  static constexpr Kind kind = Kind::LayerMask;
+  static bool load(const json& j, LayerMask& v, LoadCtx& c) { return load_layer_mask(j, v, c); }
+  static json save(const LayerMask& v) { return save_layer_mask(v); }
+  static void copy(LayerMask& d, const LayerMask& s, const CopyCtx&) { d = s; }
 };
 
 template <class E>
@@ -433,8 +455,8 @@ class Decl {
   template <class F>
   Decl& add(const char* name, F T::*m, bool editor, bool required, const char* desc) {
     static_assert(requires { FieldTraits<F>::kind; },
-                  "a field is a bool, int, float, std::string, Vec3, Color, enum, ObjRef, CompRef<T>, Binding "
-                  "or a std::vector of these");
+                  "a field is a bool, int, float, std::string, Vec3, Color, enum, ObjRef, CompRef<T>, Binding, "
+                  "LayerMask or a std::vector of these");
     using Tr = FieldTraits<F>;
     FieldInfo f;
     f.name = name;

@@ -4,6 +4,7 @@
 #include "audio_source.h"
 #include "camera.h"
 #include "physics2d.h"
+#include "physics3d.h"
 #include "sprite.h"
 #include "ui.h"
 #include "widgets.h"
@@ -20,6 +21,9 @@ void register_platform(Registry& r) {
   r.add<Sprite>("sprite");
   r.add<BoxCollider2D>("box_collider_2d");
   r.add<CircleCollider2D>("circle_collider_2d");
+  r.add<BoxCollider>("box_collider");
+  r.add<SphereCollider>("sphere_collider");
+  r.add<Rigidbody>("rigidbody");
   r.add<AudioSource>("audio_source");
   r.add<Animator>("animator");
   r.add<TextLabel>("text_label");

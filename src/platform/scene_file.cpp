@@ -20,7 +20,6 @@ constexpr int kMaxDepth = 200;  // levels of objects in a scene file
 // Problems reported per file; the rest are counted in one last line, so a
 // file full of errors costs memory and output in proportion to the limit.
 constexpr size_t kMaxProblems = 100;
-constexpr int kMaxLayer = 31;  // layers are the bits of a 32-bit mask
 
 struct Pending {
   Component* comp;
@@ -88,6 +87,10 @@ class Loader : public LoadCtx, public CheckCtx {
     field_ = std::string_view(field).substr(0, slash);
     sub = slash == std::string::npos ? std::string() : field.substr(slash);
   }
+  int layer_named(const std::string& name) override {
+    auto it = w_.app().layers.find(name);
+    return it == w_.app().layers.end() ? -1 : it->second;
+  }
   Object* resolve(const std::string& id) override {
     auto it = ids_.find(id);
     if (it == ids_.end()) {
@@ -133,8 +136,8 @@ class Loader : public LoadCtx, public CheckCtx {
         if (!v.is_string()) error("expected a string, got " + jv::type_name(v));
         else o->set_tag(v.get<std::string>());
       } else if (k == "layer") {
-        long long layer;
-        if (jv::get_int_in(v, 0, kMaxLayer, layer, *this)) o->set_layer(int(layer));
+        int n = 0;
+        if (load_layer(v, n, *this)) o->set_layer(n);
       } else if (k == "active") {
         if (!v.is_boolean()) error("expected true or false, got " + jv::type_name(v));
         else o->active_self_for_build(v.get<bool>());

@@ -8,6 +8,7 @@
 #include "font.h"
 #include "link.h"
 #include "physics2d.h"
+#include "physics3d.h"
 #include "ui.h"
 
 namespace taman {
@@ -16,7 +17,8 @@ namespace taman {
 
 World::World(AppInfo app, Store& store, WorldOptions opt)
     : app_(std::move(app)), store_(store), opt_(opt), rng_(opt.seed),
-      physics_(std::make_unique<Physics2D>()), ui_(std::make_unique<UiSystem>()) {
+      physics_(std::make_unique<Physics2D>()),
+      physics3d_(std::make_unique<Physics3D>()), ui_(std::make_unique<UiSystem>()) {
   store_.log = [this](const std::string& l) { log(l); };
   store_.on_commit = [this](const std::string& key, StoreType t) {
     record("store", "wrote \"" + printable(key) + "\" (" + store_type_name(t) + ")");
@@ -446,6 +448,11 @@ void World::frame() {
   input_.wheel = {};
   input_.submit = false;
   input_.toggle_debug = false;
+  // Touches as the next frame first sees them: lifted ones are gone, the others stand still.
+  std::erase_if(input_.touches, [](const Touch& t) {
+    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
+  });
+  for (Touch& t : input_.touches) t.phase = TouchPhase::Stationary;
   in_frame_ = false;
 }
 

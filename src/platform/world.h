@@ -25,7 +25,9 @@ namespace taman {
 class Camera;
 class Font;
 class Physics2D;
+class Physics3D;
 class UiSystem;
+struct Ray;
 
 // The main camera as a frame sees it: orthographic, `size` half the visible height.
 struct CameraView {
@@ -120,6 +122,11 @@ class World {
   // --- camera ---
   Camera* main_camera();
   CameraView camera_view();
+  // The view of any camera of the scene, on the same screen.
+  CameraView camera_view(const Camera& c);
+  // The ray from a camera through a screen point (x and y; depth 0): from the
+  // camera's plane straight ahead (+z), as the camera is orthographic.
+  Ray screen_ray(const Camera& c, Vec3 screen);
   Vec3 world_to_screen(Vec3 w) { return camera_view().world_to_screen(w); }
   Vec3 screen_to_world(Vec3 s) { return camera_view().screen_to_world(s); }
   void set_screen_size(int w, int h);
@@ -144,6 +151,7 @@ class World {
   void record(std::string kind, std::string text);  // a trace line
   AudioOut* audio() const { return services_.audio; }
   Physics2D& physics() { return *physics_; }
+  Physics3D& physics3d() { return *physics3d_; }
   UiSystem& ui() { return *ui_; }
   // The app's font (app_font_path), read at first use; when it cannot be read,
   // one log line and a fallback with fixed metrics.
@@ -205,6 +213,7 @@ class World {
   std::mt19937_64 rng_;
   Orientation orientation_ = Orientation::Landscape;
   std::unique_ptr<Physics2D> physics_;
+  std::unique_ptr<Physics3D> physics3d_;
   std::unique_ptr<UiSystem> ui_;
   std::unique_ptr<Font> font_;
 

@@ -1,5 +1,6 @@
 // The main camera and the conversions between world and screen points.
 #include "camera.h"
+#include "physics3d.h"
 #include "world.h"
 
 namespace taman {
@@ -43,6 +44,19 @@ CameraView World::camera_view() {
     v.size = c->size;
   }
   return v;
+}
+
+CameraView World::camera_view(const Camera& c) {
+  CameraView v;
+  v.width = opt_.width;
+  v.height = opt_.height;
+  v.position = c.object().position();
+  v.size = c.size;
+  return v;
+}
+
+Ray World::screen_ray(const Camera& c, Vec3 screen) {
+  return {camera_view(c).screen_to_world({screen.x, screen.y, 0}), {0, 0, 1}};
 }
 
 void World::set_screen_size(int w, int h) {

@@ -227,19 +227,8 @@ bool Player::pixel(int x, int y, uint8_t rgba[4]) {
 
 bool Player::pump() {
   if (!world_) return false;
-  Input& in = world_->input();
-  // Touches seen by the last frame: ended ones go, the others stand still.
-  for (size_t i = 0; i < in.touches.size();) {
-    TouchPhase ph = in.touches[i].phase;
-    if (ph == TouchPhase::Ended || ph == TouchPhase::Canceled) {
-      in.touches.erase(in.touches.begin() + long(i));
-      touch_fresh_.erase(touch_fresh_.begin() + long(i));
-      continue;
-    }
-    in.touches[i].phase = TouchPhase::Stationary;
-    touch_fresh_[i] = false;
-    ++i;
-  }
+  // The world has aged the touches the last frame saw (lifted ones gone, the
+  // others stationary); events now move, add and lift them.
   press_fresh_ = back_fresh_ = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) queue_.push_back(e);
@@ -311,7 +300,6 @@ bool Player::apply(const SDL_Event& e) {
       t.phase = TouchPhase::Began;
       finger_ids_[int64_t(e.tfinger.fingerId)] = t.id;
       in.touches.push_back(t);
-      touch_fresh_.push_back(true);
       if (pointer_finger_ < 0 && !in.pointer_down) {
         pointer_finger_ = t.id;
         in.pointer = t.position;
@@ -333,8 +321,8 @@ bool Player::apply(const SDL_Event& e) {
     case SDL_FINGERUP: {
       long i = touch_index(e.tfinger.fingerId);
       if (i < 0) return true;
-      if (touch_fresh_[size_t(i)]) return false;
       Touch& t = in.touches[size_t(i)];
+      if (t.phase == TouchPhase::Began) return false;  // no frame has seen it down yet
       t.position = finger_screen(e.tfinger.x, e.tfinger.y);
       t.phase = TouchPhase::Ended;
       finger_ids_.erase(int64_t(e.tfinger.fingerId));

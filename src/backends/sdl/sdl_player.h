@@ -142,7 +142,6 @@ class Player : public Device, public Renderer {
   bool press_fresh_ = false;  // a press not yet seen by a frame
   bool back_fresh_ = false;
   int pointer_finger_ = -1;   // the touch that drives the pointer
-  std::vector<bool> touch_fresh_;  // per Input::touches entry: began in this frame
   int next_touch_id_ = 0;
   std::map<int64_t, int> finger_ids_;  // SDL finger -> Touch::id
   bool closed_ = false;
