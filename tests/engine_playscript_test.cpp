@@ -39,7 +39,8 @@ TEST(PlayScript, CommandsRunTheirFramesAndMoveThePointer) {
       {"hop 1 2", 0, 0, 0, "script:1: unknown command \"hop\""},
       {"say \"open", 0, 0, 0, "script:1: unclosed quote"},
       {"expect scene \"elsewhere\"", 0, 0, 0, "script:1: expected scene \"elsewhere\", got \"s\""},
-      {"touch 1 began \"A\"\ntouch 2 began 5 6\ntouch 1 ended \"A\"\nwait 1f", 2, 0, 0, ""},
+      {"touch 1 began \"A\"\ntouch 2 began 5 6\ntouch 1 ended \"A\"\nwait 1f", 3, 0, 0, ""},
+      {"touch 1 began \"A\"\ntouch 2 began 5 6\ntouch 3 began 7 8", 1, 0, 0, ""},
       {"touch 1 began \"A\"\nsay x\ntouch 1 ended \"A\"", 2, 0, 0, ""},
       {"touch 1 lifted 5 6", 0, 0, 0,
        "script:1: the touch phase is began, moved, stationary, ended or cancelled, not \"lifted\""},
@@ -195,8 +196,9 @@ class TouchProbe : public Component {
   }
 };
 
-// Touch lines in a row are one frame; afterwards a lifted finger is gone and
-// a held one stands still until a line moves it.
+// Touch lines in a row are one frame, one line per finger (a second line for
+// a finger starts the next frame); afterwards a lifted finger is gone and a
+// held one stands still until a line moves it.
 TEST(PlayScript, TouchLinesMakeFramesOfSeveralFingers) {
   register_all();
   registry().add<TouchProbe>("touch_probe");
@@ -218,7 +220,8 @@ TEST(PlayScript, TouchLinesMakeFramesOfSeveralFingers) {
   EXPECT_EQ(g_seen, (std::vector<std::string>{
                         "1:began@496,360 7:began@10,20 ",
                         "1:stationary@496,360 7:stationary@10,20 ",
-                        "1:ended@496,360 7:cancelled@30,40 ",
+                        "1:ended@496,360 7:moved@30,40 ",
+                        "7:cancelled@30,40 ",
                         "",
                         "2:stationary@1,2 ",
                     }));

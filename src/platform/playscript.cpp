@@ -84,8 +84,17 @@ class Runner {
     for (size_t i = 0; i < s_.lines.size(); ++i) {
       const ScriptLine& l = s_.lines[i];
       line_ = &l;
-      // Touch lines in a row are one frame: the frame runs after the last.
-      group_goes_on_ = i + 1 < s_.lines.size() && s_.lines[i + 1].words[0] == "touch";
+      // Touch lines in a row are one frame, one line per finger: the frame runs
+      // after the last of them, or before a line for a finger already set.
+      if (l.words[0] == "touch") {
+        double id = 0, next = 0;
+        number(l.words[1], id);
+        group_.push_back(id);
+        const bool next_touch = i + 1 < s_.lines.size() && s_.lines[i + 1].words[0] == "touch" &&
+                                number(s_.lines[i + 1].words[1], next);
+        group_goes_on_ = next_touch && std::find(group_.begin(), group_.end(), next) == group_.end();
+        if (!group_goes_on_) group_.clear();
+      }
       exec(l.words);
       if (!w_.quit_requested() || i + 1 == s_.lines.size()) continue;
       // The app has quit: only an `expect quit` may follow; nothing after it runs.
@@ -509,7 +518,8 @@ class Runner {
   const ScriptHooks& h_;
   const ScriptLine* line_ = nullptr;
   size_t mark_ = 0;  // trace entries before the last command that ran frames
-  bool group_goes_on_ = false;  // the next line is a touch of the same frame
+  bool group_goes_on_ = false;      // the next line is a touch of the same frame
+  std::vector<double> group_;       // the fingers set for the coming frame
   std::vector<std::string> failures_;
 };
 

@@ -7,6 +7,8 @@
 #include "platform/registry.h"
 #include "platform_markers.h"
 #include "quit_buttons.h"
+#include "screen_fit.h"
+#include "touch_glow.h"
 
 namespace taman {
 
@@ -24,6 +26,11 @@ void register_shell(Registry& r) {
   r.add<objdesktop>("objdesktop");
   r.add<objhtml>("objhtml");
   r.add<exitdisable>("exitdisable");
+  r.add<screen>("screen");
+  r.add<orientation>("orientation");
+  r.add<scrollup>("scrollup");
+  r.add<multitouch>("multitouch");
+  r.add<touch_glow>("touch_glow");
 }
 
 }  // namespace taman
