@@ -670,6 +670,103 @@ TEST_F(XvfbFixture, RealClickOnAMenuButtonOpensItsScene) {
   EXPECT_TRUE(near(color_at(p, w, {k.x - 0.9f, k.y - 0.1f, 0}), hex(0xEF476F)));
 }
 
+// --- the simulated ads in the window ------------------------------------------
+
+const char* kAdBoot = R"({"objects": [{"id": "m", "name": "myads", "components": [{"type": "myads", "testAds": true,
+  "posisibaner": "bawah", "sizebaner": "SIZE_320X50"}]}]})";
+const char* kAdPage = R"({"objects": [
+  {"id": "camera", "name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5}]},
+  {"id": "v", "name": "Video", "position": [-4, 0, 0], "components": [{"type": "box_collider_2d", "size": [1, 1]}, {"type": "video_show"}]},
+  {"id": "i", "name": "Inters", "position": [0, 0, 0], "components": [{"type": "box_collider_2d", "size": [2, 2]}, {"type": "inters_show"}]},
+  {"id": "b", "name": "BannerReq", "position": [4, 0, 0], "components": [{"type": "box_collider_2d", "size": [1, 1]},
+    {"type": "banner_req", "posisibanner": "bawah", "sizebanner": "SIZE_320X50"}]},
+  {"id": "s", "name": "BannerShow", "position": [4, 2, 0], "components": [{"type": "box_collider_2d", "size": [1, 1]}, {"type": "banner_show"}]}
+]})";
+
+struct AdWindow : ::testing::Test {
+  Drivers d{"dummy"};
+  Harness h{Scenes{{"boot", kAdBoot}, {"page", kAdPage}}, "boot"};
+  sdl::Player p;
+  void SetUp() override {
+    std::string err;
+    ASSERT_TRUE(p.open(*h.world, {}, err)) << err;
+    h.start();
+    ASSERT_TRUE(h.play("load page\nad wait").empty());
+  }
+  SimAds& sim() { return *h.world->services().ads->simulation(); }
+  sdl::AdBoxes boxes() { return sdl::ad_boxes(sim(), h.world->screen_width(), h.world->screen_height()); }
+  // Clicks the frame point (pixels, y down) through the window.
+  void click(float x, float y) {
+    int wx, wy;
+    p.window_point({x, float(h.world->screen_height()) - y, 0}, wx, wy);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.button.windowID = p.window_id();
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.x = wx;
+      e.button.y = wy;
+      SDL_PushEvent(&e);
+      step(p, *h.world, 1);
+    }
+    step(p, *h.world, 1);
+  }
+  std::array<int, 3> at(const SDL_FRect& r) {
+    uint8_t c[4] = {0, 0, 0, 0};
+    EXPECT_TRUE(p.pixel(int(r.x + r.w / 2), int(r.y + r.h / 2), c));
+    return {c[0], c[1], c[2]};
+  }
+};
+
+TEST_F(AdWindow, AnInterstitialCoversTheSceneUntilItsCloseButton) {
+  ASSERT_TRUE(h.play("tap Inters\nwait 1f").empty());
+  step(p, *h.world, 1);
+  sdl::AdBoxes b = boxes();
+  ASSERT_TRUE(b.full);
+  EXPECT_TRUE(near(at(b.screen), {46, 115, 158}));
+  // A click on the middle reaches neither the ad's buttons nor the scene's.
+  const size_t shows = h.world->trace().entries().size();
+  click(b.screen.w / 2, b.screen.h / 2);
+  EXPECT_TRUE(sim().full_screen().has_value());
+  for (size_t i = shows; i < h.world->trace().entries().size(); ++i) EXPECT_NE(h.world->trace().entries()[i].text.rfind("show", 0), 0u);
+  click(b.close.x + b.close.w / 2, b.close.y + b.close.h / 2);
+  EXPECT_FALSE(sim().full_screen().has_value());
+  EXPECT_TRUE(h.world->trace().has("ad", "child closes interstitial 2"));
+}
+
+TEST_F(AdWindow, ARewardedVideoCountsDownAndItsLinkLeavesTheApp) {
+  ASSERT_TRUE(h.play("tap Video\nwait 1f").empty());
+  step(p, *h.world, 1);
+  sdl::AdBoxes b = boxes();
+  ASSERT_TRUE(b.full);
+  EXPECT_EQ(b.kind, AdKind::Video);
+  EXPECT_GT(b.seconds_to_reward, 4.0);
+  EXPECT_GT(b.leave.w, 0);
+  EXPECT_TRUE(near(at(b.screen), {20, 26, 56}));
+  click(b.leave.x + b.leave.w / 2, b.leave.y + b.leave.h / 2);
+  EXPECT_TRUE(h.world->trace().has("ad", "child leaves the app from video 1"));
+  EXPECT_TRUE(sim().full_screen().has_value()) << "the video stays until it is closed";
+  click(b.close.x + b.close.w / 2, b.close.y + b.close.h / 2);
+  EXPECT_TRUE(h.world->trace().has("ad", "child closes video 1"));
+}
+
+TEST_F(AdWindow, ABannerIsDrawnAtItsPlaceAndTakesItsClick) {
+  ASSERT_TRUE(h.play("tap BannerReq\nad wait\ntap BannerShow\nwait 1f").empty());
+  step(p, *h.world, 1);
+  sdl::AdBoxes b = boxes();
+  ASSERT_EQ(b.banners.size(), 1u);
+  const SDL_FRect r = b.banners[0].rect;
+  // 320x50 units on a 1280x720 frame (2 pixels a unit), centred at the bottom.
+  EXPECT_FLOAT_EQ(r.w, 640);
+  EXPECT_FLOAT_EQ(r.h, 100);
+  EXPECT_FLOAT_EQ(r.x, 320);
+  EXPECT_FLOAT_EQ(r.y, 620);
+  EXPECT_TRUE(near(at(r), {250, 217, 64}));
+  click(r.x + r.w / 2, r.y + r.h / 2);
+  EXPECT_TRUE(h.world->trace().has("ad", "child taps banner 3"));
+}
+
 }  // namespace
 }  // namespace taman::test
 

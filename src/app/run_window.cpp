@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "backends/sdl/sdl_player.h"
+#include "platform/ads_sim.h"
 #include "platform/playscript.h"
 #include "run_window.h"
 
@@ -56,8 +57,11 @@ int run(const RunOptions& o) {
   for (const auto& l : early) w.log(l);
   sdl::Audio audio;
   audio.open(w, (fs::path(s->app.dir) / "sounds").string());
+  SimAds ads(s->app.ads);  // the simulated ad service, drawn by the player
+  ads.connect(&w);
   Services services = w.services();  // the player's device and renderer
   services.audio = &audio;
+  services.ads = &ads;
   w.set_services(services);
 
   bool shots_ok = true;
@@ -118,7 +122,9 @@ int run(const RunOptions& o) {
   w.store().commit();
   w.store().checkpoint();
   services.audio = nullptr;
+  services.ads = nullptr;
   w.set_services(services);
+  ads.connect(nullptr);
 
   if (!failures.empty()) {
     std::cerr << failures.size() << " expectation(s) failed\n";

@@ -219,6 +219,7 @@ void Player::draw(World& w) {
   if (!ensure_target()) return;
   SDL_SetRenderTarget(renderer_, target_);
   draw_scene(w);
+  draw_ads(w);
   if (debug_) draw_overlay(w);
   SDL_SetRenderTarget(renderer_, nullptr);
   drawn_serial_ = w.scene_serial();

@@ -270,6 +270,8 @@ bool Player::apply(const SDL_Event& e) {
       if (e.button.which == SDL_TOUCH_MOUSEID || pointer_finger_ >= 0) return true;
       if (e.button.button != SDL_BUTTON_LEFT && e.button.button != SDL_BUTTON_RIGHT) return true;
       if (in.pointer_down) return true;  // one press at a time
+      if (Vec3 at = to_screen(float(e.button.x), float(e.button.y)); ad_click(at.x, float(target_h_) - at.y))
+        return true;  // on an ad: not the scene's
       in.pointer = to_screen(float(e.button.x), float(e.button.y));
       in.pointer_down = true;
       in.pointer_button = e.button.button == SDL_BUTTON_LEFT ? 0 : 1;
@@ -294,6 +296,7 @@ bool Player::apply(const SDL_Event& e) {
     }
     case SDL_FINGERDOWN: {
       if (touch_index(e.tfinger.fingerId) >= 0) return true;
+      if (Vec3 at = finger_screen(e.tfinger.x, e.tfinger.y); ad_click(at.x, float(target_h_) - at.y)) return true;
       Touch t;
       t.id = next_touch_id_++;
       t.position = finger_screen(e.tfinger.x, e.tfinger.y);

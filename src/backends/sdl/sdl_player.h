@@ -13,6 +13,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "platform/ads_sim.h"
 #include "platform/services.h"
 #include "platform/text_layout.h"
 #include "platform/world.h"
@@ -55,6 +56,22 @@ class Audio : public AudioOut {
   };
   std::map<uint32_t, Silent> silent_;
 };
+
+// Where the simulated ads are on a frame of that size (pixels, y down).
+struct AdBoxes {
+  struct Banner {
+    AdId id;
+    BannerSize size;
+    SDL_FRect rect;
+  };
+  std::vector<Banner> banners;  // drawn, in creation order
+  bool full = false;            // a full-screen ad is shown
+  AdKind kind = AdKind::Interstitial;
+  SDL_FRect screen{}, close{}, leave{};  // leave: a video's link, else empty
+  double seconds_to_reward = 0;
+  bool rewarded = false;
+};
+AdBoxes ad_boxes(SimAds& sim, int width, int height);
 
 // The window, its drawing and its input.
 class Player : public Device, public Renderer {
@@ -115,6 +132,8 @@ class Player : public Device, public Renderer {
   // the frame are skipped.
   void draw_layout(const TextLayout& l, float left, float top, float em, Color color);
   void draw_scene(World& w);
+  void draw_ads(World& w);
+  bool ad_click(float x, float y);  // true when an ad took the click
   void draw_overlay(World& w);
 
   World* world_ = nullptr;
