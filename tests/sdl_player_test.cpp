@@ -26,6 +26,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -33,6 +34,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include "app/session.h"
 #include "backends/sdl/sdl_player.h"
 #include "harness.h"
+#include "media/sound.h"
 #include "platform/sprite.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
@@ -491,6 +493,67 @@ TEST(SdlAudio, ClipsPlayFromTheSoundsFolder) {
     EXPECT_FALSE(a.playing(a.play(bad, 1, false, "x")));
   }
   EXPECT_EQ(logs(*h.world).size(), 3u);
+}
+
+// The music object of the demo's kind: a looping source with bgm and sound_volume.
+const char* kMusicScene = R"({"objects": [{"id": "cam", "name": "cam", "components": [{"type": "camera"}]},
+  {"id": "m", "name": "Musik", "components": [{"type": "audio_source", "clip": "music.ogg", "loop": true},
+    {"type": "bgm"}, {"type": "sound_volume"}]}]})";
+const char* kToggleScene = R"({"objects": [{"id": "cam", "name": "cam", "components": [{"type": "camera"}]},
+  {"id": "t", "name": "Toggle", "components": [{"type": "image"}, {"type": "sound_setting"}]}]})";
+
+// Counts what the mixer plays on one channel; a halt or restart of the channel ends the count.
+struct ChannelProbe {
+  std::atomic<long> bytes{0};
+  std::atomic<bool> ended{false};
+  static void effect(int, void*, int len, void* self) { static_cast<ChannelProbe*>(self)->bytes += len; }
+  static void done(int, void* self) { static_cast<ChannelProbe*>(self)->ended = true; }
+};
+
+TEST(SdlAudio, MusicPlaysOnAcrossSceneLoadsAndFollowsTheVolumeOnTheSameFrame) {
+  Drivers d("dummy", "dummy");
+  Harness h({{"boot", kMusicScene}, {"main", kToggleScene}, {"other", kQuiet}}, "boot");
+  sdl::Audio a;
+  ASSERT_TRUE(a.open(*h.world, kDemo + "/sounds"));
+  h.world->set_audio(&a);
+  h.start();
+  h.world->load_scene("main");
+  h.frames(2);
+  AudioSource* src = h.find("Musik")->get<AudioSource>();
+  const uint32_t voice = src->voice();
+  const int ch = a.channel(voice);
+  ASSERT_GE(ch, 0);
+  ChannelProbe probe;
+  ASSERT_NE(Mix_RegisterEffect(ch, ChannelProbe::effect, ChannelProbe::done, &probe), 0);
+  auto heard = [&] {  // waits until the mixer has played more of the channel
+    long before = probe.bytes;
+    for (int i = 0; i < 200 && probe.bytes == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return probe.bytes > before;
+  };
+  EXPECT_TRUE(heard());
+  for (const char* scene : {"other", "main", "other", "main"}) {
+    SCOPED_TRACE(scene);
+    h.world->load_scene(scene);
+    h.frames(3);
+    EXPECT_EQ(src->voice(), voice);
+    EXPECT_EQ(a.channel(voice), ch);
+    EXPECT_TRUE(a.playing(voice));
+    EXPECT_FALSE(probe.ended) << "the music's channel was halted";
+    EXPECT_TRUE(heard());
+  }
+  // Off and on again: the mixer's volume changes in the frame of the change.
+  ASSERT_TRUE(h.find("Toggle"));
+  h.find("Toggle")->get<sound_setting>()->set_volume();
+  h.frames(1);
+  EXPECT_EQ(a.volume(voice), 0.0f);
+  h.find("Toggle")->get<sound_setting>()->set_volume();
+  h.frames(1);
+  EXPECT_EQ(a.volume(voice), 1.0f);
+  // Many effects at once take free or effect channels, never the music's.
+  for (int i = 0; i < 80; ++i) a.play("click.wav", 1, false, "x");
+  EXPECT_TRUE(a.playing(voice));
+  EXPECT_FALSE(probe.ended);
+  Mix_UnregisterAllEffects(ch);
 }
 
 // --- taman run ------------------------------------------------------------------------------

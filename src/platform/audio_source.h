@@ -18,6 +18,8 @@ class AudioSource : public Component {
   void stop();
   bool is_playing() const;
   void set_volume(float v);
+  // The voice of the last play (0 before the first); a new play is a new voice.
+  uint32_t voice() const { return voice_; }
 
   void on_create() override;
   void on_disable() override;

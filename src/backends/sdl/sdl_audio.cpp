@@ -50,6 +50,7 @@ bool Audio::open(World& w, const std::string& sounds_dir) {
   }
   Mix_AllocateChannels(kChannels);
   channel_voice_.assign(kChannels, 0);
+  channel_loops_.assign(kChannels, 0);
   open_ = true;
   return true;
 }
@@ -83,10 +84,14 @@ uint32_t Audio::play(const std::string& clip, float volume, bool loop, const std
   if (!c) return v;  // an unreadable clip plays nothing
   int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
   if (ch < 0) {
-    // Every channel busy: take the oldest voice's channel.
+    // Every channel busy: take the oldest voice's channel, a looping one (the
+    // music) only when every channel loops, so effects never cut the music.
     uint32_t oldest = UINT32_MAX;
-    for (int i = 0; i < kChannels; ++i)
-      if (channel_voice_[size_t(i)] && channel_voice_[size_t(i)] < oldest) oldest = channel_voice_[size_t(i)], ch = i;
+    for (int pass = 0; pass < 2 && ch < 0; ++pass)
+      for (int i = 0; i < kChannels; ++i) {
+        uint32_t id = channel_voice_[size_t(i)];
+        if (id && id < oldest && (pass == 1 || !channel_loops_[size_t(i)])) oldest = id, ch = i;
+      }
     if (ch < 0) return v;
     Mix_HaltChannel(ch);
     ch = Mix_PlayChannel(ch, c, loop ? -1 : 0);
@@ -95,6 +100,7 @@ uint32_t Audio::play(const std::string& clip, float volume, bool loop, const std
   Mix_Volume(ch, mixer_volume(volume));
   if (uint32_t old = channel_voice_[size_t(ch)]) voice_channel_.erase(old);
   channel_voice_[size_t(ch)] = v;
+  channel_loops_[size_t(ch)] = loop;
   voice_channel_[v] = ch;
   return v;
 }
@@ -119,6 +125,17 @@ bool Audio::playing(uint32_t voice) {
   auto it = voice_channel_.find(voice);
   if (it == voice_channel_.end()) return false;
   return channel_voice_[size_t(it->second)] == voice && Mix_Playing(it->second);
+}
+
+int Audio::channel(uint32_t voice) const {
+  auto it = voice_channel_.find(voice);
+  if (it == voice_channel_.end() || channel_voice_[size_t(it->second)] != voice) return -1;
+  return it->second;
+}
+
+float Audio::volume(uint32_t voice) const {
+  int ch = channel(voice);
+  return ch < 0 ? 0.0f : float(Mix_Volume(ch, -1)) / float(MIX_MAX_VOLUME);
 }
 
 void Audio::set_volume(uint32_t voice, float volume) {

@@ -41,6 +41,9 @@ class Audio : public AudioOut {
   void stop(uint32_t voice) override;
   bool playing(uint32_t voice) override;
   void set_volume(uint32_t voice, float volume) override;
+  // The mixer channel of a playing voice (-1: none) and its volume (0 to 1).
+  int channel(uint32_t voice) const;
+  float volume(uint32_t voice) const;
 
  private:
   Mix_Chunk* chunk(const std::string& clip);
@@ -50,6 +53,7 @@ class Audio : public AudioOut {
   std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip could not be read
   std::map<uint32_t, int> voice_channel_;
   std::vector<uint32_t> channel_voice_;
+  std::vector<char> channel_loops_;  // the channel's voice loops (music): taken last when all are busy
   uint32_t next_ = 1;
   struct Silent {
     double until;
