@@ -441,6 +441,33 @@ def button(c):
     c.rrect(0.06, 0.1 * h, 0.94, 0.34 * h, 0.12 * h, (1, 1, 1, 0.6))
 
 
+# The demo's button faces, the colour in the picture: a sprite darkened on a
+# press (tombolgelap) goes back to plain white, which shows the face as drawn.
+BUTTON_COLOURS = ["ff6b6b", "118ab2", "f4a261", "9b5de5", "ef476f", "f78c6b", "ffb703", "06d6a0", "8338ec",
+                  "3a86ff", "fb5607", "2a9d8f", "e76f51", "00bbf9", "e63946"]
+
+
+def tombol(c, col):
+    h = c.h / c.s
+    face = hexcol(col)
+    c.rrect(0.005, 0.1 * h, 0.995, 0.995 * h, 0.28 * h, (face[0] * 0.72, face[1] * 0.72, face[2] * 0.72, 1))
+    c.rrect(0.005, 0.005 * h, 0.995, 0.9 * h, 0.28 * h, face)
+    c.rrect(0.05, 0.08 * h, 0.95, 0.3 * h, 0.1 * h, (1, 1, 1, 0.22))
+
+
+def bulat(c):
+    """A round white button."""
+    c.circle(0.5, 0.53, 0.45, (0.7, 0.72, 0.78, 1))
+    c.circle(0.5, 0.48, 0.45, WHITE, hexcol("c9ccd6"), 0.02)
+
+
+def nada(c):
+    """A music note, white so that an image's colour tints it."""
+    c.ellipse(0.4, 0.7, 0.13, 0.1, WHITE, angle=-0.4)
+    c.line(0.51, 0.68, 0.51, 0.22, 0.06, WHITE)
+    c.poly([(0.48, 0.19), (0.74, 0.3), (0.74, 0.44), (0.54, 0.35)], WHITE)
+
+
 def panel(c):
     h = c.h / c.s
     c.rrect(0.03, 0.04 * h, 0.99, 0.99 * h, 0.1 * h, (0, 0, 0, 0.15))
@@ -588,7 +615,12 @@ def main():
         x, y = (i % 3) * P, (i // 3) * P
         write_png(os.path.join(images, "puzzle_%d.png" % i), P, P, c.pixels(x, y, P, P))
     write_png(os.path.join(images, "puzzle.png"), 3 * P, 3 * P, c.pixels())
-    for name, fn, w, h in (("button", button, 256, 96), ("panel", panel, 256, 192), ("logo", logo, 256, 256)):
+    for col in BUTTON_COLOURS:
+        c = Canvas(320, 92)
+        tombol(c, col)
+        write_png(os.path.join(images, "tombol_" + col + ".png"), 320, 92, c.pixels())
+    for name, fn, w, h in (("button", button, 256, 96), ("panel", panel, 256, 192), ("logo", logo, 256, 256),
+                           ("bulat", bulat, 128, 128), ("nada", nada, 128, 128)):
         c = Canvas(w, h)
         fn(c)
         write_png(os.path.join(images, name + ".png"), w, h, c.pixels())
