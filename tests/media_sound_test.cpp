@@ -95,17 +95,17 @@ TEST(Music, VolumeFollowsTheStoreOnTheFrameTheButtonChangesIt) {
   AudioSource* a = h.find("Musik")->get<AudioSource>();
   Image* im = h.find("Toggle")->get<Image>();
   const uint32_t voice = a->voice();
-  EXPECT_EQ(h.audio->volume(voice), 1.0f);
+  EXPECT_EQ(h.services->audio.volume(voice), 1.0f);
   EXPECT_EQ(im->color, (Color{0, 1, 0, 1}));
   // The click is on the release frame; the volume and colour change in that frame.
   expect_ok(h.play("tap Toggle\nexpect store bgm_volume float 0"));
   EXPECT_EQ(a->volume, 0.0f);
-  EXPECT_EQ(h.audio->volume(a->voice()), 0.0f);
+  EXPECT_EQ(h.services->audio.volume(a->voice()), 0.0f);
   EXPECT_EQ(im->color, (Color{0.5f, 0.5f, 0.5f, 1}));
   // A value written elsewhere (a preference component) is applied on the next frame's update.
   h.store->set_float(keys::bgm_volume, 0.5f);
   h.frames(1);
-  EXPECT_EQ(h.audio->volume(a->voice()), 0.5f);
+  EXPECT_EQ(h.services->audio.volume(a->voice()), 0.5f);
   EXPECT_EQ(im->color, (Color{0, 1, 0, 1}));
   EXPECT_EQ(a->voice(), voice);  // a volume change never restarts the music
 }
@@ -201,7 +201,7 @@ TEST(SharedClick, TheClickRestartsFromTheBeginningOnEveryPress) {
   EXPECT_EQ(a->voice(), first);
   h.find("Pointer")->get<suaratombol>()->tekan();
   EXPECT_NE(a->voice(), first);
-  EXPECT_FALSE(h.audio->playing(first));
+  EXPECT_FALSE(h.services->audio.playing(first));
   h.frames(50);  // a full second from the second press, not from the first
   EXPECT_TRUE(a->is_playing());
 }

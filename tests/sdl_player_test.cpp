@@ -515,7 +515,9 @@ TEST(SdlAudio, MusicPlaysOnAcrossSceneLoadsAndFollowsTheVolumeOnTheSameFrame) {
   Harness h({{"boot", kMusicScene}, {"main", kToggleScene}, {"other", kQuiet}}, "boot");
   sdl::Audio a;
   ASSERT_TRUE(a.open(*h.world, kDemo + "/sounds"));
-  h.world->set_audio(&a);
+  Services sv = h.world->services();
+  sv.audio = &a;
+  h.world->set_services(sv);
   h.start();
   h.world->load_scene("main");
   h.frames(2);
@@ -554,6 +556,7 @@ TEST(SdlAudio, MusicPlaysOnAcrossSceneLoadsAndFollowsTheVolumeOnTheSameFrame) {
   EXPECT_TRUE(a.playing(voice));
   EXPECT_FALSE(probe.ended);
   Mix_UnregisterAllEffects(ch);
+  h.world->set_services({});
 }
 
 // --- taman run ------------------------------------------------------------------------------

@@ -17,6 +17,19 @@ namespace taman {
 
 namespace {
 
+// A saved field against an expected value: numbers, also inside lists (a
+// position, a colour), compare as 32-bit floats, the fields' own precision.
+bool same_saved(const json& got, const json& want) {
+  if (got.is_number() && want.is_number()) return float(got.get<double>()) == float(want.get<double>());
+  if (got.is_array() && want.is_array()) {
+    if (got.size() != want.size()) return false;
+    for (size_t i = 0; i < got.size(); ++i)
+      if (!same_saved(got[i], want[i])) return false;
+    return true;
+  }
+  return got == want;
+}
+
 bool split_words(const std::string& line, std::vector<std::string>& out, std::string& err) {
   size_t i = 0;
   while (i < line.size()) {
@@ -486,9 +499,7 @@ class Runner {
         want = a[4];  // a bare word compares as a string
       }
       json got = f->save(*c);
-      bool same = got == want;
-      if (!same && got.is_number() && want.is_number()) same = float(got.get<double>()) == float(want.get<double>());
-      if (!same) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + want.dump() + ", got " + redact(got.dump()));
+      if (!same_saved(got, want)) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + want.dump() + ", got " + redact(got.dump()));
     } else if (what == "trace") {
       if (a.size() < 4) return fail("expect trace KIND TEXT");
       if (!w_.trace().has(a[2], a[3])) fail("expected a trace line: " + a[2] + " " + a[3]);
