@@ -163,6 +163,8 @@ TEST_F(Widgets, TheScrollViewMovesItsContentWithinBoundsAndDrivesItsBar) {
   h.frames(2);
   EXPECT_EQ(bar->value, 0.3f);
   EXPECT_EQ(v->vertical_normalized_position, 0.3f);
+  // A value written into the field directly moves the content on the next frame.
+  EXPECT_PLAYS(h, "set Bar scroll_bar.value 0.25\nwait 1f\nexpect position Content 0 2\n");
 }
 
 TEST_F(Widgets, ASidewaysViewTakesTheUpDownWheelAndStaysPutWhenTheContentFits) {

@@ -189,7 +189,16 @@ void ScrollView::on_disable() {
   dragging_ = false;
 }
 
-void ScrollView::update() { sync(false); }
+void ScrollView::update() {
+  // A bar's value written directly (not through set_value) moves the content too.
+  if (synced_) {
+    ScrollBar* hb = horizontal_scrollbar.get();
+    if (hb && hb->value != horizontal_normalized_position && !std::isnan(hb->value)) set_axis(true, hb->value);
+    ScrollBar* vb = vertical_scrollbar.get();
+    if (vb && vb->value != vertical_normalized_position && !std::isnan(vb->value)) set_axis(false, vb->value);
+  }
+  sync(false);
+}
 
 void ScrollView::sync(bool force) {
   Object* c = content.get();
