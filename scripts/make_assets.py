@@ -323,6 +323,43 @@ def fish(c):
         c.arc(x, 0.5, 0.08, 0.015, -0.9, 0.9, hexcol("1f7ad0"))
 
 
+def bird(c):
+    red, wing = hexcol("ff5a5f"), hexcol("d63a48")
+    c.poly([(0.14, 0.5), (0.02, 0.36), (0.04, 0.62)], wing, INK, OW)
+    c.ellipse(0.52, 0.56, 0.36, 0.3, red, INK, OW)
+    c.ellipse(0.44, 0.6, 0.18, 0.11, wing, INK, OW, angle=-0.3)
+    c.ellipse(0.56, 0.68, 0.2, 0.1, hexcol("ffd0c0"))
+    c.poly([(0.84, 0.46), (0.98, 0.52), (0.84, 0.58)], hexcol("ffb31a"), INK, OW)
+    c.circle(0.7, 0.44, 0.05, WHITE, INK, OW * 0.6)
+    c.circle(0.71, 0.44, 0.025, INK)
+    for x in (0.46, 0.58):
+        c.line(x, 0.84, x - 0.03, 0.96, 0.02, hexcol("ffb31a"))
+
+
+def rabbit(c):
+    fur, pink = hexcol("f2f2f7"), hexcol("ff9fb8")
+    for x, a in ((0.36, 0.12), (0.64, -0.12)):
+        c.ellipse(x, 0.24, 0.09, 0.22, fur, INK, OW, angle=a)
+        c.ellipse(x, 0.26, 0.04, 0.15, pink, angle=a)
+    c.ellipse(0.5, 0.62, 0.32, 0.3, fur, INK, OW)
+    c.ellipse(0.36, 0.7, 0.07, 0.05, pink)
+    c.ellipse(0.64, 0.7, 0.07, 0.05, pink)
+    eyes(c, 0.5, 0.56, 0.12, 0.045)
+    c.poly([(0.46, 0.66), (0.54, 0.66), (0.5, 0.7)], pink)
+    smile(c, 0.5, 0.68, 0.05, 0.018)
+    c.rrect(0.45, 0.74, 0.55, 0.8, 0.01, WHITE, INK, OW * 0.6)
+
+
+def arrow_right(c):
+    c.circle(0.5, 0.5, 0.44, hexcol("3a86ff"), INK, OW)
+    c.poly([(0.38, 0.26), (0.74, 0.5), (0.38, 0.74)], WHITE)
+
+
+def arrow_left(c):
+    c.circle(0.5, 0.5, 0.44, hexcol("3a86ff"), INK, OW)
+    c.poly([(0.62, 0.26), (0.26, 0.5), (0.62, 0.74)], WHITE)
+
+
 def tree(c):
     c.rrect(0.42, 0.55, 0.58, 0.95, 0.03, hexcol("9a6030"), INK, OW)
     green = hexcol("3cbf4a")
@@ -516,7 +553,7 @@ def landscape(c):
         c.circle(x, y, 0.012, hexcol("ff9f1a"))
 
 
-PICTURES = [apple, banana, orange, grape, basket, star, plate, cat, dog, fish, tree, sun, cloud, flower, pencil, ruler,
+PICTURES = [apple, banana, orange, grape, basket, star, plate, cat, dog, fish, bird, rabbit, arrow_right, arrow_left, tree, sun, cloud, flower, pencil, ruler,
             book, scissors, shirt, hat, shoe]
 
 # --- sounds ----------------------------------------------------------------------
