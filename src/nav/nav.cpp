@@ -138,7 +138,7 @@ void swipe_control::update() {
   const Input& in = world().input();
   bool held = in.pointer_down;
   for (const Touch& t : in.touches)
-    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) held = true;
+    if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Cancelled) held = true;
   if (held) {
     scroll_pos = bar->value;
     return;
