@@ -42,6 +42,11 @@ if [ -s "$tmp/rest.play" ]; then
   done < "$tmp/scenes.txt"
 fi
 
+# The simulated ads (docs/ads.md): the screenshot lines of the demo's ad playtest.
+"$build/taman" run content/demo --store "$tmp/store3.db" --script content/demo/tests/ads_demo.play \
+  --screenshots "$tmp/ads" >/dev/null
+cp "$tmp"/ads/ad_*.png docs/screenshots/
+
 # The table in docs/player.md, between its markers.
 {
   echo "| Scene | Screenshot |"
