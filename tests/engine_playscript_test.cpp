@@ -48,6 +48,8 @@ TEST(PlayScript, CommandsRunTheirFramesAndMoveThePointer) {
       {"touch 1 began \"A\" 6", 0, 0, 0, "script:1: touch takes ID PHASE POINT, the point a name or X Y"},
       {"touch 1 began", 0, 0, 0, "script:1: touch takes 3 to 4 arguments"},
       {"screen 1024x768", 0, 0, 0, ""},
+      {"screen 1024x768\nexpect screen 1024x768", 0, 0, 0, ""},
+      {"expect screen 1024x768", 0, 0, 0, "script:1: expected the screen 1024x768, got 1280x720"},
       {"screen 1024x", 0, 0, 0, "script:1: screen takes WxH, for example 1024x768"},
       {"screen 0x768", 0, 0, 0, "script:1: screen takes WxH, for example 1024x768"},
   };

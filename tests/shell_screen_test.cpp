@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sys/wait.h>
 
+#include <nlohmann/json.hpp>
+
 #include "harness.h"
 #include "platform/registry.h"
 
@@ -46,6 +48,31 @@ TEST(ShellScreen, EachAspectRowThroughThePlayersSize) {
         << out;
   }
   std::filesystem::remove(script);
+}
+
+// Every page of the demo fits 4:3 to 16:9: each camera carries a screen.
+TEST(ShellScreen, EveryDemoCameraFitsTheScreen) {
+  AppInfo app;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(load_app(std::string(TAMAN_SOURCE_DIR) + "/content/demo", app, errors));
+  for (const auto& name : app.scene_order) {
+    std::ifstream in(app.scene_path(name));
+    const auto doc = nlohmann::json::parse(in);
+    std::vector<const nlohmann::json*> todo;
+    for (const auto& o : doc["objects"]) todo.push_back(&o);
+    while (!todo.empty()) {
+      const nlohmann::json& o = *todo.back();
+      todo.pop_back();
+      bool camera = false, screen = false;
+      for (const auto& c : o.value("components", nlohmann::json::array())) {
+        camera |= c["type"] == "camera";
+        screen |= c["type"] == "screen";
+      }
+      EXPECT_EQ(camera, camera && screen) << name << ": " << o.value("name", "");
+      if (auto k = o.find("children"); k != o.end())
+        for (const auto& child : *k) todo.push_back(&child);
+    }
+  }
 }
 
 const char* kCam = R"({"id":"cam","name":"Main Camera","position":[0,0,-10],"components":[{"type":"camera","size":5}]})";

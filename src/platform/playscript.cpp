@@ -387,7 +387,13 @@ class Runner {
 
   void expect(const std::vector<std::string>& a) {
     const std::string& what = a[1];
-    if (what == "enabled") {
+    if (what == "screen") {
+      int sw = 0, sh = 0;
+      if (!parse_screen_size(a[2], sw, sh)) return fail("expect screen WxH, for example 1280x720");
+      if (w_.screen_width() != sw || w_.screen_height() != sh)
+        fail("expected the screen " + a[2] + ", got " + std::to_string(w_.screen_width()) + "x" +
+             std::to_string(w_.screen_height()));
+    } else if (what == "enabled") {
       Object* o = object(a[2], false);
       if (!o) return fail("no object named \"" + a[2] + "\"");
       const TypeInfo* t = registry().find(a[3]);
@@ -544,6 +550,7 @@ struct ExpectShape {
 };
 constexpr ExpectShape kExpectations[] = {
     {"quit", 0, 0, -1, "expect quit"},
+    {"screen", 1, 1, -1, "expect screen WxH"},
     {"enabled", 3, 3, 4, "expect enabled NAME TYPE true|false"},
     {"scale", 3, 4, -1, "expect scale NAME X Y [Z]"},
     {"local-scale", 3, 4, -1, "expect local-scale NAME X Y [Z]"},
