@@ -13,6 +13,8 @@ echo "== tests"
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 echo "== the demo app's scenes"
 ./build/taman check content/demo
+echo "== the kit as an installed package, used by an out-of-tree example"
+./scripts/test-package.sh build
 
 echo "== sanitizer build (ASan+UBSan)"
 ./scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1" -DTAMAN_SANITIZE=ON -DTAMAN_BENCH=OFF

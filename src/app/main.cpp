@@ -1,4 +1,5 @@
-// taman: runs, plays, checks and describes Taman apps.
+// The `taman` command line: runs, plays, checks and describes Taman apps. A
+// studio's own player calls taman_main with its own components registered.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <stdexcept>
@@ -8,10 +9,9 @@
 #include "platform/playscript.h"
 #include "run_window.h"
 
-using namespace taman;
+namespace taman {
 
-
-int main(int argc, char** argv) {
+int taman_main(int argc, char** argv) {
   CLI::App cli{"taman: runs Taman learning apps in a window or headless, and checks their scenes"};
   cli.require_subcommand(1);
   cli.set_version_flag("--version", TAMAN_VERSION);
@@ -98,3 +98,5 @@ int main(int argc, char** argv) {
   int store = cmd_store(cli);
   return store >= 0 ? store : 2;
 }
+
+}  // namespace taman

@@ -3,4 +3,9 @@ namespace taman {
 // Registers the engine's components and every kit folder's components, once.
 // Throws std::logic_error when a type name or class is registered twice.
 void register_all();
+
+// The `taman` command line (play, run, check, test, schema, store, keys) over
+// every registered type: a studio's own player registers its components
+// first, then calls this from main().
+int taman_main(int argc, char** argv);
 }  // namespace taman
