@@ -833,6 +833,45 @@ TEST_F(AdWindow, ABannerIsDrawnAtItsPlaceAndTakesItsClick) {
   EXPECT_TRUE(h.world->trace().has("ad", "child taps banner 3"));
 }
 
+// A scroll view draws its content only inside itself, the wheel moves it, and
+// a slider fills its track up to the handle.
+TEST(SdlWidgets, AScrollViewClipsItsContentTheWheelScrollsItAndASliderFillsUpToItsHandle) {
+  Drivers d("dummy");
+  Harness h(R"({"objects": [
+    {"id": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0, 0, 0, 1]}]},
+    {"id": "view", "name": "View", "components": [{"type": "scroll_view", "width": 4, "height": 4, "content": "content"}],
+     "children": [{"id": "content", "name": "Content", "position": [0, -4, 0],
+                   "components": [{"type": "sprite", "size": [4, 12], "color": [1, 0, 0, 1]}]}]},
+    {"id": "s", "position": [5, 0, 0], "components": [{"type": "slider", "width": 4, "height": 1, "value": 0.5,
+       "color": [0, 0, 1, 1], "fill_color": [0, 1, 0, 1], "handle_size": 0.5}]}]})");
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(*h.world, {}, err)) << err;
+  h.start();
+  step(p, *h.world, 2);
+  EXPECT_TRUE(near(color_at(p, *h.world, {0, 1, 0}), {255, 0, 0}));
+  EXPECT_TRUE(near(color_at(p, *h.world, {0, -3, 0}), {0, 0, 0}));  // content below the view
+  EXPECT_TRUE(near(color_at(p, *h.world, {3.5f, 0, 0}), {0, 255, 0}));
+  EXPECT_TRUE(near(color_at(p, *h.world, {6.6f, 0, 0}), {0, 0, 255}));
+  int x, y;
+  p.window_point(h.world->world_to_screen({0, 0, 0}), x, y);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = p.window_id();
+  e.motion.x = x;
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+  e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = p.window_id();
+  e.wheel.y = -2;
+  e.wheel.preciseY = -2;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  SDL_PushEvent(&e);
+  step(p, *h.world, 1);
+  EXPECT_FLOAT_EQ(h.find("Content")->position().y, -3);
+}
+
 }  // namespace
 }  // namespace taman::test
 
