@@ -52,6 +52,13 @@ TEST(PlayScript, CommandsRunTheirFramesAndMoveThePointer) {
       {"expect screen 1024x768", 0, 0, 0, "script:1: expected the screen 1024x768, got 1280x720"},
       {"screen 1024x", 0, 0, 0, "script:1: screen takes WxH, for example 1024x768"},
       {"screen 0x768", 0, 0, 0, "script:1: screen takes WxH, for example 1024x768"},
+      // Numbers no frame count holds are refused when the script is read.
+      {"wait 8e88", 0, 0, 0, "script:1: wait takes seconds (2.5s) or frames (10f), at most 160000 s or 10000000 frames"},
+      {"wait 1e300f", 0, 0, 0, "script:1: wait takes seconds (2.5s) or frames (10f), at most 160000 s or 10000000 frames"},
+      {"key back 1e300", 0, 0, 0, "script:1: key back takes a number of frames from 1 to 10000000"},
+      {"backspace 1e300", 0, 0, 0, "script:1: backspace takes a count from 0 to 100000"},
+      {"drag 1 2 \"B\" 1e300", 0, 0, 0, "script:1: drag takes FROM TO [SECONDS], the seconds from 0 to 160000"},
+      {"tap 1e300 5", 0, 0, 0, "script:1: a point beyond the range of a float: 1e300 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

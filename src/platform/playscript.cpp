@@ -1,8 +1,10 @@
 #include "playscript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "ads_sim.h"
@@ -20,7 +22,12 @@ namespace {
 // A saved field against an expected value: numbers, also inside lists (a
 // position, a colour), compare as 32-bit floats, the fields' own precision.
 bool same_saved(const json& got, const json& want) {
-  if (got.is_number() && want.is_number()) return float(got.get<double>()) == float(want.get<double>());
+  if (got.is_number() && want.is_number()) {
+    const double g = got.get<double>(), w = want.get<double>();
+    const double most = double(std::numeric_limits<float>::max());
+    if (!(std::fabs(g) <= most && std::fabs(w) <= most)) return g == w;  // beyond a float: as doubles
+    return float(g) == float(w);
+  }
   if (got.is_array() && want.is_array()) {
     if (got.size() != want.size()) return false;
     for (size_t i = 0; i < got.size(); ++i)
@@ -89,6 +96,58 @@ bool number(const std::string& s, double& out) {
   return end && *end == 0 && std::isfinite(out);
 }
 
+// The longest wait a script may ask for, in frames and in seconds (each about
+// 46 hours at 60 frames a second), and the most backspaces in one frame.
+constexpr double kMaxFrames = 1e7;
+constexpr double kMaxSeconds = 1.6e5;
+constexpr double kMaxBackspaces = 1e5;
+
+// A number in [lo, hi], else false.
+bool number_in(const std::string& s, double lo, double hi, double& out) {
+  return number(s, out) && out >= lo && out <= hi;
+}
+
+// How many words a point takes at `at`: "X Y" when both are numbers, else a name.
+size_t point_words(const std::vector<std::string>& w, size_t at) {
+  double x, y;
+  return at + 1 < w.size() && number(w[at], x) && number(w[at + 1], y) ? 2 : 1;
+}
+
+// Counts and durations are checked when the script is read, so that no huge
+// number reaches a frame count.
+std::string count_problem(const std::vector<std::string>& w) {
+  const std::string& c = w[0];
+  double n;
+  auto range = [](double lo, double hi) { return " from " + format_number(lo) + " to " + format_number(hi); };
+  if (c == "wait") {
+    std::string v = w[1];
+    bool in_frames = w.size() > 2 && (w[2] == "frames" || w[2] == "frame" || w[2] == "f");
+    if (!v.empty() && v.back() == 'f') in_frames = true, v.pop_back();
+    else if (!v.empty() && v.back() == 's') v.pop_back();
+    const double hi = in_frames ? kMaxFrames : kMaxSeconds;
+    if (!number_in(v, 0, hi, n))
+      return "wait takes seconds (2.5s) or frames (10f), at most " + format_number(kMaxSeconds) + " s or " +
+             format_number(kMaxFrames) + " frames";
+  } else if (c == "key" && w.size() > 2) {
+    if (!number_in(w[2], 1, kMaxFrames, n)) return "key back takes a number of frames" + range(1, kMaxFrames);
+  } else if (c == "backspace" && w.size() > 1) {
+    if (!number_in(w[1], 0, kMaxBackspaces, n)) return "backspace takes a count" + range(0, kMaxBackspaces);
+  } else if (c == "drag") {
+    const size_t first = point_words(w, 1);
+    const size_t rest = 1 + first + (1 + first < w.size() ? point_words(w, 1 + first) : 1);
+    if (w.size() == rest + 1 && number(w[rest], n) && n > kMaxSeconds)
+      return "drag takes FROM TO [SECONDS], the seconds" + range(0, kMaxSeconds);
+  }
+  return "";
+}
+
+// A coordinate or amount a float holds.
+bool to_float(double d, float& out) {
+  if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) return false;
+  out = float(d);
+  return true;
+}
+
 class Runner {
  public:
   Runner(World& w, const PlayScript& s, const ScriptHooks& h) : w_(w), s_(s), h_(h) {}
@@ -129,15 +188,32 @@ class Runner {
   }
 
  private:
-  // The child's name and attendance number never appear in a failure line.
+  // What never appears in a failure line: the values of the private keys
+  // (the child's name and attendance number) and whatever is typed into an
+  // input field, saved or not. Longest first, so no part of one is left.
+  std::vector<std::string> secrets() {
+    std::vector<std::string> out;
+    for (const auto& [key, v] : w_.store().values())
+      if (is_private_key(key) && !v.text().empty()) out.push_back(v.text());
+    for (Object* o : w_.hierarchy())
+      for (const auto& c : o->components())
+        if (c->type().caps.typed)
+          if (const HasText* t = as_text(c.get()); t && !t->text.empty()) out.push_back(t->text);
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    return out;
+  }
+  // Redacted before any quoting or escaping, so that no escaped form of a
+  // secret slips through.
   std::string redact(std::string text) {
-    for (const char* k : {keys::nama, keys::absen}) {
-      const StoreValue* v = w_.store().find(k);
-      if (!v || v->type != StoreType::String || v->s.empty()) continue;
-      for (size_t at = text.find(v->s); at != std::string::npos; at = text.find(v->s, at + 3))
-        text.replace(at, v->s.size(), "...");
-    }
+    for (const std::string& s : secrets())
+      for (size_t at = text.find(s); at != std::string::npos; at = text.find(s, at + 3)) text.replace(at, s.size(), "...");
     return text;
+  }
+  json redact(json j) {
+    if (j.is_string()) return redact(j.get<std::string>());
+    if (j.is_array() || j.is_object())
+      for (auto& e : j) e = redact(json(e));
+    return j;
   }
 
   void fail(const std::string& what) {
@@ -173,7 +249,12 @@ class Runner {
     if (used) *used = 1;
     if (a.size() > at + 1 && number(a[at], x) && number(a[at + 1], y)) {
       if (used) *used = 2;
-      out = {float(x), float(y), 0};
+      float fx, fy;
+      if (!to_float(x, fx) || !to_float(y, fy)) {
+        fail("a point beyond the range of a float: " + a[at] + " " + a[at + 1]);
+        return false;
+      }
+      out = {fx, fy, 0};
       return true;
     }
     if (a.size() <= at) {
@@ -191,7 +272,8 @@ class Runner {
 
   long frames_for(double seconds) {
     float dt = w_.frame_time();
-    return dt > 0 ? std::max(1L, long(std::ceil(seconds / dt - 1e-6))) : 1;
+    if (!(dt > 0)) return 1;
+    return std::max(1L, long(std::min(kMaxFrames, std::ceil(seconds / dt - 1e-6))));
   }
 
   // Reads a field value written in a script; references name objects.
@@ -315,8 +397,10 @@ class Runner {
       size_t at = 1 + used;
       if (a.size() <= at || a.size() > at + 2 || !number(a[at], up) || (a.size() == at + 2 && !number(a[at + 1], right)))
         return fail("wheel takes POINT UP [RIGHT], the point a name or X Y");
+      float fu, fr;
+      if (!to_float(up, fu) || !to_float(right, fr)) return fail("wheel notches beyond the range of a float");
       in.pointer = p;
-      in.wheel = {float(right), float(up), 0};
+      in.wheel = {fr, fu, 0};
       frame();
     } else if (c == "key") {
       if (a[1] != "back") return fail("the only key is \"back\"");
@@ -483,7 +567,8 @@ class Runner {
       } else {
         double n;
         if (!number(a[4], n)) return fail("expected a number to compare with");
-        same = v->type == StoreType::Int ? double(v->i) == n : v->f == float(n);
+        float f;
+        same = v->type == StoreType::Int ? double(v->i) == n : to_float(n, f) && v->f == f;
       }
       if (!same)
         fail("expected \"" + printable(a[2]) + "\" = " + a[4] + ", got " +
@@ -505,7 +590,7 @@ class Runner {
         want = a[4];  // a bare word compares as a string
       }
       json got = f->save(*c);
-      if (!same_saved(got, want)) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + want.dump() + ", got " + redact(got.dump()));
+      if (!same_saved(got, want)) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + want.dump() + ", got " + redact(got).dump());
     } else if (what == "trace") {
       if (a.size() < 4) return fail("expect trace KIND TEXT");
       if (!w_.trace().has(a[2], a[3])) fail("expected a trace line: " + a[2] + " " + a[3]);
@@ -669,6 +754,10 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
         errors.push_back(file + ":" + std::to_string(n) + ": " + why);
         continue;
       }
+    }
+    if (std::string why = count_problem(sl.words); !why.empty()) {
+      errors.push_back(file + ":" + std::to_string(n) + ": " + why);
+      continue;
     }
     if (sl.words[0] == "expect" || sl.words[0] == "touch" || sl.words[0] == "screen") {
       std::string why = sl.words[0] == "expect" ? expectation_problem(sl.words) : argument_problem(sl.words);
