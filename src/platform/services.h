@@ -26,6 +26,9 @@ class Device {
   virtual void open_url(const std::string& url) = 0;
   virtual void set_orientation(Orientation o) = 0;
   virtual void log(const std::string& line) = 0;
+  // A line for the person at the screen (the store cannot be written); it is
+  // in the log as well.
+  virtual void notice(const std::string& /*line*/) {}
 };
 
 // Sound output. A voice is one playing clip.

@@ -44,6 +44,9 @@ Store::Store(std::unique_ptr<StoreBackend> backend) : backend_(std::move(backend
   backend_->set_log([this](const std::string& l) {
     if (log) log(l);
   });
+  backend_->set_notice([this](const std::string& l) {
+    if (notice) notice(l);
+  });
 }
 
 // Whatever is still buffered is written before the file closes.
@@ -52,6 +55,7 @@ Store::~Store() {
   if (backend_) {
     commit();
     backend_->set_log(nullptr);
+    backend_->set_notice(nullptr);
   }
 }
 
@@ -121,6 +125,12 @@ void Store::erase_all() {
 
 size_t Store::commit() {
   std::vector<std::pair<std::string, StoreValue>> puts;
+  // A batch the backend could not write (its file locked by another program)
+  // is retried at every commit until it is written.
+  if (backend_ && backend_->pending() && !cleared_ && dirty_.empty()) {
+    backend_->commit(false, {});
+    return 0;
+  }
   if (cleared_) {
     // A reset that leaves exactly what was stored changes nothing on disk.
     auto same = [](const auto& a, const auto& b) { return a.first == b.first && a.second.same(b.second); };

@@ -37,6 +37,11 @@ class StoreBackend {
   // Where the backend reports failures after it was opened (the Store routes
   // them to its own debug log).
   virtual void set_log(std::function<void(const std::string&)>) {}
+  // Where the backend says, once, that the store cannot be written: a line
+  // for the person at the screen as well as the log.
+  virtual void set_notice(std::function<void(const std::string&)>) {}
+  // Whether a batch that could not be written yet is waiting to be retried.
+  virtual bool pending() const { return false; }
 };
 
 class Store {
@@ -59,7 +64,8 @@ class Store {
   void erase_all();
 
   // Writes what changed since the last commit in one transaction; nothing at
-  // all when nothing changed. Returns the number of keys written.
+  // all when nothing changed, except retrying a batch the backend could not
+  // write yet. Never waits for a lock. Returns the number of keys written.
   size_t commit();
   void checkpoint();
   const std::map<std::string, StoreValue>& values() const { return values_; }
@@ -67,6 +73,8 @@ class Store {
 
   // A debug line (wrong-type reads); set by the engine.
   std::function<void(const std::string&)> log;
+  // The store cannot be written: said once, for the screen (set by the engine).
+  std::function<void(const std::string&)> notice;
   // Each committed key and its type (never its value).
   std::function<void(const std::string& key, StoreType)> on_commit;
 

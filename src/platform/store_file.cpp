@@ -149,6 +149,8 @@ class SqliteStore final : public StoreBackend {
 
   uint64_t transactions() const override { return transactions_; }
   void set_log(std::function<void(const std::string&)> log) override { log_ = std::move(log); }
+  void set_notice(std::function<void(const std::string&)> n) override { notice_ = std::move(n); }
+  bool pending() const override { return pending_clear_ || !pending_.empty(); }
 
  private:
   bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -185,6 +187,12 @@ class SqliteStore final : public StoreBackend {
       if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
       if (!failing_ && log_) log_("store: \"" + printable(path_) + "\": could not save settings; will retry (" + why + ")");
       failing_ = true;
+      // Another program's lock passes; a file that cannot be written is said
+      // once on the screen too.
+      if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED && !noticed_ && notice_) {
+        noticed_ = true;
+        notice_("Settings cannot be saved: " + why);
+      }
       return;
     }
     if (failing_ && log_) log_("store: \"" + printable(path_) + "\": settings saved again");
@@ -200,7 +208,8 @@ class SqliteStore final : public StoreBackend {
 
   sqlite3* db_;
   std::string path_;
-  LogFn log_;
+  LogFn log_, notice_;
+  bool noticed_ = false;
   Stmt put_, clear_;
   std::map<std::string, StoreValue> loaded_;
   std::map<std::string, StoreValue> pending_;
@@ -316,6 +325,9 @@ Attempt try_open(const std::string& path, LogFn log) {
     }
   }
 
+  // From here on nothing waits for a lock: a commit that finds the file
+  // locked by another program is retried at the next frame.
+  sqlite3_busy_timeout(db, 0);
   a.store = std::make_unique<SqliteStore>(db, path, log);
   std::string why;
   if (!a.store->read_all(why)) {

@@ -20,6 +20,7 @@ World::World(AppInfo app, Store& store, WorldOptions opt)
       physics_(std::make_unique<Physics2D>()),
       physics3d_(std::make_unique<Physics3D>()), ui_(std::make_unique<UiSystem>()) {
   store_.log = [this](const std::string& l) { log(l); };
+  store_.notice = [this](const std::string& l) { notice(l); };
   store_.on_commit = [this](const std::string& key, StoreType t) {
     record("store", "wrote \"" + printable(key) + "\" (" + store_type_name(t) + ")");
   };
@@ -29,6 +30,7 @@ World::~World() {
   // Free everything without hooks: the app is gone.
   for (auto& s : slots_) s.obj.reset();
   store_.log = nullptr;
+  store_.notice = nullptr;
   store_.on_commit = nullptr;
 }
 
@@ -487,9 +489,17 @@ void World::run_posted() {
 
 void World::record(std::string kind, std::string text) { trace_.add(frame_, time_, std::move(kind), std::move(text)); }
 
-void World::log(const std::string& line) {
+void World::log(const std::string& text) {
+  const std::string line = one_line(text);  // whatever a caller put in, one line without controls
   record("log", line);
   if (services_.device) services_.device->log(line);
+}
+
+void World::notice(const std::string& text) {
+  const std::string line = one_line(text);
+  log(line);
+  record("notice", line);
+  if (services_.device) services_.device->notice(line);
 }
 
 bool World::open_link(const std::string& url) {

@@ -137,6 +137,8 @@ class World {
   Store& store() { return store_; }
   Trace& trace() { return trace_; }
   void log(const std::string& line);
+  // A line for the person at the screen, logged too (the window shows it).
+  void notice(const std::string& line);
   // Opens an http, https or mailto address; refuses anything else with a log line.
   bool open_link(const std::string& url);
   void quit();

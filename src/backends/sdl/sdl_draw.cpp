@@ -221,6 +221,7 @@ void Player::draw(World& w) {
   draw_scene(w);
   draw_ads(w);
   if (debug_) draw_overlay(w);
+  if (!notice_.empty() && SDL_GetTicks() < notice_until_) draw_notice(w);
   SDL_SetRenderTarget(renderer_, nullptr);
   drawn_serial_ = w.scene_serial();
   drawn_scene_ = w.scene_name();
@@ -449,6 +450,16 @@ void Player::draw_scene(World& w) {
     }
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+// A notice for the person at the screen: a dark band along the bottom.
+void Player::draw_notice(World& w) {
+  Pen pen{renderer_, disc_, w.camera_view(), 0};
+  TextLayout l = lay_out(w.font(), notice_, {0, false, Align::Left, false});
+  if (l.lines.empty()) return;
+  const float em = 18, h = l.line_height * em + 12;
+  pen.fill({0, float(target_h_) - h, float(target_w_), h}, {0.55f, 0.1f, 0.1f, 0.9f});
+  draw_layout(l, 12, float(target_h_) - h + 6, em, {1, 1, 1, 1});
 }
 
 void Player::draw_overlay(World& w) {

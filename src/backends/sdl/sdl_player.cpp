@@ -382,4 +382,9 @@ void Player::set_orientation(Orientation) {
 
 void Player::log(const std::string& line) { std::cerr << line << "\n"; }
 
+void Player::notice(const std::string& line) {
+  notice_ = line;
+  notice_until_ = SDL_GetTicks() + 10000;
+}
+
 }  // namespace taman::sdl

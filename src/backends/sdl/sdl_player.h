@@ -115,6 +115,9 @@ class Player : public Device, public Renderer {
   void open_url(const std::string& url) override;
   void set_orientation(Orientation o) override;
   void log(const std::string& line) override;
+  // Shown along the bottom of the window for 10 seconds.
+  void notice(const std::string& line) override;
+  const std::string& last_notice() const { return notice_; }
   // Renderer
   void draw(World& w) override;
 
@@ -139,6 +142,7 @@ class Player : public Device, public Renderer {
   void draw_ads(World& w);
   bool ad_click(float x, float y);  // true when an ad took the click
   void draw_overlay(World& w);
+  void draw_notice(World& w);
 
   World* world_ = nullptr;
   bool started_ = false;   // SDL video and SDL_image are up
@@ -154,6 +158,8 @@ class Player : public Device, public Renderer {
   std::unordered_map<uint64_t, Glyph> glyphs_;  // by pixel size and code point
   bool font_logged_ = false;
   bool debug_ = false;
+  std::string notice_;
+  uint32_t notice_until_ = 0;  // SDL ticks
   uint64_t drawn_serial_ = 0;
   std::string drawn_scene_;
   uint64_t draw_count_ = 0;
