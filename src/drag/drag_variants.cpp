@@ -112,8 +112,10 @@ void drag_copy::tekan() {
   // The copy first, from the field values as they stand before this press.
   Object& self = object();
   Object* copy = world().instantiate(self, self.parent());
-  copy->set_name(self.name());
-  copy->set_sibling_index(0);
+  if (copy) {  // none when the world is full: the picture is dragged all the same
+    copy->set_name(self.name());
+    copy->set_sibling_index(0);
+  }
   dup = ObjRef(copy);
   dragging = true;
   drag::press_point(*this, dist, posX, posY);

@@ -106,6 +106,12 @@ class Loader : public LoadCtx, public CheckCtx {
     const uint32_t pi = uint32_t(where_.size());
     where_.push_back({parent_pi, index});
     at_object(pi, parent);
+    if (where_.size() > w_.max_objects()) {
+      if (where_.size() == w_.max_objects() + 1)
+        file_error(pointer_of(pi), "the scene has more than " + std::to_string(w_.max_objects()) +
+                                       " objects, the most a world holds");
+      return nullptr;
+    }
     if (!j.is_object()) {
       error("expected an object, got " + jv::type_name(j));
       return nullptr;

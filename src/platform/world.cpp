@@ -84,7 +84,21 @@ void World::index_name(Object* o, const std::string& old_name) {
   v.insert(pos, o);
 }
 
+bool World::room_for(size_t more, std::string_view what, std::string_view name) {
+  if (live_count_ + more <= opt_.max_objects) {
+    at_ceiling_ = false;
+    return true;
+  }
+  // One line for a run of refusals: a storm of copies is not a storm of lines.
+  if (!at_ceiling_)
+    log(std::string(what) + " \"" + printable(name) + "\" refused: the world holds " + std::to_string(live_count_) +
+        " objects and takes at most " + std::to_string(opt_.max_objects));
+  at_ceiling_ = true;
+  return false;
+}
+
 Object* World::create(std::string name, Object* parent) {
+  if (!room_for(1, "creating", name)) return nullptr;
   Object* o = alloc(std::move(name));
   o->live_ = true;
   ++live_count_;
@@ -232,6 +246,14 @@ Object* World::copy_tree(const Object& src, Object* parent, CopyCtx& cc,
 }
 
 Object* World::instantiate(const Object& src, Object* parent, bool same_parent) {
+  size_t n = 0;
+  for (std::vector<const Object*> todo{&src}; !todo.empty();) {
+    const Object* o = todo.back();
+    todo.pop_back();
+    ++n;
+    todo.insert(todo.end(), o->children_.begin(), o->children_.end());
+  }
+  if (!room_for(n, "a copy of", src.name_)) return nullptr;
   if (!parent && same_parent) parent = src.parent_;
   CopyCtx cc;
   std::vector<std::pair<Component*, const Component*>> pairs;

@@ -45,6 +45,7 @@ struct WorldOptions {
   Platform platform = Platform::Android;
   uint64_t seed = 0;
   int width = 1280, height = 720;
+  size_t max_objects = 1'000'000;  // World::kMaxObjects; tests set a lower ceiling
 };
 
 class World {
@@ -65,10 +66,17 @@ class World {
   size_t posted_count() const;
 
   // --- objects ---
-  // Creates an active root object (or a child of `parent`) with no components.
+  // The most objects a world holds at once. A create or a copy that would go
+  // beyond is refused (null, and one log line for a run of refusals), so that
+  // runaway copying cannot take the machine down.
+  static constexpr size_t kMaxObjects = 1'000'000;
+  size_t max_objects() const { return opt_.max_objects; }
+  // Creates an active root object (or a child of `parent`) with no components;
+  // null at the ceiling.
   Object* create(std::string name, Object* parent = nullptr);
   // Copies `src` with its children and components under `parent` (the source's
-  // parent when null and `same_parent`), at the same local position and scale.
+  // parent when null and `same_parent`), at the same local position and scale;
+  // null when the copy would pass the ceiling.
   Object* instantiate(const Object& src, Object* parent, bool same_parent = true);
   // Destroys the object and its children at the end of the frame.
   void destroy(Object* o);
@@ -198,6 +206,7 @@ class World {
   void activate_tree(Object* o);
   void rebuild_order();
   Object* alloc(std::string name);
+  bool room_for(size_t more, std::string_view what, std::string_view name);
   void free_object(Object* o);
   Object* copy_tree(const Object& src, Object* parent, CopyCtx& cc, std::vector<std::pair<Component*, const Component*>>& pairs);
 
@@ -226,6 +235,7 @@ class World {
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_slots_;
   size_t live_count_ = 0;
+  bool at_ceiling_ = false;  // the last create or copy was refused
   uint64_t next_serial_ = 1;
   std::vector<Object*> roots_;  // persistent roots first, then the scene's
   // Name -> live objects in creation order; looked up by string_view without a copy.

@@ -1,0 +1,61 @@
+// The ceiling on living objects: a copy or create past it is refused with one
+// log line for the whole run of refusals, and a scene file with more objects
+// than a world holds is a located error.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace taman::test {
+namespace {
+
+WorldOptions ceiling(size_t n) {
+  WorldOptions o;
+  o.max_objects = n;
+  return o;
+}
+
+size_t refusals(const std::vector<std::string>& lines) {
+  size_t n = 0;
+  for (const auto& l : lines) n += l.find("refused: the world holds") != std::string::npos;
+  return n;
+}
+
+TEST(ObjectCeiling, ACopyStormStopsAtTheCeilingWithOneLine) {
+  // A tree of five objects, copied again and again.
+  Harness h(R"({"objects":[{"name":"Tree","children":[{"name":"a"},{"name":"b"},{"name":"c"},{"name":"d"}]}]})",
+            ceiling(42));
+  h.start();
+  Object* tree = h.find("Tree");
+  std::vector<Object*> copies;
+  for (int i = 0; i < 100; ++i)
+    if (Object* c = h.world->instantiate(*tree, nullptr)) copies.push_back(c);
+  EXPECT_EQ(copies.size(), 7u);  // 5 + 7 * 5 = 40; one more would make 45
+  EXPECT_EQ(h.world->object_count(), 40u);
+  EXPECT_EQ(refusals(h.log_lines()), 1u);
+  EXPECT_EQ(h.log_lines().back(), "a copy of \"Tree\" refused: the world holds 40 objects and takes at most 42");
+  EXPECT_NE(h.world->create("one"), nullptr);  // room for one more object, not for a tree
+  EXPECT_NE(h.world->create("two"), nullptr);
+  EXPECT_EQ(h.world->create("three"), nullptr);
+
+  // Room again once objects are gone; the next run of refusals has its own line.
+  h.world->destroy(copies.back());
+  h.frames(1);
+  EXPECT_NE(h.world->instantiate(*tree, nullptr), nullptr);
+  EXPECT_EQ(h.world->instantiate(*tree, nullptr), nullptr);
+  EXPECT_EQ(refusals(h.log_lines()), 3u);
+}
+
+TEST(ObjectCeiling, ASceneWithMoreObjectsThanAWorldHoldsIsAnError) {
+  std::string objs;
+  for (int i = 0; i < 30; ++i) objs += std::string(i ? "," : "") + R"({"name":"x"})";
+  Harness h({{"good", R"({"objects":[{"name":"Keeper"}]})"}, {"big", "{\"objects\":[" + objs + "]}"}}, "good",
+            ceiling(25));
+  h.start();
+  EXPECT_FALSE(h.load("big"));
+  ASSERT_EQ(h.log_lines().size(), 2u);
+  EXPECT_EQ(h.log_lines()[0], "big.json: /objects/25: the scene has more than 25 objects, the most a world holds");
+  EXPECT_EQ(h.world->scene_name(), "good");
+}
+
+}  // namespace
+}  // namespace taman::test
