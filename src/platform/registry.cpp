@@ -33,6 +33,7 @@ void register_platform(Registry& r) {
   r.add<Button>("button");
   r.add<Image>("image");
   r.add<UiEvents>("ui_events");
+  r.add<VerticalLayout>("vertical_layout");
   r.add<Slider>("slider");
   r.add<ScrollBar>("scroll_bar");
   r.add<ScrollView>("scroll_view");

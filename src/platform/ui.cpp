@@ -97,6 +97,24 @@ std::string RichTextLabel::link_id(int i) const {
   return i >= 0 && size_t(i) < l.links.size() ? l.links[size_t(i)].id : std::string();
 }
 
+void VerticalLayout::arrange() {
+  float y = 0;
+  for (Object* c : object().children()) {
+    if (!c->active_self()) continue;
+    float h = 1;
+    for (const auto& comp : c->components())
+      if (const UiElement* e = as_ui(comp.get())) {
+        h = std::fabs(e->height * c->local_scale().y);
+        break;
+      }
+    if (!std::isfinite(h)) h = 0;
+    Vec3 p = c->local_position();
+    float want = y - h / 2;
+    if (p.y != want) c->set_local_position({p.x, want, p.z});
+    y -= h + spacing;
+  }
+}
+
 void TextInput::ui_down() { world().ui().focused = object().ref(); }
 void RichTextInput::ui_down() { world().ui().focused = object().ref(); }
 

@@ -182,6 +182,22 @@ class Image : public UiElement {
   }
 };
 
+// A list by child index: arranges its active children top to bottom, the
+// first child's top at this object's origin and each next one `spacing`
+// below the one before. A child's height is its first UI element's height
+// times its local y scale (1 without one); x is left as it is.
+class VerticalLayout : public Component {
+ public:
+  float spacing = 0.1f;
+  void on_enable() override { arrange(); }
+  void update() override { arrange(); }
+  void arrange();
+  static void declare(Decl<VerticalLayout>& d) {
+    d.doc("Arranges its active children top to bottom in child order.");
+    d.field("spacing", &VerticalLayout::spacing, "gap between one child's bottom and the next one's top, in world units");
+  }
+};
+
 // Binds operations to the UI press, release and click of its element.
 class UiEvents : public UiElement {
  public:
