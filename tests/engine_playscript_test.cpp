@@ -222,7 +222,7 @@ TEST(PlayScript, TouchLinesMakeFramesOfSeveralFingers) {
       "wait 1f\n"
       "touch 7 moved 30 40\n"
       "touch 1 ended \"A\"\n"
-      "touch 7 cancelled 30 40\n"
+      "touch 7 Canceled 30 40\n"
       "wait 1f\n"
       "touch 2 stationary 1 2\n");
   EXPECT_TRUE(fails.empty()) << ::testing::PrintToString(fails);

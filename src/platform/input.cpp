@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include <cctype>
+
 namespace taman {
 
 const char* touch_phase_name(TouchPhase p) {
@@ -13,10 +15,14 @@ const char* touch_phase_name(TouchPhase p) {
   return "?";
 }
 
+// Any letter case, and "canceled" as well.
 bool parse_touch_phase(const std::string& s, TouchPhase& out) {
+  std::string w;
+  for (char c : s) w += char(std::tolower(static_cast<unsigned char>(c)));
+  if (w == "canceled") w = "cancelled";
   for (TouchPhase p : {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
                        TouchPhase::Cancelled})
-    if (s == touch_phase_name(p)) return out = p, true;
+    if (w == touch_phase_name(p)) return out = p, true;
   return false;
 }
 

@@ -14,7 +14,7 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 
 // The phase's name as play scripts and logs write it ("began" ... "cancelled").
 const char* touch_phase_name(TouchPhase p);
-// Reads a phase name; false for any other word.
+// Reads a phase name (any case; "canceled" too); false for any other word.
 bool parse_touch_phase(const std::string& s, TouchPhase& out);
 
 // One finger on the screen.
