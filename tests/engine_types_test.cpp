@@ -15,6 +15,9 @@ namespace {
 
 std::vector<std::string> g_log;
 
+// The program's own types: those registered before any test adds its own.
+const size_t kProgramTypes = (register_all(), registry().all().size());
+
 // A new widget: a UI element whose text takes typed text once pressed.
 class NameTag : public UiElement, public TakesTypedText {
  public:
@@ -137,6 +140,19 @@ TEST_F(Types, ANameOrAClassRegisteredTwiceIsRefused) {
   EXPECT_EQ(registry().find("text_label"), label);
   EXPECT_EQ(registry().find("test_pad_again"), nullptr);
   EXPECT_EQ(TypeTag<Other>::info, nullptr);
+}
+
+// A scene designer reads every field's meaning and unit in the schema; a new
+// type without them fails here.
+TEST(FieldDocs, EveryEditorSetFieldOfEveryTypeHasADescription) {
+  register_all();
+  std::vector<std::string> missing;
+  for (size_t i = 0; i < kProgramTypes; ++i) {
+    const TypeInfo* t = registry().all()[i];
+    for (const FieldInfo& f : t->fields)
+      if (f.editor && f.desc.find_first_not_of(' ') == std::string::npos) missing.push_back(t->name + "." + f.name);
+  }
+  EXPECT_EQ(missing, std::vector<std::string>{});
 }
 
 }  // namespace

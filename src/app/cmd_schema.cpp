@@ -61,7 +61,7 @@ json scene_schema() {
       json fs = kind_schema(f.kind, f);
       fs["default"] = f.save(*instance);
       std::string d = f.desc;
-      if (f.required) d = d.empty() ? "required" : "Required. " + d;
+      if (f.required) d = d.empty() ? "required" : "required: " + d;
       if (fs.contains("description")) d += (d.empty() ? "" : " ") + std::string("(") + fs["description"].get<std::string>() + ")";
       if (!d.empty()) fs["description"] = d;
       props[f.name] = fs;

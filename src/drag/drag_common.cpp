@@ -15,54 +15,52 @@ float round2_even(float x) {
   return static_cast<float>(r / 100.0);
 }
 
-void press_point(const Component& c, Vec3& dist, float& posX, float& posY) {
+void press_point(const Component& c, DragGrab& g) {
   World& w = c.world();
-  dist = w.world_to_screen(c.object().position());
+  g.dist = w.world_to_screen(c.object().position());
   Vec3 p = w.input().pointer;
-  posX = p.x - dist.x;
-  posY = p.y - dist.y;
+  g.posX = p.x - g.dist.x;
+  g.posY = p.y - g.dist.y;
 }
 
 namespace {
-Vec3 pointer_world(const Component& c, bool nice_drag, Vec3 dist, float posX, float posY) {
+Vec3 pointer_world(const Component& c, const DragGrab& g, bool nice_drag) {
   World& w = c.world();
   Vec3 p = w.input().pointer;
-  Vec3 s = nice_drag ? Vec3{p.x - posX, p.y - posY, dist.z} : Vec3{p.x, p.y, dist.z};
+  Vec3 s = nice_drag ? Vec3{p.x - g.posX, p.y - g.posY, g.dist.z} : Vec3{p.x, p.y, g.dist.z};
   return w.screen_to_world(s);
 }
 }  // namespace
 
-void held_direct(Component& c, bool nice_drag, Vec3 dist, float posX, float posY, Vec3 newScale_drag, float backspeed,
-                 float new_z_Trans) {
+void held_direct(Component& c, const DragMotion& m, const DragGrab& g, bool nice_drag) {
   Object& o = c.object();
-  Vec3 w = pointer_world(c, nice_drag, dist, posX, posY);
-  o.set_local_scale(ease(o.local_scale(), newScale_drag, backspeed * 3));
-  o.set_position({w.x, w.y, new_z_Trans * 2});
+  Vec3 w = pointer_world(c, g, nice_drag);
+  o.set_local_scale(ease(o.local_scale(), m.newScale_drag, m.backspeed * 3));
+  o.set_position({w.x, w.y, m.new_z_Trans * 2});
 }
 
-void held_eased(Component& c, bool nice_drag, Vec3 dist, float posX, float posY, Vec3 newScale_drag, float backspeed,
-                float new_z_Trans) {
+void held_eased(Component& c, const DragMotion& m, const DragGrab& g, bool nice_drag) {
   Object& o = c.object();
-  Vec3 w = pointer_world(c, nice_drag, dist, posX, posY);
-  o.set_local_scale(ease(o.local_scale(), newScale_drag, backspeed * 3));
+  Vec3 w = pointer_world(c, g, nice_drag);
+  o.set_local_scale(ease(o.local_scale(), m.newScale_drag, m.backspeed * 3));
   float r = round2_even(o.local_scale().x);
-  float f = r == newScale_drag.x ? backspeed * 6 : backspeed * 3;
-  o.set_position(ease(o.position(), {w.x, w.y, new_z_Trans * 2}, f));
+  float f = r == m.newScale_drag.x ? m.backspeed * 6 : m.backspeed * 3;
+  o.set_position(ease(o.position(), {w.x, w.y, m.new_z_Trans * 2}, f));
 }
 
-void settle(Object& self, const ObjRef& place, float new_x_Trans, float new_y_Trans, float new_z_Trans,
-            Vec3 newScale_tempel, float backspeed) {
+void settle(Object& self, const ObjRef& place, const DragMotion& m) {
   // A place destroyed meanwhile leaves the picture where it is.
   if (Object* p = place.get()) {
     Vec3 g = p->position();
-    self.set_position(ease(self.position(), {g.x + new_x_Trans, g.y + new_y_Trans, new_z_Trans}, backspeed * 3));
+    Vec3 goal{g.x + m.new_x_Trans, g.y + m.new_y_Trans, m.new_z_Trans};
+    self.set_position(ease(self.position(), goal, m.backspeed * 3));
   }
-  self.set_local_scale(ease(self.local_scale(), newScale_tempel, backspeed * 3));
+  self.set_local_scale(ease(self.local_scale(), m.newScale_tempel, m.backspeed * 3));
 }
 
-void glide_back(Object& self, Vec3 Trans, Vec3 Scale, float backspeed) {
-  self.set_local_position(ease(self.local_position(), Trans, backspeed));
-  self.set_local_scale(ease(self.local_scale(), Scale, backspeed));
+void glide_back(Object& self, const DragMotion& m) {
+  self.set_local_position(ease(self.local_position(), m.Trans, m.backspeed));
+  self.set_local_scale(ease(self.local_scale(), m.Scale, m.backspeed));
 }
 
 void check_places_have_box(CheckCtx& ctx, const Component& c, const char* field, const std::vector<ObjRef>& places) {

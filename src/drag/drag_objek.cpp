@@ -7,39 +7,40 @@ namespace taman {
 
 void drag_objek::declare(Decl<drag_objek>& d) {
   d.doc("A draggable picture: locks onto a listed place (points or a child of the place) or glides back.");
-  d.field("feed_salah", &drag_objek::feed_salah).field("feed_benar", &drag_objek::feed_benar);
-  d.field("Trans", &drag_objek::Trans).field("newScale_tempel", &drag_objek::newScale_tempel);
-  d.field("newScale_drag", &drag_objek::newScale_drag).field("Scale", &drag_objek::Scale);
-  d.field("backspeed", &drag_objek::backspeed).field("new_z_Trans", &drag_objek::new_z_Trans);
-  d.field("new_y_Trans", &drag_objek::new_y_Trans).field("new_x_Trans", &drag_objek::new_x_Trans);
-  d.field("nice_drag", &drag_objek::nice_drag);
-  d.field("suara_balik", &drag_objek::suara_balik).field("suara_tempel", &drag_objek::suara_tempel);
-  d.field("suara_ambil", &drag_objek::suara_ambil).field("suara_salah", &drag_objek::suara_salah);
-  d.field("target", &drag_objek::target);
-  d.field("dragging", &drag_objek::dragging).field("on_pos", &drag_objek::on_pos).field("benar", &drag_objek::benar);
-  d.field("skor", &drag_objek::skor).field("skor_tambah", &drag_objek::skor_tambah);
-  d.field("target_colider", &drag_objek::target_colider).field("target_active", &drag_objek::target_active);
-  d.state("new_y_save", &drag_objek::new_y_save).state("new_z_save", &drag_objek::new_z_save);
-  d.state("dist", &drag_objek::dist).state("posX", &drag_objek::posX).state("posY", &drag_objek::posY);
+  d.field("feed_salah", &drag_objek::feed_salah, "wrong-answer feedback object, restarted on a wrong drop");
+  d.field("feed_benar", &drag_objek::feed_benar,
+          "correct-answer feedback object, restarted on a correct drop when no score counter is set");
+  d.group<DragMotion>();
+  d.field("nice_drag", &drag_objek::nice_drag, kNiceDrag);
+  d.field("suara_balik", &drag_objek::suara_balik, "return sound, played when the picture is let go off every place");
+  d.field("suara_tempel", &drag_objek::suara_tempel, "placing sound, played on a correct drop");
+  d.field("suara_ambil", &drag_objek::suara_ambil, "pick-up sound, played on the press");
+  d.field("suara_salah", &drag_objek::suara_salah, "wrong sound, played on a wrong drop");
+  d.field("target", &drag_objek::target, "the correct places; any other place tagged \"pos\" is wrong");
+  d.field("dragging", &drag_objek::dragging, kDragging);
+  d.field("on_pos", &drag_objek::on_pos, kOnPos);
+  d.field("benar", &drag_objek::benar, kBenar);
+  d.field("skor", &drag_objek::skor, "score counter: plus skor_tambah on a correct drop, minus 1 on a wrong one");
+  d.field("skor_tambah", &drag_objek::skor_tambah, "points added to the score on a correct drop");
+  d.field("target_colider", &drag_objek::target_colider,
+          "enabled state given to the place's colliders when the picture locks on it (false: the place stops reacting)");
+  d.field("target_active", &drag_objek::target_active,
+          "the place the picture was last found on; a scene may preset it");
+  d.group<DragGrab>();
   d.op("tekan", &drag_objek::tekan).op("drag", &drag_objek::drag).op("lepas", &drag_objek::lepas);
 }
 
-void drag_objek::start() {
-  Trans = object().local_position();
-  Scale = object().local_scale();
-  new_y_save = new_y_Trans;
-  new_z_save = new_z_Trans;
-}
+void drag_objek::start() { record_rest(object()); }
 
 void drag_objek::tekan() {
   drag::play(suara_ambil);
   dragging = true;
-  drag::press_point(*this, dist, posX, posY);
+  drag::press_point(*this, *this);
   drag::set_collider<CircleCollider2D>(target_active.get(), true);
 }
 
 void drag_objek::drag() {
-  drag::held_direct(*this, nice_drag, dist, posX, posY, newScale_drag, backspeed, new_z_Trans);
+  drag::held_direct(*this, *this, *this, nice_drag);
 }
 
 void drag_objek::lock() {
@@ -73,8 +74,8 @@ void drag_objek::lepas() {
 
 void drag_objek::update() {
   if (dragging) return;
-  if (on_pos) drag::settle(object(), target_active, new_x_Trans, new_y_Trans, new_z_Trans, newScale_tempel, backspeed);
-  else drag::glide_back(object(), Trans, Scale, backspeed);
+  if (on_pos) drag::settle(object(), target_active, *this);
+  else drag::glide_back(object(), *this);
 }
 
 // A wrong place is recognised by its tag "pos".

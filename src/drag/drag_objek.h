@@ -3,24 +3,17 @@
 // or glides back, with sounds, feedback objects and points.
 #include <vector>
 
+#include "drag_common.h"
 #include "platform/audio_source.h"
 #include "platform/component.h"
 #include "platform/score_counter.h"
 
 namespace taman {
 
-class drag_objek : public Component {
+class drag_objek : public Component, public DragMotion, public DragGrab {
  public:
   ObjRef feed_salah;
   ObjRef feed_benar;
-  Vec3 Trans;
-  Vec3 newScale_tempel;
-  Vec3 newScale_drag;
-  Vec3 Scale;
-  float backspeed = 0;
-  float new_z_Trans = 0;
-  float new_y_Trans = 0;
-  float new_x_Trans = 0;
   bool nice_drag = false;
   CompRef<AudioSource> suara_balik;
   CompRef<AudioSource> suara_tempel;
@@ -34,9 +27,6 @@ class drag_objek : public Component {
   int skor_tambah = 0;
   bool target_colider = false;
   ObjRef target_active;
-  float new_y_save = 0, new_z_save = 0;
-  Vec3 dist;
-  float posX = 0, posY = 0;
 
   void tekan();
   void drag();

@@ -7,28 +7,10 @@
 namespace taman {
 
 namespace {
-// The record of the rest position and size before the first frame, common to all four.
-template <class T>
-void record_rest(T& d) {
-  d.Trans = d.object().local_position();
-  d.Scale = d.object().local_scale();
-  d.new_y_save = d.new_y_Trans;
-  d.new_z_save = d.new_z_Trans;
-}
-
-template <class T>
-void declare_common_head(Decl<T>& d) {
-  d.field("Trans", &T::Trans).field("newScale_tempel", &T::newScale_tempel);
-  d.field("newScale_drag", &T::newScale_drag).field("Scale", &T::Scale);
-  d.field("backspeed", &T::backspeed).field("new_z_Trans", &T::new_z_Trans);
-  d.field("new_y_Trans", &T::new_y_Trans).field("new_x_Trans", &T::new_x_Trans);
-}
-
 template <class T>
 void declare_private_tail(Decl<T>& d) {
   d.state("target_active", &T::target_active);
-  d.state("new_y_save", &T::new_y_save).state("new_z_save", &T::new_z_save);
-  d.state("dist", &T::dist).state("posX", &T::posX).state("posY", &T::posY);
+  d.template group<DragGrab>();
   d.op("tekan", &T::tekan).op("drag", &T::drag).op("lepas", &T::lepas);
 }
 }  // namespace
@@ -37,14 +19,22 @@ void declare_private_tail(Decl<T>& d) {
 
 void drag_objek_skor::declare(Decl<drag_objek_skor>& d) {
   d.doc("A draggable picture that every place accepts; only a listed place adds points.");
-  declare_common_head(d);
-  d.field("nice_drag", &drag_objek_skor::nice_drag);
-  d.required("suara_balik", &drag_objek_skor::suara_balik).required("suara_tempel", &drag_objek_skor::suara_tempel);
-  d.field("suara_ambil", &drag_objek_skor::suara_ambil).field("suara_salah", &drag_objek_skor::suara_salah);
-  d.field("target", &drag_objek_skor::target).field("target_benar", &drag_objek_skor::target_benar);
-  d.field("dragging", &drag_objek_skor::dragging).field("on_pos", &drag_objek_skor::on_pos);
-  d.field("benar", &drag_objek_skor::benar);
-  d.field("skor", &drag_objek_skor::skor).field("skor_tambah", &drag_objek_skor::skor_tambah);
+  d.group<DragMotion>();
+  d.field("nice_drag", &drag_objek_skor::nice_drag, kNiceDrag);
+  d.required("suara_balik", &drag_objek_skor::suara_balik,
+          "return sound, played when the picture is let go off every place");
+  d.required("suara_tempel", &drag_objek_skor::suara_tempel, "placing sound, played on a drop on any place");
+  d.field("suara_ambil", &drag_objek_skor::suara_ambil, "not used by this component");
+  d.field("suara_salah", &drag_objek_skor::suara_salah, "not used by this component");
+  d.field("target", &drag_objek_skor::target,
+          "the correct places, which add points; any other place named \"pos\" accepts the picture without points");
+  d.field("target_benar", &drag_objek_skor::target_benar, "not used by this component");
+  d.field("dragging", &drag_objek_skor::dragging, kDragging);
+  d.field("on_pos", &drag_objek_skor::on_pos, kOnPos);
+  d.field("benar", &drag_objek_skor::benar, kBenar);
+  d.field("skor", &drag_objek_skor::skor,
+          "score counter that gets skor_tambah on a correct drop; needed when target lists places");
+  d.field("skor_tambah", &drag_objek_skor::skor_tambah, "points added to the score on a correct drop");
   declare_private_tail(d);
 }
 
@@ -52,16 +42,16 @@ void drag_objek_skor::check(CheckCtx& ctx) const {
   if (!target.empty() && !skor) ctx.error(*this, "skor", "a score counter is required when places are listed in target");
 }
 
-void drag_objek_skor::start() { record_rest(*this); }
+void drag_objek_skor::start() { record_rest(object()); }
 
 void drag_objek_skor::tekan() {
   dragging = true;
-  drag::press_point(*this, dist, posX, posY);
+  drag::press_point(*this, *this);
   drag::set_collider<CircleCollider2D>(target_active.get(), true);
 }
 
 void drag_objek_skor::drag() {
-  drag::held_eased(*this, nice_drag, dist, posX, posY, newScale_drag, backspeed, new_z_Trans);
+  drag::held_eased(*this, *this, *this, nice_drag);
 }
 
 void drag_objek_skor::lepas() {
@@ -80,8 +70,8 @@ void drag_objek_skor::lepas() {
 
 void drag_objek_skor::update() {
   if (dragging) return;
-  if (on_pos) drag::settle(object(), target_active, new_x_Trans, new_y_Trans, new_z_Trans, newScale_tempel, backspeed);
-  else drag::glide_back(object(), Trans, Scale, backspeed);
+  if (on_pos) drag::settle(object(), target_active, *this);
+  else drag::glide_back(object(), *this);
 }
 
 // A wrong place is recognised by its name "pos", whatever its tag.
@@ -95,18 +85,22 @@ void drag_objek_skor::overlap_end(Object& other) { drag::leave_place(dragging, o
 
 void drag_copy::declare(Decl<drag_copy>& d) {
   d.doc("A source of pictures that never runs out: each press leaves a copy behind.");
-  declare_common_head(d);
-  d.field("nice_drag", &drag_copy::nice_drag);
-  d.required("suara_balik", &drag_copy::suara_balik).required("suara_tempel", &drag_copy::suara_tempel);
-  d.required("suara_salah", &drag_copy::suara_salah);
-  d.required("feed_benar", &drag_copy::feed_benar).required("feed_salah", &drag_copy::feed_salah);
-  d.field("target", &drag_copy::target);
-  d.field("dragging", &drag_copy::dragging).field("on_pos", &drag_copy::on_pos).field("benar", &drag_copy::benar);
+  d.group<DragMotion>();
+  d.field("nice_drag", &drag_copy::nice_drag, kNiceDrag);
+  d.required("suara_balik", &drag_copy::suara_balik, "return sound, played when a copy is let go off every place");
+  d.required("suara_tempel", &drag_copy::suara_tempel, "placing sound, played on a correct drop");
+  d.required("suara_salah", &drag_copy::suara_salah, "wrong sound, played on a drop on a place named \"pos\"");
+  d.required("feed_benar", &drag_copy::feed_benar, "correct-answer feedback object, restarted on a correct drop");
+  d.required("feed_salah", &drag_copy::feed_salah, "wrong-answer feedback object, restarted on a wrong drop");
+  d.field("target", &drag_copy::target, "the correct places; any other place named \"pos\" is wrong");
+  d.field("dragging", &drag_copy::dragging, kDragging);
+  d.field("on_pos", &drag_copy::on_pos, kOnPos);
+  d.field("benar", &drag_copy::benar, kBenar);
   declare_private_tail(d);
   d.state("dup", &drag_copy::dup);
 }
 
-void drag_copy::start() { record_rest(*this); }
+void drag_copy::start() { record_rest(object()); }
 
 void drag_copy::tekan() {
   // The copy first, from the field values as they stand before this press.
@@ -118,12 +112,12 @@ void drag_copy::tekan() {
   }
   dup = ObjRef(copy);
   dragging = true;
-  drag::press_point(*this, dist, posX, posY);
+  drag::press_point(*this, *this);
   new_y_Trans = new_y_save;
   new_z_Trans = new_z_save;
 }
 
-void drag_copy::drag() { drag::held_eased(*this, nice_drag, dist, posX, posY, newScale_drag, backspeed, new_z_Trans); }
+void drag_copy::drag() { drag::held_eased(*this, *this, *this, nice_drag); }
 
 void drag_copy::lepas() {
   dragging = false;
@@ -148,8 +142,8 @@ void drag_copy::lepas() {
 
 void drag_copy::update() {
   if (dragging) return;
-  if (on_pos) drag::settle(object(), target_active, new_x_Trans, new_y_Trans, new_z_Trans, newScale_tempel, backspeed);
-  else drag::glide_back(object(), Trans, Scale, backspeed);
+  if (on_pos) drag::settle(object(), target_active, *this);
+  else drag::glide_back(object(), *this);
 }
 
 void drag_copy::overlap(Object& other) {
@@ -180,25 +174,29 @@ void drag_copy::overlap_end(Object& other) {
 
 void drag_active::declare(Decl<drag_active>& d) {
   d.doc("A draggable picture that, dropped on any place, shows a list of objects and hides itself.");
-  declare_common_head(d);
-  d.field("target", &drag_active::target);
-  d.field("dragging", &drag_active::dragging).field("on_pos", &drag_active::on_pos);
-  d.field("pindahparent", &drag_active::pindahparent).field("colider_target", &drag_active::colider_target);
-  d.required("objek_active", &drag_active::objek_active);
+  d.group<DragMotion>();
+  d.field("target", &drag_active::target, "places that take the picture; any place tagged \"pos\" takes it too");
+  d.field("dragging", &drag_active::dragging, kDragging);
+  d.field("on_pos", &drag_active::on_pos, kOnPos);
+  d.field("pindahparent", &drag_active::pindahparent, "not used by this component");
+  d.field("colider_target", &drag_active::colider_target,
+          "enabled state given to the place's box collider on a drop (false: the place stops reacting)");
+  d.required("objek_active", &drag_active::objek_active,
+          "objects shown, in order, when the picture is dropped on a place");
   declare_private_tail(d);
 }
 
 void drag_active::check(CheckCtx& ctx) const { drag::check_places_have_box(ctx, *this, "target", target); }
 
-void drag_active::start() { record_rest(*this); }
+void drag_active::start() { record_rest(object()); }
 
 void drag_active::tekan() {
   dragging = true;
-  drag::press_point(*this, dist, posX, posY);
+  drag::press_point(*this, *this);
   drag::set_collider<CircleCollider2D>(target_active.get(), true);
 }
 
-void drag_active::drag() { drag::held_eased(*this, false, dist, posX, posY, newScale_drag, backspeed, new_z_Trans); }
+void drag_active::drag() { drag::held_eased(*this, *this, *this, false); }
 
 void drag_active::lepas() {
   dragging = false;
@@ -213,7 +211,7 @@ void drag_active::lepas() {
 
 void drag_active::update() {
   if (dragging || on_pos) return;
-  drag::glide_back(object(), Trans, Scale, backspeed);
+  drag::glide_back(object(), *this);
 }
 
 void drag_active::overlap(Object& other) { drag::overlap_any_place(dragging, target, other, target_active, on_pos); }
@@ -226,11 +224,16 @@ void drag_active::overlap_end(Object& other) {
 
 void drag_objek_anim::declare(Decl<drag_objek_anim>& d) {
   d.doc("A draggable picture that, dropped on any place, switches on its own and a list's animators.");
-  declare_common_head(d);
-  d.field("target", &drag_objek_anim::target);
-  d.field("dragging", &drag_objek_anim::dragging).field("on_pos", &drag_objek_anim::on_pos);
-  d.field("pindahparent", &drag_objek_anim::pindahparent).field("colider_target", &drag_objek_anim::colider_target);
-  d.required("objek_animasi", &drag_objek_anim::objek_animasi);
+  d.group<DragMotion>();
+  d.field("target", &drag_objek_anim::target, "places that take the picture; any place tagged \"pos\" takes it too");
+  d.field("dragging", &drag_objek_anim::dragging, kDragging);
+  d.field("on_pos", &drag_objek_anim::on_pos, kOnPos);
+  d.field("pindahparent", &drag_objek_anim::pindahparent,
+          "true: a dropped picture becomes a child of its place and moves with it");
+  d.field("colider_target", &drag_objek_anim::colider_target,
+          "enabled state given to the place's box collider on a drop (false: the place stops reacting)");
+  d.required("objek_animasi", &drag_objek_anim::objek_animasi,
+             "objects whose animators are switched on, in order, when the picture is dropped on a place");
   declare_private_tail(d);
 }
 
@@ -244,16 +247,16 @@ void drag_objek_anim::check(CheckCtx& ctx) const {
   }
 }
 
-void drag_objek_anim::start() { record_rest(*this); }
+void drag_objek_anim::start() { record_rest(object()); }
 
 void drag_objek_anim::tekan() {
   dragging = true;
-  drag::press_point(*this, dist, posX, posY);
+  drag::press_point(*this, *this);
   drag::set_collider<CircleCollider2D>(target_active.get(), true);
 }
 
 void drag_objek_anim::drag() {
-  drag::held_eased(*this, false, dist, posX, posY, newScale_drag, backspeed, new_z_Trans);
+  drag::held_eased(*this, *this, *this, false);
 }
 
 void drag_objek_anim::lepas() {
@@ -272,7 +275,7 @@ void drag_objek_anim::lepas() {
 
 void drag_objek_anim::update() {
   if (dragging || on_pos) return;
-  drag::glide_back(object(), Trans, Scale, backspeed);
+  drag::glide_back(object(), *this);
 }
 
 void drag_objek_anim::overlap(Object& other) { drag::overlap_any_place(dragging, target, other, target_active, on_pos); }

@@ -1,9 +1,11 @@
 #pragma once
 // The drag variants: every place accepts (drag_objek_skor), an endless source
 // of copies (drag_copy), show objects and hide (drag_active), switch
-// animators on (drag_objek_anim). Each keeps its own fields.
+// animators on (drag_objek_anim). Each has the motion fields of every drag
+// component (DragMotion) and its own fields.
 #include <vector>
 
+#include "drag_common.h"
 #include "platform/animator.h"
 #include "platform/audio_source.h"
 #include "platform/component.h"
@@ -11,7 +13,7 @@
 
 namespace taman {
 
-// The shared held-picture fields, spelled out in each variant in its own order.
+// The hooks every variant has: the pointer forwards to its operations.
 #define TAMAN_DRAG_HOOKS                                             \
   void pointer_down() override { tekan(); }                          \
   void pointer_held() override { drag(); }                           \
@@ -25,10 +27,8 @@ namespace taman {
   void drag();                                                       \
   void lepas();
 
-class drag_objek_skor : public Component {
+class drag_objek_skor : public Component, public DragMotion, public DragGrab {
  public:
-  Vec3 Trans, newScale_tempel, newScale_drag, Scale;
-  float backspeed = 0, new_z_Trans = 0, new_y_Trans = 0, new_x_Trans = 0;
   bool nice_drag = false;
   CompRef<AudioSource> suara_balik, suara_tempel, suara_ambil, suara_salah;
   std::vector<ObjRef> target;
@@ -37,9 +37,6 @@ class drag_objek_skor : public Component {
   CompRef<ScoreCounter> skor;
   int skor_tambah = 0;
   ObjRef target_active;
-  float new_y_save = 0, new_z_save = 0;
-  Vec3 dist;
-  float posX = 0, posY = 0;
 
   TAMAN_DRAG_HOOKS
   void check(CheckCtx& ctx) const override;
@@ -50,19 +47,14 @@ class drag_objek_skor : public Component {
   void overlap_end(Object& other);
 };
 
-class drag_copy : public Component {
+class drag_copy : public Component, public DragMotion, public DragGrab {
  public:
-  Vec3 Trans, newScale_tempel, newScale_drag, Scale;
-  float backspeed = 0, new_z_Trans = 0, new_y_Trans = 0, new_x_Trans = 0;
   bool nice_drag = false;
   CompRef<AudioSource> suara_balik, suara_tempel, suara_salah;
   ObjRef feed_benar, feed_salah;
   std::vector<ObjRef> target;
   bool dragging = true, on_pos = false, benar = true;
   ObjRef target_active;
-  float new_y_save = 0, new_z_save = 0;
-  Vec3 dist;
-  float posX = 0, posY = 0;
   ObjRef dup;
 
   TAMAN_DRAG_HOOKS
@@ -73,18 +65,13 @@ class drag_copy : public Component {
   void overlap_end(Object& other);
 };
 
-class drag_active : public Component {
+class drag_active : public Component, public DragMotion, public DragGrab {
  public:
-  Vec3 Trans, newScale_tempel, newScale_drag, Scale;
-  float backspeed = 0, new_z_Trans = 0, new_y_Trans = 0, new_x_Trans = 0;
   std::vector<ObjRef> target;
   bool dragging = true, on_pos = false;
   bool pindahparent = false, colider_target = false;
   std::vector<ObjRef> objek_active;
   ObjRef target_active;
-  float new_y_save = 0, new_z_save = 0;
-  Vec3 dist;
-  float posX = 0, posY = 0;
 
   TAMAN_DRAG_HOOKS
   void check(CheckCtx& ctx) const override;
@@ -95,18 +82,13 @@ class drag_active : public Component {
   void overlap_end(Object& other);
 };
 
-class drag_objek_anim : public Component {
+class drag_objek_anim : public Component, public DragMotion, public DragGrab {
  public:
-  Vec3 Trans, newScale_tempel, newScale_drag, Scale;
-  float backspeed = 0, new_z_Trans = 0, new_y_Trans = 0, new_x_Trans = 0;
   std::vector<ObjRef> target;
   bool dragging = true, on_pos = false;
   bool pindahparent = false, colider_target = false;
   std::vector<ObjRef> objek_animasi;
   ObjRef target_active;
-  float new_y_save = 0, new_z_save = 0;
-  Vec3 dist;
-  float posX = 0, posY = 0;
 
   TAMAN_DRAG_HOOKS
   void check(CheckCtx& ctx) const override;

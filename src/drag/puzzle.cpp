@@ -87,8 +87,14 @@ void random_pos_puzzle::random(int i) {
 
 void puzzle_selesai::declare(Decl<puzzle_selesai>& d) {
   d.doc("Each frame: once every direct child's box collider is off, loads a scene or shows and hides objects.");
-  d.required("objek_aktif", &puzzle_selesai::objek_aktif).required("objek_nonaktif", &puzzle_selesai::objek_nonaktif);
-  d.field("nama_scene", &puzzle_selesai::nama_scene).field("pindah_scene", &puzzle_selesai::pindah_scene);
+  d.required("objek_aktif", &puzzle_selesai::objek_aktif,
+          "shown when the puzzle is finished and pindah_scene is false");
+  d.required("objek_nonaktif", &puzzle_selesai::objek_nonaktif,
+          "hidden when the puzzle is finished and pindah_scene is false");
+  d.field("nama_scene", &puzzle_selesai::nama_scene,
+          "name of the scene loaded when the puzzle is finished and pindah_scene is true");
+  d.field("pindah_scene", &puzzle_selesai::pindah_scene,
+          "true: finishing loads nama_scene; false: it shows and hides the two lists");
   d.state("selesai", &puzzle_selesai::selesai);
 }
 

@@ -23,7 +23,8 @@ class Animator : public Component {
 
   static void declare(Decl<Animator>& d) {
     d.doc("Plays animation states; set triggers, speed and enabled flag.");
-    d.field("speed", &Animator::speed).field("state", &Animator::state);
+    d.field("speed", &Animator::speed, "playback rate: 1 plays at normal speed, 0 freezes at the current frame");
+    d.field("state", &Animator::state, "name of the state it starts in");
     d.state("state_time", &Animator::state_time).state("fired", &Animator::fired);
     d.op("set_trigger", &Animator::set_trigger);
   }

@@ -12,7 +12,9 @@ class Camera : public Component {
 
   static void declare(Decl<Camera>& d) {
     d.doc("The scene's orthographic camera; size is half the visible height.");
-    d.field("size", &Camera::size).field("background", &Camera::background);
+    d.field("size", &Camera::size, "half the visible height, in world units (orthographic)");
+    d.field("background", &Camera::background,
+            "colour that fills the screen behind everything (red, green, blue, alpha from 0 to 1)");
   }
 };
 

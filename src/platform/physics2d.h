@@ -45,9 +45,9 @@ class BoxCollider2D : public Collider2D {
   bool contains(Vec3 p) const override;
   static void declare(Decl<BoxCollider2D>& d) {
     d.doc("A 2D box area: takes the pointer and reports trigger overlaps.");
-    d.field("size", &BoxCollider2D::size);
-    d.field("offset", &Collider2D::offset);
-    d.field("is_trigger", &Collider2D::is_trigger);
+    d.field("size", &BoxCollider2D::size, "width and height of the box in world units, before the object's scale");
+    d.field("offset", &Collider2D::offset, "centre of the area relative to the object's position, in world units");
+    d.field("is_trigger", &Collider2D::is_trigger, "the area reports overlaps with other trigger areas");
   }
 };
 
@@ -61,9 +61,10 @@ class CircleCollider2D : public Collider2D {
   float world_radius() const;
   static void declare(Decl<CircleCollider2D>& d) {
     d.doc("A 2D circle area: takes the pointer and reports trigger overlaps.");
-    d.field("radius", &CircleCollider2D::radius);
-    d.field("offset", &Collider2D::offset);
-    d.field("is_trigger", &Collider2D::is_trigger);
+    d.field("radius", &CircleCollider2D::radius,
+            "radius in world units, times the larger of the object's world scales");
+    d.field("offset", &Collider2D::offset, "centre of the area relative to the object's position, in world units");
+    d.field("is_trigger", &Collider2D::is_trigger, "the area reports overlaps with other trigger areas");
   }
 };
 

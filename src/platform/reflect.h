@@ -4,6 +4,7 @@
 // bindings, the schema and the checker all read it.
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -440,6 +441,21 @@ class Decl {
   Decl& doc(const char* d) {
     t_.doc = d;
     return *this;
+  }
+  // Embeds a group of fields declared once: G is a base of T that declares
+  // its members in `template <class T> static void declare_group(Decl<T>&, ...)`.
+  template <class G, class... A>
+    requires std::is_base_of_v<G, T>
+  Decl& group(A&&... a) {
+    G::declare_group(*this, std::forward<A>(a)...);
+    return *this;
+  }
+  // Replaces the description of a field declared already (one from a group,
+  // where this type gives the field a narrower meaning).
+  Decl& describe(const char* name, const char* desc) {
+    for (auto& f : t_.fields)
+      if (f.name == name) return f.desc = desc, *this;
+    throw std::logic_error(t_.name + " describes \"" + name + "\", which it does not declare");
   }
 
  private:

@@ -26,8 +26,12 @@ class Sprite : public Component {
 
   static void declare(Decl<Sprite>& d) {
     d.doc("A picture or a plain shape, tinted by its colour; drawn while enabled.");
-    d.field("image", &Sprite::image).field("shape", &Sprite::shape).field("size", &Sprite::size);
-    d.field("color", &Sprite::color).field("order", &Sprite::order);
+    d.field("image", &Sprite::image, "picture file under images/; empty draws the plain shape");
+    d.field("shape", &Sprite::shape, "shape drawn when no image is named: rect, circle or rounded");
+    d.field("size", &Sprite::size, "width and height in world units, before the object's scale");
+    d.field("color", &Sprite::color,
+            "tint of the picture or colour of the shape (red, green, blue, alpha from 0 to 1)");
+    d.field("order", &Sprite::order, "draw order among sprites at the same depth; higher is drawn on top");
   }
 };
 

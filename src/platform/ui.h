@@ -123,8 +123,10 @@ class TextInput : public UiElement, public TakesTypedText {
   static void declare(Decl<TextInput>& d) {
     d.doc("A single-line text input field.");
     declare_rect(d);
-    d.field("text", &TextInput::text).field("placeholder", &TextInput::placeholder);
-    d.field("font_size", &TextInput::font_size).field("color", &TextInput::color);
+    d.field("text", &TextInput::text, "the current text; what the user types is added to it");
+    d.field("placeholder", &TextInput::placeholder, "hint shown greyed while the text is empty");
+    d.field("font_size", &TextInput::font_size, "height of the text in world units, before the object's scale");
+    d.field("color", &TextInput::color, "text colour (red, green, blue, alpha from 0 to 1)");
     d.op("set_text", &TextInput::set_text);
   }
 
@@ -145,8 +147,10 @@ class RichTextInput : public UiElement, public TakesTypedText {
   static void declare(Decl<RichTextInput>& d) {
     d.doc("A single-line rich-text input field.");
     declare_rect(d);
-    d.field("text", &RichTextInput::text).field("placeholder", &RichTextInput::placeholder);
-    d.field("font_size", &RichTextInput::font_size).field("color", &RichTextInput::color);
+    d.field("text", &RichTextInput::text, "the current text; what the user types is added to it");
+    d.field("placeholder", &RichTextInput::placeholder, "hint shown greyed while the text is empty");
+    d.field("font_size", &RichTextInput::font_size, "height of the text in world units, before the object's scale");
+    d.field("color", &RichTextInput::color, "text colour (red, green, blue, alpha from 0 to 1)");
     d.op("set_text", &RichTextInput::set_text);
   }
 
@@ -164,8 +168,10 @@ class Button : public UiElement {
   static void declare(Decl<Button>& d) {
     d.doc("A button; a click calls its bound operations in order.");
     declare_rect(d);
-    d.field("color", &Button::color).field("interactable", &Button::interactable);
-    d.field("on_click", &Button::on_click);
+    d.field("color", &Button::color, "face colour of the button (red, green, blue, alpha from 0 to 1)");
+    d.field("interactable", &Button::interactable,
+            "the button takes clicks; when false it is drawn greyed and calls nothing");
+    d.field("on_click", &Button::on_click, "operations called in order on a primary-button click");
   }
 };
 
@@ -178,7 +184,9 @@ class Image : public UiElement {
   static void declare(Decl<Image>& d) {
     d.doc("A UI image (or plain rectangle) with a colour.");
     declare_rect(d);
-    d.field("image", &Image::image).field("color", &Image::color);
+    d.field("image", &Image::image, "picture file under images/; empty draws a plain rectangle");
+    d.field("color", &Image::color,
+            "tint of the picture or colour of the rectangle (red, green, blue, alpha from 0 to 1)");
   }
 };
 
@@ -208,8 +216,9 @@ class UiEvents : public UiElement {
   static void declare(Decl<UiEvents>& d) {
     d.doc("Calls bound operations on the UI press, release and click of its element.");
     declare_rect(d);
-    d.field("on_down", &UiEvents::on_down).field("on_up", &UiEvents::on_up);
-    d.field("on_click", &UiEvents::on_click);
+    d.field("on_down", &UiEvents::on_down, "operations called in order when the element is pressed");
+    d.field("on_up", &UiEvents::on_up, "operations called in order when a press on the element is released");
+    d.field("on_click", &UiEvents::on_click, "operations called in order on a primary-button click on the element");
   }
 };
 

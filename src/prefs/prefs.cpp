@@ -53,13 +53,24 @@ void check_fields(const Component& c, CheckCtx& ctx, const char* name, const std
 void set_perf::declare(Decl<set_perf>& d) {
   d.doc("Writes key-value lists into the settings store: the fixed lists once before the first frame "
         "(onstart), all five on the pointer press (ondown) or release (onup).");
-  d.field("onstart", &set_perf::onstart).field("ondown", &set_perf::ondown).field("onup", &set_perf::onup);
-  d.field("perf_int", &set_perf::perf_int).field("value_int", &set_perf::value_int);
-  d.field("perf_float", &set_perf::perf_float).field("value_float", &set_perf::value_float);
-  d.field("perf_string", &set_perf::perf_string).field("value_string", &set_perf::value_string);
-  d.field("perf_string_field", &set_perf::perf_string_field).field("value_field", &set_perf::value_field);
-  d.field("perf_string_tmp_field", &set_perf::perf_string_tmp_field);
-  d.field("value_tmp_field", &set_perf::value_tmp_field);
+  d.group<TriggerSwitches>(TriggerSwitches::OnStart | TriggerSwitches::OnDown | TriggerSwitches::OnUp);
+  d.describe("onstart", "true: write the fixed lists (int, float, string) once, before the first frame");
+  d.describe("ondown", "true: write all five lists when the pointer is pressed on the object");
+  d.describe("onup", "true: write all five lists when a press on the object is released");
+  d.field("perf_int", &set_perf::perf_int, "store keys for whole numbers, paired by index with value_int");
+  d.field("value_int", &set_perf::value_int, "the whole numbers written, by index of perf_int");
+  d.field("perf_float", &set_perf::perf_float, "store keys for decimal numbers, paired by index with value_float");
+  d.field("value_float", &set_perf::value_float, "the decimal numbers written, by index of perf_float");
+  d.field("perf_string", &set_perf::perf_string, "store keys for texts, paired by index with value_string");
+  d.field("value_string", &set_perf::value_string, "the texts written, by index of perf_string");
+  d.field("perf_string_field", &set_perf::perf_string_field,
+          "store keys for texts typed into text inputs, paired with value_field");
+  d.field("value_field", &set_perf::value_field,
+          "text inputs whose current texts are written, by index of perf_string_field");
+  d.field("perf_string_tmp_field", &set_perf::perf_string_tmp_field,
+          "store keys for texts typed into rich-text inputs, paired with value_tmp_field");
+  d.field("value_tmp_field", &set_perf::value_tmp_field,
+          "rich-text inputs whose current texts are written, by index of perf_string_tmp_field");
   d.op("set_string", &set_perf::set_string).op("set_int", &set_perf::set_int).op("set_float", &set_perf::set_float);
   d.op("set_string_field", &set_perf::set_string_field);
   d.op("set_string_tmp_field", &set_perf::set_string_tmp_field);
@@ -151,11 +162,18 @@ void set_perf::check(CheckCtx& ctx) const {
 void get_perf::declare(Decl<get_perf>& d) {
   d.doc("On each activation shows teksbefore + the stored value of perf_name + teksafter, read as a string "
         "(String), an int (integer) or else a float, in field (fieldtext), tmp_field (fieldtmp) or teks.");
-  d.field("teks", &get_perf::teks).field("field", &get_perf::field).field("tmp_field", &get_perf::tmp_field);
-  d.field("teksbefore", &get_perf::teksbefore).field("perf_name", &get_perf::perf_name);
-  d.field("teksafter", &get_perf::teksafter);
-  d.field("integer", &get_perf::integer).field("String", &get_perf::String).field("Float", &get_perf::Float);
-  d.field("fieldtext", &get_perf::fieldtext).field("fieldtmp", &get_perf::fieldtmp);
+  d.field("teks", &get_perf::teks, "the text label that shows the value, unless fieldtext or fieldtmp is set");
+  d.field("field", &get_perf::field, "the text input that shows the value when fieldtext is true");
+  d.field("tmp_field", &get_perf::tmp_field, "the rich-text input that shows the value when fieldtmp is true");
+  d.field("teksbefore", &get_perf::teksbefore, "text shown before the value");
+  d.field("perf_name", &get_perf::perf_name, "the store key whose value is shown");
+  d.field("teksafter", &get_perf::teksafter, "text shown after the value");
+  d.field("integer", &get_perf::integer, "read the key as a whole number");
+  d.field("String", &get_perf::String, "read the key as a text");
+  d.field("Float", &get_perf::Float,
+          "not consulted: the key is read as a decimal number whenever String and integer are both false");
+  d.field("fieldtext", &get_perf::fieldtext, "show the value in field instead of teks");
+  d.field("fieldtmp", &get_perf::fieldtmp, "show the value in tmp_field instead of teks");
 }
 
 std::string get_perf::shown_text() {
@@ -198,7 +216,10 @@ void get_perf::check(CheckCtx& ctx) const {
 void del_perf::declare(Decl<del_perf>& d) {
   d.doc("Deletes every stored key except \"nama\", \"absen\" and \"volume_bgm\", on activation (onstart), the "
         "pointer press (ondown) or its release (onup), or through reset.");
-  d.field("onstart", &del_perf::onstart).field("ondown", &del_perf::ondown).field("onup", &del_perf::onup);
+  d.group<TriggerSwitches>(TriggerSwitches::OnStart | TriggerSwitches::OnDown | TriggerSwitches::OnUp);
+  d.describe("onstart", "true: clear the store each time the object becomes active");
+  d.describe("ondown", "true: clear the store when the pointer is pressed on the object");
+  d.describe("onup", "true: clear the store when a press on the object is released");
   d.op("reset", &del_perf::reset);
 }
 

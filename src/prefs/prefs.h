@@ -4,16 +4,14 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/trigger_switches.h"
 #include "platform/ui.h"
 
 namespace taman {
 
 // Writes lists of key-value pairs: fixed values, or the texts of input fields.
-class set_perf : public Component {
+class set_perf : public Component, public TriggerSwitches {
  public:
-  bool onstart = false;
-  bool ondown = false;
-  bool onup = false;
   std::vector<std::string> perf_int;
   std::vector<int> value_int;
   std::vector<std::string> perf_float;
@@ -72,11 +70,8 @@ class get_perf : public Component {
 };
 
 // Clears the store except the name, the attendance number and the music flag.
-class del_perf : public Component {
+class del_perf : public Component, public TriggerSwitches {
  public:
-  bool onstart = false;
-  bool ondown = false;
-  bool onup = false;
 
   void reset();
   void on_enable() override;

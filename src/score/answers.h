@@ -26,9 +26,12 @@ class jawab : public Component {
 
   static void declare(Decl<jawab>& d) {
     d.doc("Checks the typed answer against the key given to `jawaban`; on a match loads `scene` or switches two objects.");
-    d.required("input_jawaban", &jawab::input_jawaban);
-    d.field("objek_aktif", &jawab::objek_aktif).field("objek_non_aktif", &jawab::objek_non_aktif);
-    d.field("scene", &jawab::scene).field("open_scene", &jawab::open_scene);
+    d.required("input_jawaban", &jawab::input_jawaban, "the rich-text input field where the answer is typed");
+    d.field("objek_aktif", &jawab::objek_aktif, "shown on a correct answer, when open_scene is false");
+    d.field("objek_non_aktif", &jawab::objek_non_aktif, "hidden on a correct answer, when open_scene is false");
+    d.field("scene", &jawab::scene, "name of the scene loaded on a correct answer, when open_scene is true");
+    d.field("open_scene", &jawab::open_scene,
+            "true: a correct answer loads scene; false: it shows and hides the two objects");
     d.op("jawaban", &jawab::jawaban);
   }
 };
@@ -43,8 +46,9 @@ class tombol_lanjut : public Component {
 
   static void declare(Decl<tombol_lanjut>& d) {
     d.doc("Adds 20 points through `add_skor` when the typed answer matches the key given to `lanjut`.");
-    d.required("jawaban", &tombol_lanjut::jawaban);
-    d.required("add_skor", &tombol_lanjut::add_skor);
+    d.required("jawaban", &tombol_lanjut::jawaban, "the rich-text input field where the answer is typed");
+    d.required("add_skor", &tombol_lanjut::add_skor,
+            "the object whose skor_add receives 20 points for a correct answer");
     d.op("lanjut", &tombol_lanjut::lanjut);
   }
 };

@@ -21,8 +21,8 @@ class skor : public ScoreCounter {
 
   static void declare(Decl<skor>& d) {
     d.doc("Score counter: shows `score` followed by `teks_after` and stores it under \"score\" every frame.");
-    d.field("score", static_cast<float skor::*>(&ScoreCounter::score));
-    d.field("teks_after", &skor::teks_after);
+    d.field("score", &ScoreCounter::score, "the current score, in points; other components add to it");
+    d.field("teks_after", &skor::teks_after, "text shown after the number on the label");
     d.state("scorebaru", &skor::scorebaru);
   }
 };

@@ -3,12 +3,12 @@
 // through its operations.
 #include "platform/component.h"
 #include "platform/score_counter.h"
+#include "platform/trigger_switches.h"
 
 namespace taman {
 
-class skor_add : public Component {
+class skor_add : public Component, public TriggerSwitches {
  public:
-  bool ondown = false;         // a pointer release adds `add_score`
   CompRef<ScoreCounter> skor;  // the counter (an object carrying `skor`)
   int add_score = 0;
 
@@ -23,9 +23,10 @@ class skor_add : public Component {
 
   static void declare(Decl<skor_add>& d) {
     d.doc("Adds `add_score` (or a given number) to the `score` of its `skor` counter.");
-    d.field("ondown", &skor_add::ondown);
-    d.required("skor", &skor_add::skor);
-    d.field("add_score", &skor_add::add_score);
+    d.group<TriggerSwitches>(TriggerSwitches::OnDown);
+    d.describe("ondown", "true: a pointer release on the object adds add_score");
+    d.required("skor", &skor_add::skor, "the object whose skor counter gets the points");
+    d.field("add_score", &skor_add::add_score, "points added by Add_Score and Add_Score_kondisi");
     d.op("Add_Score", &skor_add::Add_Score);
     d.op("Add_Score_kondisi", &skor_add::Add_Score_kondisi);
     d.op("add_skor_baru", &skor_add::add_skor_baru);

@@ -19,7 +19,8 @@ class timer : public Component {
 
   static void declare(Decl<timer>& d) {
     d.doc("Countdown shown as \"MM : SS\"; at time up switches the first two children of its grandparent.");
-    d.field("detik", &timer::detik).field("menit", &timer::menit);
+    d.field("detik", &timer::detik, "seconds part of the remaining time: the start value, then counted down");
+    d.field("menit", &timer::menit, "minutes part of the remaining time: the start value, then counted down");
   }
 };
 

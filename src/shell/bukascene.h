@@ -19,7 +19,7 @@ class bukascene : public Component {
 
   static void declare(Decl<bukascene>& d) {
     d.doc("Loads `scene` on a pointer or UI release; `set_scene` changes it.");
-    d.field("scene", &bukascene::scene);
+    d.field("scene", &bukascene::scene, "name of the scene loaded on a pointer or UI release; also set by set_scene");
     d.op("set_scene", &bukascene::set_scene);
   }
 };

@@ -20,7 +20,7 @@ class esc_scene : public Component {
 
   static void declare(Decl<esc_scene>& d) {
     d.doc("Loads `scene` when the back key goes down.");
-    d.field("scene", &esc_scene::scene);
+    d.field("scene", &esc_scene::scene, "name of the scene loaded when the back key is pressed");
   }
 };
 

@@ -19,7 +19,8 @@ class open_scene : public Component {
 
   static void declare(Decl<open_scene>& d) {
     d.doc("Loads `scene_name` on a pointer release; `open_scene_baru` loads another scene, `openURL` opens a link.");
-    d.field("scene_name", &open_scene::scene_name);
+    d.field("scene_name", &open_scene::scene_name,
+            "name of the scene loaded by a pointer release on the object and by open()");
     d.op("open", &open_scene::open).op("open_scene_baru", &open_scene::open_scene_baru);
     d.op("openURL", &open_scene::openURL);
   }

@@ -20,7 +20,7 @@ class opening : public Component {
 
   static void declare(Decl<opening>& d) {
     d.doc("Loads `scene_name` when its `open_scene` operation is called; `setscenename` changes it.");
-    d.field("scene_name", &opening::scene_name);
+    d.field("scene_name", &opening::scene_name, "name of the scene loaded by open_scene(); also set by setscenename");
     d.op("setscenename", &opening::setscenename).op("open_scene", &opening::open_scene);
   }
 };

@@ -30,9 +30,13 @@ void set_all_enabled(std::vector<CompRef<T>> list, bool on) {
 void set_act_nact::declare(Decl<set_act_nact>& d) {
   d.doc("Shows the objects of obj_active and hides those of obj_nonactive, on activation (onstart) or on the "
         "pointer release (unless untouch), at once or delay_time seconds later (ondelay).");
-  d.required("obj_active", &set_act_nact::obj_active).required("obj_nonactive", &set_act_nact::obj_nonactive);
-  d.field("untouch", &set_act_nact::untouch).field("onstart", &set_act_nact::onstart);
-  d.field("ondelay", &set_act_nact::ondelay).field("delay_time", &set_act_nact::delay_time);
+  d.required("obj_active", &set_act_nact::obj_active, "objects that a switch shows (activates)");
+  d.required("obj_nonactive", &set_act_nact::obj_nonactive, "objects that a switch hides (deactivates)");
+  d.group<TriggerSwitches>(TriggerSwitches::Untouch | TriggerSwitches::OnStart);
+  d.describe("untouch", "true: a pointer release on the object does nothing, nor does a bound call of the release");
+  d.describe("onstart", "true: switch each time the object becomes active");
+  d.field("ondelay", &set_act_nact::ondelay, "true: every switch waits delay_time before it happens");
+  d.field("delay_time", &set_act_nact::delay_time, "the wait before a switch when ondelay is true, in seconds");
   d.op("active_obj", &set_act_nact::active_obj).op("non_active_obj", &set_act_nact::non_active_obj);
   d.op("active_specific_obj", &set_act_nact::active_specific_obj);
   d.op("non_active_specific_obj", &set_act_nact::non_active_specific_obj);
@@ -83,8 +87,11 @@ void set_act_nact::pointer_up() {
 void set_box::declare(Decl<set_box>& d) {
   d.doc("Enables the box colliders of obj_active and disables those of obj_nonactive, once before the first "
         "frame (onstart) or on the pointer release (unless untouch).");
-  d.required("obj_active", &set_box::obj_active).required("obj_nonactive", &set_box::obj_nonactive);
-  d.field("untouch", &set_box::untouch).field("onstart", &set_box::onstart);
+  d.required("obj_active", &set_box::obj_active, "objects whose box collider a switch enables");
+  d.required("obj_nonactive", &set_box::obj_nonactive, "objects whose box collider a switch disables");
+  d.group<TriggerSwitches>(TriggerSwitches::Untouch | TriggerSwitches::OnStart);
+  d.describe("untouch", "true: a pointer release on the object does nothing, nor does a bound call of the release");
+  d.describe("onstart", "true: switch once, before the first frame");
   d.op("active_obj_box", &set_box::active_obj_box).op("non_active_obj_box", &set_box::non_active_obj_box);
   d.op("pointer_up", &set_box::pointer_up);
 }
@@ -109,8 +116,12 @@ void set_box::pointer_up() {
 void set_sprite::declare(Decl<set_sprite>& d) {
   d.doc("Draws the sprites of obj_active and hides those of obj_nonactive, on each activation (onstart) or on "
         "the pointer release (unless untouch).");
-  d.required("obj_active", &set_sprite::obj_active).required("obj_nonactive", &set_sprite::obj_nonactive);
-  d.field("untouch", &set_sprite::untouch).field("onstart", &set_sprite::onstart);
+  d.required("obj_active", &set_sprite::obj_active, "objects whose sprite a switch shows (the objects stay active)");
+  d.required("obj_nonactive", &set_sprite::obj_nonactive,
+          "objects whose sprite a switch hides (the objects stay active)");
+  d.group<TriggerSwitches>(TriggerSwitches::Untouch | TriggerSwitches::OnStart);
+  d.describe("untouch", "true: a pointer release on the object does nothing, nor does a bound call of the release");
+  d.describe("onstart", "true: switch each time the object becomes active");
   d.op("active_obj_sprite", &set_sprite::active_obj_sprite);
   d.op("non_active_obj_sprite", &set_sprite::non_active_obj_sprite);
   d.op("pointer_up", &set_sprite::pointer_up);
@@ -136,8 +147,11 @@ void set_sprite::pointer_up() {
 void anim_enable::declare(Decl<anim_enable>& d) {
   d.doc("Enables the animators of animasi_act and disables those of animasi_nact, on each activation (onstart) "
         "or on the pointer press (unless untouch).");
-  d.required("animasi_act", &anim_enable::animasi_act).required("animasi_nact", &anim_enable::animasi_nact);
-  d.field("untouch", &anim_enable::untouch).field("onstart", &anim_enable::onstart);
+  d.required("animasi_act", &anim_enable::animasi_act, "objects whose animator a switch enables");
+  d.required("animasi_nact", &anim_enable::animasi_nact, "objects whose animator a switch disables");
+  d.group<TriggerSwitches>(TriggerSwitches::Untouch | TriggerSwitches::OnStart);
+  d.describe("untouch", "true: a pointer press on the object does nothing, nor does a bound call of the press");
+  d.describe("onstart", "true: switch each time the object becomes active");
   d.op("active_anim", &anim_enable::active_anim).op("nonactive_anim", &anim_enable::nonactive_anim);
   d.op("pointer_down", &anim_enable::pointer_down);
 }
@@ -161,7 +175,8 @@ void anim_enable::pointer_down() {
 
 void wait_set_act::declare(Decl<wait_set_act>& d) {
   d.doc("Three seconds after each activation, shows the objects of obj_active and hides those of obj_nonactive.");
-  d.required("obj_active", &wait_set_act::obj_active).required("obj_nonactive", &wait_set_act::obj_nonactive);
+  d.required("obj_active", &wait_set_act::obj_active, "objects shown 3 seconds after the object becomes active");
+  d.required("obj_nonactive", &wait_set_act::obj_nonactive, "objects hidden 3 seconds after the object becomes active");
   d.op("active_obj", &wait_set_act::active_obj).op("non_active_obj", &wait_set_act::non_active_obj);
 }
 
@@ -181,7 +196,7 @@ void wait_set_act::mulai() {
 
 void bukapopup::declare(Decl<bukapopup>& d) {
   d.doc("Shows obj on a pointer release on this object or a UI release on its element.");
-  d.required("obj", &bukapopup::obj);
+  d.required("obj", &bukapopup::obj, "the popup shown on a pointer or UI release");
   d.op("ui_up", &bukapopup::ui_up);
 }
 
@@ -192,7 +207,7 @@ void bukapopup::ui_up() { pointer_up(); }
 
 void tutuppopup::declare(Decl<tutuppopup>& d) {
   d.doc("Hides obj on a pointer release on this object or a UI release on its element.");
-  d.required("obj", &tutuppopup::obj);
+  d.required("obj", &tutuppopup::obj, "the popup hidden on a pointer or UI release");
   d.op("ui_up", &tutuppopup::ui_up);
 }
 
@@ -223,7 +238,8 @@ void profil::on_enable() {
 
 void skip::declare(Decl<skip>& d) {
   d.doc("On the pointer press (or lanjut) hides the shown child of parent and shows the next one.");
-  d.required("parent", &skip::parent);
+  d.required("parent", &skip::parent,
+          "the object whose direct children are the panels of the row, one shown at a time");
   d.op("lanjut", &skip::lanjut);
 }
 

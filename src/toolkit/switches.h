@@ -13,16 +13,15 @@
 #include "platform/component.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
+#include "platform/trigger_switches.h"
 
 namespace taman {
 
 // Shows the first list's objects and hides the second's, at once or after a wait.
-class set_act_nact : public Component {
+class set_act_nact : public Component, public TriggerSwitches {
  public:
   std::vector<ObjRef> obj_active;
   std::vector<ObjRef> obj_nonactive;
-  bool untouch = false;
-  bool onstart = false;
   bool ondelay = false;
   float delay_time = 0;
 
@@ -42,12 +41,10 @@ class set_act_nact : public Component {
 };
 
 // Enables the first list's box colliders and disables the second's.
-class set_box : public Component {
+class set_box : public Component, public TriggerSwitches {
  public:
   std::vector<CompRef<BoxCollider2D>> obj_active;
   std::vector<CompRef<BoxCollider2D>> obj_nonactive;
-  bool untouch = false;
-  bool onstart = false;
 
   void active_obj_box();
   void non_active_obj_box();
@@ -59,12 +56,10 @@ class set_box : public Component {
 };
 
 // Draws the first list's sprites and hides the second's; the objects stay active.
-class set_sprite : public Component {
+class set_sprite : public Component, public TriggerSwitches {
  public:
   std::vector<CompRef<Sprite>> obj_active;
   std::vector<CompRef<Sprite>> obj_nonactive;
-  bool untouch = false;
-  bool onstart = false;
 
   void active_obj_sprite();
   void non_active_obj_sprite();
@@ -76,12 +71,10 @@ class set_sprite : public Component {
 };
 
 // Enables the first list's animators and disables the second's; acts on the press.
-class anim_enable : public Component {
+class anim_enable : public Component, public TriggerSwitches {
  public:
   std::vector<CompRef<Animator>> animasi_act;
   std::vector<CompRef<Animator>> animasi_nact;
-  bool untouch = false;
-  bool onstart = false;
 
   void active_anim();
   void nonactive_anim();

@@ -8,8 +8,10 @@ namespace taman {
 void cek_alat::declare(Decl<cek_alat>& d) {
   d.doc("When its object has jumlah_alat children: hides petunjuknonaktif, shows petunjukaktif and sets "
         "jumlah_alat to 0.");
-  d.field("jumlah_alat", &cek_alat::jumlah_alat);
-  d.required("petunjuknonaktif", &cek_alat::petunjuknonaktif).required("petunjukaktif", &cek_alat::petunjukaktif);
+  d.field("jumlah_alat", &cek_alat::jumlah_alat,
+          "the number of direct children of this object to wait for; set to 0 once reached");
+  d.required("petunjuknonaktif", &cek_alat::petunjuknonaktif, "hint hidden when the number of children is reached");
+  d.required("petunjukaktif", &cek_alat::petunjukaktif, "hint shown when the number of children is reached");
 }
 
 void cek_alat::update() {
@@ -21,8 +23,9 @@ void cek_alat::update() {
 
 void cek_bahan::declare(Decl<cek_bahan>& d) {
   d.doc("Shows tombol once bahan1 and bahan2 are both active (their own flags); never hides it.");
-  d.required("bahan1", &cek_bahan::bahan1).required("bahan2", &cek_bahan::bahan2);
-  d.required("tombol", &cek_bahan::tombol);
+  d.required("bahan1", &cek_bahan::bahan1, "the first object watched");
+  d.required("bahan2", &cek_bahan::bahan2, "the second object watched");
+  d.required("tombol", &cek_bahan::tombol, "shown once both watched objects are active");
 }
 
 void cek_bahan::update() {
@@ -34,7 +37,9 @@ void cek_bahan::update() {
 
 void cek_baju::declare(Decl<cek_baju>& d) {
   d.doc("When its object has children and none is active: shows objekactive, then hides objeknonactive.");
-  d.required("objekactive", &cek_baju::objekactive).required("objeknonactive", &cek_baju::objeknonactive);
+  d.required("objekactive", &cek_baju::objekactive, "shown when this object has children and none of them is active");
+  d.required("objeknonactive", &cek_baju::objeknonactive,
+          "hidden when this object has children and none of them is active");
 }
 
 void cek_baju::update() {
@@ -48,8 +53,8 @@ void cek_baju::update() {
 
 void jumlah_action::declare(Decl<jumlah_action>& d) {
   d.doc("Shows objek on each frame in which the score on this object's skor equals nilai exactly.");
-  d.field("nilai", &jumlah_action::nilai);
-  d.required("objek", &jumlah_action::objek);
+  d.field("nilai", &jumlah_action::nilai, "the score, in points, of the skor on this object to wait for");
+  d.required("objek", &jumlah_action::objek, "shown when the score equals nilai");
 }
 
 void jumlah_action::update() {
