@@ -18,7 +18,7 @@ namespace {
 
 // A picture "Pic" at (-4,-1) carrying `drag`, a listed place "Plate" at (3,0),
 // an object named "pos" at (0,3) and one tagged "pos" named "Bin" at (0,-3).
-json scene(json drag, json extra_objects = json::array()) {
+json drag_scene(json drag, json extra_objects = json::array()) {
   json common = {{"newScale_tempel", {0.8, 0.8, 1}}, {"newScale_drag", {1.5, 1.5, 1}}, {"backspeed", 0.1},
                  {"new_z_Trans", -1}, {"target", {"Plate"}}};
   common.update(drag);
@@ -78,7 +78,7 @@ class DragVariants : public ::testing::Test {
 };
 
 TEST_F(DragVariants, SkorEveryPlaceAcceptsOnlyATargetScores) {
-  run(scene(skor_pic()), R"(
+  run(drag_scene(skor_pic()), R"(
     drag "Pic" "pos"
     expect trace sound "sfx_place place.wav"
     expect field Score skor.score 0
@@ -87,15 +87,15 @@ TEST_F(DragVariants, SkorEveryPlaceAcceptsOnlyATargetScores) {
   )");
   EXPECT_FALSE(pic()->get<BoxCollider2D>()->enabled());
   EXPECT_FALSE(h->find("pos")->get<BoxCollider2D>()->enabled());
-  run(scene(skor_pic()), "drag \"Pic\" \"Plate\"\nexpect field Score skor.score 10\nwait 2s\nexpect position Pic 3 0 -1");
+  run(drag_scene(skor_pic()), "drag \"Pic\" \"Plate\"\nexpect field Score skor.score 10\nwait 2s\nexpect position Pic 3 0 -1");
   EXPECT_FALSE(h->find("Plate")->get<CircleCollider2D>()->enabled());
   // Tagged "pos" under another name is no place for this variant.
-  run(scene(skor_pic()), "drag \"Pic\" \"Bin\"\nexpect trace sound \"sfx_back back.wav\"\nwait 3s\nexpect position Pic -4 -1 0");
+  run(drag_scene(skor_pic()), "drag \"Pic\" \"Bin\"\nexpect trace sound \"sfx_back back.wav\"\nwait 3s\nexpect position Pic -4 -1 0");
 }
 
 TEST_F(DragVariants, CopyRecognisesPosByNameAndRemembersAWrongPlace) {
   // Passing over "pos" and letting go in empty space is still a wrong drop.
-  run(scene(copy_pic()), R"(
+  run(drag_scene(copy_pic()), R"(
     press "Pic"
     move "pos"
     wait 30f
@@ -107,7 +107,7 @@ TEST_F(DragVariants, CopyRecognisesPosByNameAndRemembersAWrongPlace) {
     expect count Pic 1
   )");
   // Passing over the listed plate and leaving it clears it: a missed drop.
-  run(scene(copy_pic()), R"(
+  run(drag_scene(copy_pic()), R"(
     press "Pic"
     move "Plate"
     wait 30f
@@ -119,7 +119,7 @@ TEST_F(DragVariants, CopyRecognisesPosByNameAndRemembersAWrongPlace) {
     expect count Pic 1
   )");
   // Tagged "pos" under another name: a missed drop.
-  run(scene(copy_pic()), "drag \"Pic\" \"Bin\"\nexpect trace sound \"sfx_back back.wav\"");
+  run(drag_scene(copy_pic()), "drag \"Pic\" \"Bin\"\nexpect trace sound \"sfx_back back.wav\"");
 }
 
 TEST_F(DragVariants, CopySourceNeverRunsOut) {
@@ -134,17 +134,17 @@ TEST_F(DragVariants, CopySourceNeverRunsOut) {
     five_hits += "drag \"Tray/Pic\" \"" + n + "\" 1\nwait 5f\n";
     five_misses += "drag \"Tray/Pic\" \"Spot\" 1\nwait 5f\n";
   }
-  run(scene(copy_pic({{"target", names}}), slots), five_hits + "expect count Pic 6\nexpect active Good true");
+  run(drag_scene(copy_pic({{"target", names}}), slots), five_hits + "expect count Pic 6\nexpect active Good true");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(h->find("Slot" + std::to_string(i))->child_count(), 1u) << i;
   Object* source = h->find("Tray")->child(0);
   EXPECT_EQ(source->name(), "Pic");
   EXPECT_EQ(source->position(), Vec3(-4, -1, 0));
   EXPECT_TRUE(source->get<drag_copy>()->dragging);
-  run(scene(copy_pic({{"target", names}}), slots), five_misses + "expect count Pic 1\nexpect traces sound 5");
+  run(drag_scene(copy_pic({{"target", names}}), slots), five_misses + "expect count Pic 1\nexpect traces sound 5");
 }
 
 TEST_F(DragVariants, CopyIsMadeBeforeThePressAtSiblingIndexZero) {
-  json s = scene(copy_pic());
+  json s = drag_scene(copy_pic());
   s["objects"][11]["children"].push_back(obj("Other", {5, 5, 0}));
   run(s, "press \"Pic\"");
   Object* tray = h->find("Tray");
@@ -158,12 +158,12 @@ TEST_F(DragVariants, CopyIsMadeBeforeThePressAtSiblingIndexZero) {
 
 TEST_F(DragVariants, ActiveShowsItsListAndHidesOnAnyPlace) {
   for (const char* place : {"Plate", "Bin"}) {
-    run(scene(active_pic()), std::string("drag \"Pic\" \"") + place + "\"\nexpect active Shown true\nexpect active Pic false");
+    run(drag_scene(active_pic()), std::string("drag \"Pic\" \"") + place + "\"\nexpect active Shown true\nexpect active Pic false");
     EXPECT_FALSE(pic()->get<BoxCollider2D>()->enabled());
     EXPECT_TRUE(h->find(place)->get<BoxCollider2D>()->enabled());  // colider_target true
   }
   // Off every place: no sound, glides back; "pos" by name alone is no place here.
-  run(scene(active_pic()), "drag \"Pic\" \"pos\"\nexpect traces sound 0\nexpect active Shown false\nwait 3s\nexpect position Pic -4 -1 0");
+  run(drag_scene(active_pic()), "drag \"Pic\" \"pos\"\nexpect traces sound 0\nexpect active Shown false\nwait 3s\nexpect position Pic -4 -1 0");
 }
 
 TEST_F(DragVariants, AnimSwitchesAnimatorsOnAndStaysWhereLetGo) {
@@ -172,7 +172,7 @@ TEST_F(DragVariants, AnimSwitchesAnimatorsOnAndStaysWhereLetGo) {
     const char* parent;
   };
   for (Case c : {Case{false, "Tray"}, Case{true, "Plate"}}) {
-    run(scene(anim_pic({{"pindahparent", c.pindah}})), "drag \"Pic\" 842 360\nwait 1s");  // (2.8, 0): on the plate
+    run(drag_scene(anim_pic({{"pindahparent", c.pindah}})), "drag \"Pic\" 842 360\nwait 1s");  // (2.8, 0): on the plate
     EXPECT_TRUE(h->find("Plate")->get<Animator>()->enabled());
     EXPECT_TRUE(pic()->get<Animator>()->enabled());
     EXPECT_EQ(pic()->parent()->name(), c.parent);
@@ -189,7 +189,7 @@ TEST_F(DragVariants, EasedHeldStepDoublesOnceTheSizeRoundsToTheDragSize) {
     int doubles_from;  // the first frame of 60 %, or -1
   };
   for (Case c : {Case{1.5f, 13}, Case{1.234f, -1}}) {
-    run(scene(skor_pic({{"newScale_drag", {c.drag_x, c.drag_x, 1}}})), "");
+    run(drag_scene(skor_pic({{"newScale_drag", {c.drag_x, c.drag_x, 1}}})), "");
     Input& in = h->world->input();
     in.pointer = h->world->world_to_screen({-4, -1, 0});
     in.pointer_down = true;
@@ -204,7 +204,7 @@ TEST_F(DragVariants, EasedHeldStepDoublesOnceTheSizeRoundsToTheDragSize) {
     }
   }
   // backspeed 0: a held variant picture does not move at all.
-  run(scene(skor_pic({{"backspeed", 0}})), "press \"Pic\"\nmove 900 600\nmove 900 600\nexpect position Pic -4 -1 0");
+  run(drag_scene(skor_pic({{"backspeed", 0}})), "press \"Pic\"\nmove 900 600\nmove 900 600\nexpect position Pic -4 -1 0");
 }
 
 TEST_F(DragVariants, RoundingToTwoDecimalsTiesToEven) {
@@ -231,7 +231,7 @@ TEST_F(DragVariants, RequiredReferencesAreContentErrors) {
       {anim_pic({{"objek_animasi", {"Bin"}}}), "objek_animasi"},
   };
   for (const Case& c : cases) {
-    Harness h(scene(c.pic).dump());
+    Harness h(drag_scene(c.pic).dump());
     h.start();
     EXPECT_EQ(h.world->scene_name(), "") << c.field;
     bool named = false;

@@ -60,14 +60,14 @@ struct Reg {
   }
 };
 
-std::string obj(const std::string& id, const std::string& extra = "", const std::string& children = "") {
+std::string probe_obj(const std::string& id, const std::string& extra = "", const std::string& children = "") {
   return R"({"id":")" + id + R"(","name":")" + id + R"(")" + extra +
          R"(,"components":[{"type":"iter_probe","label":")" + id + "\"}]" +
          (children.empty() ? "" : ",\"children\":[" + children + "]") + "}";
 }
 
 // Roots a, b, c, d; d has the child e. Hierarchy order: a b c d e.
-std::string five() { return R"({"objects":[)" + obj("a") + "," + obj("b") + "," + obj("c") + "," + obj("d", "", obj("e")) + "]}"; }
+std::string five() { return R"({"objects":[)" + probe_obj("a") + "," + probe_obj("b") + "," + probe_obj("c") + "," + probe_obj("d", "", probe_obj("e")) + "]}"; }
 
 // A new object with a probe; its hooks run when it is switched on at the end.
 Object* make_probe(World& w, const std::string& label, Object* parent = nullptr) {
@@ -220,7 +220,7 @@ TEST_F(Iteration, DestroyInsideOnDestroyAndManyStructureChangesNeverCrash) {
 }
 
 TEST_F(Iteration, EachActivationStartsAFreshTask) {
-  Harness h((R"({"objects":[)" + obj("a") + "]}"));
+  Harness h((R"({"objects":[)" + probe_obj("a") + "]}"));
   h.start();
   Probe* p = h.find("a")->get<Probe>();
   p->wait_s = 0.5f;  // 30 frames
@@ -249,9 +249,9 @@ TEST_F(Iteration, EachActivationStartsAFreshTask) {
 }
 
 TEST_F(Iteration, APersistentChildMovesToTheRootAndSurvivesLoads) {
-  Harness h({{"one", R"({"objects":[)" + obj("parent", R"(,"position":[1,2,0],"scale":[2,2,1])",
-                                              obj("kid", R"(,"position":[1,1,0])")) + "]}"},
-             {"two", R"({"objects":[)" + obj("other") + "]}"}},
+  Harness h({{"one", R"({"objects":[)" + probe_obj("parent", R"(,"position":[1,2,0],"scale":[2,2,1])",
+                                              probe_obj("kid", R"(,"position":[1,1,0])")) + "]}"},
+             {"two", R"({"objects":[)" + probe_obj("other") + "]}"}},
             "one");
   h.start();
   Object* kid = h.find("kid");
@@ -294,8 +294,8 @@ TEST_F(Iteration, SendMessageReachesEveryHandlerOfTheObject) {
 }
 
 TEST_F(Iteration, ACopyRunsItsOwnLifecycle) {
-  Harness h((R"({"objects":[)" + obj("src", R"(,"active":true)", obj("kid")) + "," +
-             obj("off", R"(,"active":false)") + "]}"));
+  Harness h((R"({"objects":[)" + probe_obj("src", R"(,"active":true)", probe_obj("kid")) + "," +
+             probe_obj("off", R"(,"active":false)") + "]}"));
   h.start();
   h.find("src")->get<Probe>()->wait_s = 0.25f;  // copies take the current value
   g_log.clear();

@@ -69,7 +69,7 @@ struct Reg {
   }
 };
 
-std::string obj(const std::string& id, const std::string& extra = "", const std::string& children = "") {
+std::string recorder_obj(const std::string& id, const std::string& extra = "", const std::string& children = "") {
   return R"({"id":")" + id + R"(","components":[{"type":"recorder","label":")" + id + "\"" + extra + "}]" +
          (children.empty() ? "" : ",\"children\":[" + children + "]") + "}";
 }
@@ -83,7 +83,7 @@ class Engine : public ::testing::Test {
 };
 
 TEST_F(Engine, HookOrderOnLoadAndFrames) {
-  Harness h((R"({"objects":[)" + obj("a", "", obj("b")) + "," + obj("c") + "]}"));
+  Harness h((R"({"objects":[)" + recorder_obj("a", "", recorder_obj("b")) + "," + recorder_obj("c") + "]}"));
   h.start();
   h.frames(1);
   std::vector<std::string> want = {"a:create", "a:enable", "b:create", "b:enable", "c:create", "c:enable",
@@ -93,7 +93,7 @@ TEST_F(Engine, HookOrderOnLoadAndFrames) {
 }
 
 TEST_F(Engine, TasksEndOnDeactivateAndDestroyAndRestartFresh) {
-  Harness h((R"({"objects":[)" + obj("a", R"(,"wait_s":0.5)") + "," + obj("b", R"(,"wait_s":0.5)") + "]}"));
+  Harness h((R"({"objects":[)" + recorder_obj("a", R"(,"wait_s":0.5)") + "," + recorder_obj("b", R"(,"wait_s":0.5)") + "]}"));
   h.start();
   h.frames(10);
   h.find("a")->set_active(false);
@@ -112,7 +112,7 @@ TEST_F(Engine, TasksEndOnDeactivateAndDestroyAndRestartFresh) {
 }
 
 TEST_F(Engine, HandlesEmptyAfterDestroyAtEndOfFrame) {
-  Harness h((R"({"objects":[)" + obj("a", R"(,"other":"b","peer":"b")") + "," + obj("b") + "]}"));
+  Harness h((R"({"objects":[)" + recorder_obj("a", R"(,"other":"b","peer":"b")") + "," + recorder_obj("b") + "]}"));
   h.start();
   auto* a = h.find("a")->get<Recorder>();
   ObjRef b = h.find("b");
@@ -128,8 +128,8 @@ TEST_F(Engine, HandlesEmptyAfterDestroyAtEndOfFrame) {
 
 TEST_F(Engine, CopyRemapsInternalReferencesAndKeepsExternalOnes) {
   // root -> child; root's recorder points at its child (internal) and at x (external).
-  Harness h((R"({"objects":[)" + obj("root", R"(,"other":"child","peer":"child","list":["child","x"])", obj("child")) +
-                       "," + obj("x") + "]}"));
+  Harness h((R"({"objects":[)" + recorder_obj("root", R"(,"other":"child","peer":"child","list":["child","x"])", recorder_obj("child")) +
+                       "," + recorder_obj("x") + "]}"));
   h.start();
   Object* root = h.find("root");
   root->get<Recorder>()->count = 99;
@@ -148,9 +148,9 @@ TEST_F(Engine, CopyRemapsInternalReferencesAndKeepsExternalOnes) {
 }
 
 TEST_F(Engine, DeferredLoadKeepsPersistentObjectsAndLastRequestWins) {
-  Harness h({{"one", R"({"objects":[)" + obj("keep") + "," + obj("gone") + "]}"},
-             {"two", R"({"objects":[)" + obj("new2") + "]}"},
-             {"three", R"({"objects":[)" + obj("new3") + "]}"}},
+  Harness h({{"one", R"({"objects":[)" + recorder_obj("keep") + "," + recorder_obj("gone") + "]}"},
+             {"two", R"({"objects":[)" + recorder_obj("new2") + "]}"},
+             {"three", R"({"objects":[)" + recorder_obj("new3") + "]}"}},
             "one");
   h.start();
   h.world->persist(h.find("keep"));
@@ -170,7 +170,7 @@ TEST_F(Engine, DeferredLoadKeepsPersistentObjectsAndLastRequestWins) {
 
 // Hooks walk the scene, so scene text replaces it only between frames.
 TEST_F(Engine, SceneTextIsNotLoadedInsideAFrame) {
-  Harness h(R"({"objects":[{"id":"r","components":[{"type":"replacer"}]},)" + obj("stays") + "]}");
+  Harness h(R"({"objects":[{"id":"r","components":[{"type":"replacer"}]},)" + recorder_obj("stays") + "]}");
   h.start();
   h.frames(2);
   EXPECT_NE(std::find(g_log.begin(), g_log.end(), "refused"), g_log.end());
@@ -180,8 +180,8 @@ TEST_F(Engine, SceneTextIsNotLoadedInsideAFrame) {
 }
 
 TEST_F(Engine, ObjectsMovedOutOfADestroyedTreeSurviveAndMovedInGoWithIt) {
-  Harness h((R"({"objects":[)" + obj("p", "", obj("kept") + "," + obj("moved") + "," + obj("stays")) + "," +
-             obj("q", "", obj("joins")) + "]}"));
+  Harness h((R"({"objects":[)" + recorder_obj("p", "", recorder_obj("kept") + "," + recorder_obj("moved") + "," + recorder_obj("stays")) + "," +
+             recorder_obj("q", "", recorder_obj("joins")) + "]}"));
   h.start();
   Object *p = h.find("p"), *kept = h.find("kept"), *moved = h.find("moved");
   h.world->destroy(p);

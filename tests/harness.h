@@ -104,6 +104,11 @@ class Harness {
   std::unique_ptr<HeadlessServices> services;  // declared last: unplugged before the world goes
 };
 
+// Fails the test with each failure of a play script.
+inline void expect_ok(const std::vector<std::string>& failures) {
+  for (const auto& f : failures) ADD_FAILURE() << f;
+}
+
 // The error lines that loading `text` as "t.json" into `w` would give, with
 // the checks run; a scene that builds is discarded again.
 inline std::vector<std::string> scene_errors(World& w, const std::string& text) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "links/links.h"
 #include "platform/ui.h"
 
 namespace taman::test {
 namespace {
 
-const std::string kCamera = R"({"name":"Main Camera","position":[0,0,-10],"components":[{"type":"camera"}]})";
 const std::string kDataApps = R"({"name":"DataApps","components":[{"type":"data_apps",
   "linkrating":"https://rate.example","linkmoregame":"https://more.example","linkweb":"https://web.example",
   "teksuiasset":["A","B","C"],"linkuiasset":["https://a.example","https://b.example","https://c.example"],
@@ -17,7 +17,6 @@ const std::string kDataApps = R"({"name":"DataApps","components":[{"type":"data_
   "tekspartner":["P1","P2"],"linkpartner":["https://p1.example","https://p2.example"],
   "teksmusicasset":[],"linkmusicasset":[]}]})";
 
-std::string scene(const std::string& objects) { return R"({"objects":[)" + kCamera + "," + objects + "]}"; }
 
 std::vector<std::string> traces(World& w, const std::string& kind) {
   std::vector<std::string> out;

@@ -3,20 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "media/press.h"
 #include "platform/sprite.h"
 
 namespace taman::test {
 namespace {
 
-std::string scene(const std::string& objects) {
-  return R"({"objects":[{"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]},)" + objects +
-         "]}";
-}
-
-void expect_ok(const std::vector<std::string>& failures) {
-  for (const auto& f : failures) ADD_FAILURE() << f;
-}
 
 // A button "B" with a collider and a UI image, the scale given, and one feedback component.
 std::string button(const std::string& scale, const std::string& feedback, bool collider = true) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "media/sound.h"
 #include "platform/settings_keys.h"
 #include "platform/ui.h"
@@ -10,14 +11,6 @@
 namespace taman::test {
 namespace {
 
-std::string scene(const std::string& objects) {
-  return R"({"objects":[{"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]})" +
-         (objects.empty() ? "" : "," + objects) + "]}";
-}
-
-void expect_ok(const std::vector<std::string>& failures) {
-  for (const auto& f : failures) ADD_FAILURE() << f;
-}
 
 // The music object: a looping source, `bgm` and `sound_volume`.
 const std::string kMusic = R"({"id":"m","name":"Musik","components":[

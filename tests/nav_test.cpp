@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "nav/nav.h"
 
 namespace taman::test {
 namespace {
 
-std::string scene(const std::string& objects) {
-  return R"({"objects":[{"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]},)" + objects + "]}";
-}
 
 // A page set "Set" of `n` pages P0.. with the given nav_menu fields, a result
 // object "Hasil" (hidden) and a label "Nomor".

@@ -64,7 +64,7 @@ std::string body(const std::string& id, float x, float y, const std::string& sha
 }
 const std::string kBox = R"({"type":"box_collider_2d","size":[1,1]})";
 const std::string kCircle = R"({"type":"circle_collider_2d","radius":0.5})";
-std::string scene(const std::vector<std::string>& objs) {
+std::string scene_of(const std::vector<std::string>& objs) {
   std::string s = R"({"objects":[)";
   for (size_t i = 0; i < objs.size(); ++i) s += (i ? "," : "") + objs[i];
   return s + "]}";
@@ -102,7 +102,7 @@ TEST_F(Overlap, ExactShapesWithScalesAndTouchingEdges) {
 
 TEST_F(Overlap, CollidersUseTheObjectsWorldScale) {
   // A box 1x1 under a parent scaled 3 reaches 1.5 out; a circle takes the larger scale.
-  Harness h(scene({R"({"id":"p","scale":[3,1,1],"children":[)" + body("box", 0, 0, kBox) + "]}",
+  Harness h(scene_of({R"({"id":"p","scale":[3,1,1],"children":[)" + body("box", 0, 0, kBox) + "]}",
                    body("ring", 2.4f, 0, kCircle, R"(,"scale":[1,2,1])"), body("far", 0, 1.6f, kBox)}));
   h.start();
   h.frames(1);
@@ -112,7 +112,7 @@ TEST_F(Overlap, CollidersUseTheObjectsWorldScale) {
 }
 
 TEST_F(Overlap, StartsGoesOnStopsInOrder) {
-  Harness h(scene({body("a", 0, 0, kBox), body("b", 0.5f, 0, kCircle), body("c", 5, 0, kBox)}));
+  Harness h(scene_of({body("a", 0, 0, kBox), body("b", 0.5f, 0, kCircle), body("c", 5, 0, kBox)}));
   h.start();  // the load frame's step already sees a and b
   EXPECT_EQ(take(), (std::vector<std::string>{"a enter b", "b enter a"}));
   h.frames(1);
@@ -128,7 +128,7 @@ TEST_F(Overlap, StartsGoesOnStopsInOrder) {
 
 TEST_F(Overlap, OrderHoldsForACollidersSwitchedOnAgain) {
   // a's collider comes back after the others: reports still go by creation order.
-  Harness h(scene({body("a", 0, 0, kBox), body("b", 0.5f, 0, kBox), body("c", -0.5f, 0, kBox)}));
+  Harness h(scene_of({body("a", 0, 0, kBox), body("b", 0.5f, 0, kBox), body("c", -0.5f, 0, kBox)}));
   h.start();
   h.find("a")->get<BoxCollider2D>()->set_enabled(false);
   h.frames(1);
@@ -139,7 +139,7 @@ TEST_F(Overlap, OrderHoldsForACollidersSwitchedOnAgain) {
 }
 
 TEST_F(Overlap, TwoAreasOfOnePlaceReportTwice) {
-  Harness h(scene({body("pic", 0, 0, kBox), body("place", 0.5f, 0, kBox + "," + kCircle)}));
+  Harness h(scene_of({body("pic", 0, 0, kBox), body("place", 0.5f, 0, kBox + "," + kCircle)}));
   h.start();
   take();
   h.frames(1);
@@ -148,7 +148,7 @@ TEST_F(Overlap, TwoAreasOfOnePlaceReportTwice) {
 
 TEST_F(Overlap, NeedsATriggerOnOneSide) {
   const std::string solid = R"({"type":"box_collider_2d","is_trigger":false})";
-  Harness h(scene({body("a", 0, 0, solid), body("b", 0.5f, 0, solid), body("t", 0, 0.5f, kBox)}));
+  Harness h(scene_of({body("a", 0, 0, solid), body("b", 0.5f, 0, solid), body("t", 0, 0.5f, kBox)}));
   h.start();
   h.frames(1);
   for (const auto& line : take()) EXPECT_NE(line.find('t'), std::string::npos) << line;
@@ -172,7 +172,7 @@ TEST_F(Overlap, EndsOfAContact) {
       {"moved away", [](Harness& h) { h.find("b")->set_position({7, 7, 0}); }, {"a exit b", "b exit a"}},
   };
   for (const Case& c : cases) {
-    Harness h(scene({body("a", 0, 0, kBox), body("b", 0.5f, 0, kBox), R"({"id":"off","active":false})",
+    Harness h(scene_of({body("a", 0, 0, kBox), body("b", 0.5f, 0, kBox), R"({"id":"off","active":false})",
                      R"({"id":"on","position":[3,3,0]})"}));
     h.start();
     h.frames(1);
@@ -190,7 +190,7 @@ TEST_F(Overlap, EndsOfAContact) {
 }
 
 TEST_F(Overlap, DestroyedObjectStopsAtTheEndOfTheFrame) {
-  Harness h(scene({body("a", 0, 0, kBox), body("b", 0.5f, 0, kBox)}));
+  Harness h(scene_of({body("a", 0, 0, kBox), body("b", 0.5f, 0, kBox)}));
   h.start();
   take();
   h.world->destroy(h.find("b"));
@@ -213,7 +213,7 @@ TEST_F(Overlap, HandlersSwitchingThingsOffInsideReports) {
                         {"disable", "exit"},     {"self_off", "stay"}};
   for (const Case& c : cases) {
     std::string rec = std::string(R"(,"act":")") + c.act + R"(","when":")" + c.when + "\"";
-    Harness h(scene({body("a", 0, 0, kBox, "", rec), body("b", 0.5f, 0, kBox), body("c", -0.5f, 0, kBox),
+    Harness h(scene_of({body("a", 0, 0, kBox, "", rec), body("b", 0.5f, 0, kBox), body("c", -0.5f, 0, kBox),
                      body("d", 0, 0.5f, kBox)}));
     h.start();
     h.frames(3);
@@ -236,7 +236,7 @@ TEST_F(Overlap, HandlersSwitchingThingsOffInsideReports) {
 }
 
 TEST_F(Overlap, RescalingEveryFrameKeepsTheContact) {
-  Harness h(scene({body("pic", 0, 0, kBox), body("place", 0.6f, 0, kCircle)}));
+  Harness h(scene_of({body("pic", 0, 0, kBox), body("place", 0.6f, 0, kCircle)}));
   h.start();
   take();
   for (int i = 0; i < 120; ++i) {
@@ -296,7 +296,7 @@ TEST_F(Overlap, GridMatchesAllPairs) {
 }
 
 TEST_F(Overlap, PickPrefersTheNearestThenTheLaterOne) {
-  Harness h(scene({body("back", 0, 0, kBox, R"(,"position":[0,0,1])"), body("front", 0, 0, kBox),
+  Harness h(scene_of({body("back", 0, 0, kBox, R"(,"position":[0,0,1])"), body("front", 0, 0, kBox),
                    body("late", 0, 0, kBox), body("off", 0, 0, R"({"type":"box_collider_2d","enabled":false})")}));
   h.start();
   Object* got = h.world->physics().pick(*h.world, {0, 0, 0});

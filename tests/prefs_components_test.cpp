@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "platform/settings_keys.h"
 
 namespace taman::test {
 namespace {
 
-std::string obj(const std::string& id, const std::string& comps, const std::string& extra = "") {
-  return R"({"id":")" + id + R"(","name":")" + id + "\"" + extra + R"(,"components":[)" + comps + "]}";
-}
-std::string scene(const std::string& objects) {
-  return R"({"objects":[{"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]},)" + objects +
-         "]}";
-}
 // A tappable object at x = 4 carrying the given component.
 std::string button(const std::string& comp) {
   return obj("Btn", R"({"type":"box_collider_2d","size":[1,1,0]},)" + comp, R"(,"position":[4,0,0])");
@@ -22,10 +16,6 @@ std::string button(const std::string& comp) {
 const std::string kFields = obj("Name", R"({"type":"text_input","text":"Ani","width":3})", R"(,"position":[-4,2,0])") +
                             "," +
                             obj("Class", R"({"type":"rich_text_input","text":"12","width":3})", R"(,"position":[-4,-2,0])");
-
-void expect_ok(const std::vector<std::string>& failures) {
-  for (const auto& f : failures) ADD_FAILURE() << f;
-}
 
 class Prefs : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "platform/format.h"
 #include "platform/scene_file.h"
 #include "platform/settings_keys.h"
@@ -18,8 +19,6 @@
 namespace taman::test {
 namespace {
 
-const std::string kCamera = R"({"id":"cam","name":"Main Camera","position":[0,0,-10],"components":[{"type":"camera"}]})";
-std::string scene(const std::string& objects) { return R"({"objects":[)" + kCamera + "," + objects + "]}"; }
 
 struct ScoreText {
   float score;

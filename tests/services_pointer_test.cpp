@@ -37,7 +37,7 @@ std::string box(const std::string& name, const std::string& pos, const std::stri
 }
 
 // All boxes overlap the screen centre (world 0,0).
-std::string scene() {
+std::string pointer_scene() {
   return R"({"objects":[{"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]},)" +
          box("back", "[0,0,0]") + "," + box("tie_first", "[0.2,0,-1]") + "," + box("tie_second", "[-0.2,0,-1]") + "," +
          box("hidden", "[0,0,-3]", R"(,"active":false)") + "," +
@@ -46,7 +46,7 @@ std::string scene() {
 }
 
 TEST_F(Pointer, TheNearestLiveColliderTakesThePressAndTiesGoToTheLaterObject) {
-  Harness h(scene());
+  Harness h(pointer_scene());
   h.start();
   g_seen.clear();
   // "hidden" (inactive) and "off" (collider disabled) are nearer but never picked.
@@ -56,7 +56,7 @@ TEST_F(Pointer, TheNearestLiveColliderTakesThePressAndTiesGoToTheLaterObject) {
 }
 
 TEST_F(Pointer, HoverEntersAndExitsAsThePointerMoves) {
-  Harness h(scene());
+  Harness h(pointer_scene());
   h.start();
   h.find("tie_first")->set_active(false);
   h.find("tie_second")->set_active(false);

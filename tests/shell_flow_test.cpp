@@ -6,6 +6,7 @@
 
 #include "app/register_all.h"
 #include "harness.h"
+#include "scene_text.h"
 #include "platform/app.h"
 #include "platform/registry.h"
 #include "platform/scene_file.h"
@@ -17,9 +18,7 @@
 namespace taman::test {
 namespace {
 
-const std::string kCamera = R"({"id":"cam","name":"Main Camera","position":[0,0,-10],"components":[{"type":"camera"}]})";
 
-std::string scene(const std::string& objects) { return R"({"objects":[)" + kCamera + "," + objects + "]}"; }
 const std::string kEmpty = scene(R"({"id":"x","name":"Empty"})");
 
 TEST(Loading, DeactivatedDuringThePauseNeverLoadsButKeepsTheDefaults) {

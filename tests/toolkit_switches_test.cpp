@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "platform/animator.h"
 #include "platform/physics2d.h"
 #include "platform/registry.h"
@@ -29,21 +30,8 @@ struct Reg {
 };
 
 // A root object: {"id": id, "name": id, ...extra, "components": [comps]}.
-std::string obj(const std::string& id, const std::string& comps, const std::string& extra = "",
-                const std::string& children = "") {
-  return R"({"id":")" + id + R"(","name":")" + id + "\"" + extra + R"(,"components":[)" + comps + "]" +
-         (children.empty() ? "" : R"(,"children":[)" + children + "]") + "}";
-}
-std::string scene(const std::string& objects) {
-  return R"({"objects":[{"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]},)" + objects +
-         "]}";
-}
 const std::string kBox = R"({"type":"box_collider_2d","size":[1,1,0]})";
 const std::string kOff = R"(,"active":false)";
-
-void expect_ok(const std::vector<std::string>& failures) {
-  for (const auto& f : failures) ADD_FAILURE() << f;
-}
 
 class Switches : public ::testing::Test {
  protected:

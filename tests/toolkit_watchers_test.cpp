@@ -2,24 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "platform/format.h"
 
 namespace taman::test {
 namespace {
 
-std::string obj(const std::string& id, const std::string& comps, const std::string& extra = "",
-                const std::string& children = "") {
-  return R"({"id":")" + id + R"(","name":")" + id + "\"" + extra + R"(,"components":[)" + comps + "]" +
-         (children.empty() ? "" : R"(,"children":[)" + children + "]") + "}";
-}
-std::string scene(const std::string& objects) { return R"({"objects":[)" + objects + "]}"; }
 const std::string kOff = R"(,"active":false)";
 // Hint objects: "Old" shown, "New" hidden.
 const std::string kHints = obj("Old", "") + "," + obj("New", "", kOff);
-
-void expect_ok(const std::vector<std::string>& failures) {
-  for (const auto& f : failures) ADD_FAILURE() << f;
-}
 
 class Watchers : public ::testing::Test {
  protected:
@@ -27,7 +18,7 @@ class Watchers : public ::testing::Test {
 };
 
 TEST_F(Watchers, CekAlatSwitchesOnTheFrameItHasTheCountThenWatchesForNoChildren) {
-  Harness h(scene(obj("Target", R"({"type":"cek_alat","jumlah_alat":3,"petunjuknonaktif":"Old","petunjukaktif":"New"})",
+  Harness h(bare_scene(obj("Target", R"({"type":"cek_alat","jumlah_alat":3,"petunjuknonaktif":"Old","petunjukaktif":"New"})",
                       "", obj("T1", "") + "," + obj("T2", "")) +
                   "," + obj("T3", "") + "," + kHints));
   h.start();
@@ -61,7 +52,7 @@ TEST_F(Watchers, CekBahanShowsTheButtonOnlyWhenBothAreActiveAndNeverHidesIt) {
                         Case{true, true, true}}) {
     SCOPED_TRACE(::testing::Message() << c.b1 << c.b2);
     // The watched objects sit under an inactive parent: their own flags count.
-    Harness h(scene(obj("W", R"({"type":"cek_bahan","bahan1":"B1","bahan2":"B2","tombol":"Go"})") + "," +
+    Harness h(bare_scene(obj("W", R"({"type":"cek_bahan","bahan1":"B1","bahan2":"B2","tombol":"Go"})") + "," +
                     obj("Hidden", "", kOff,
                         obj("B1", "", c.b1 ? "" : kOff) + "," + obj("B2", "", c.b2 ? "" : kOff)) +
                     "," + obj("Go", "", kOff)));
@@ -90,7 +81,7 @@ TEST_F(Watchers, CekBajuFiresEveryFrameWhileAllChildrenAreHiddenAndNeverWithoutC
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Harness h(scene(obj("Shirts", R"({"type":"cek_baju","objekactive":"New","objeknonactive":"Old"})", "",
+    Harness h(bare_scene(obj("Shirts", R"({"type":"cek_baju","objekactive":"New","objeknonactive":"Old"})", "",
                         c.children) +
                     "," + kHints));
     h.start();
@@ -113,7 +104,7 @@ TEST_F(Watchers, JumlahActionFiresOnlyOnFramesWithTheExactScore) {
   };
   for (const Case& c : {Case{10.0f, true}, Case{9.5f, false}, Case{10.5f, false}, Case{10.000001f, false}}) {
     SCOPED_TRACE(c.score);
-    Harness h(scene(obj("Score",
+    Harness h(bare_scene(obj("Score",
                         R"({"type":"text_label"},{"type":"skor","score":)" + format_number(c.score) +
                             R"(},{"type":"jumlah_action","nilai":10,"objek":"Star"})") +
                     "," + obj("Star", "", kOff)));
@@ -126,7 +117,7 @@ TEST_F(Watchers, JumlahActionFiresOnlyOnFramesWithTheExactScore) {
 TEST_F(Watchers, JumlahActionNeverFiresForAScorePassingOverTheValueAndRefiresWhileEqual) {
   // Each tap adds 3: 4, 7, 10, 13. 8 is passed over; 10 is held for a while.
   auto make = [](int nilai) {
-    return scene(obj("Score",
+    return bare_scene(obj("Score",
                      R"({"type":"text_label"},{"type":"skor","score":4},{"type":"jumlah_action","nilai":)" +
                          std::to_string(nilai) + R"(,"objek":"Star"})") +
                  "," + obj("Star", "", kOff) + "," +
@@ -156,7 +147,7 @@ TEST_F(Watchers, JumlahActionNeverFiresForAScorePassingOverTheValueAndRefiresWhi
 TEST_F(Watchers, JumlahActionWithoutASkorIsAContentError) {
   Store store;
   World w(AppInfo{}, store);
-  EXPECT_FALSE(w.load_scene_text("s", scene(obj("Score", R"({"type":"jumlah_action","nilai":1,"objek":"Star"})") +
+  EXPECT_FALSE(w.load_scene_text("s", bare_scene(obj("Score", R"({"type":"jumlah_action","nilai":1,"objek":"Star"})") +
                                                 "," + obj("Star", "")),
                                  "s.json"));
   bool named = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "scene_text.h"
 #include "platform/registry.h"
 
 namespace taman::test {
@@ -32,9 +33,6 @@ class Ui : public ::testing::Test {
   }
 };
 
-const char* kCamera = R"({"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]})";
-
-std::string scene(const std::string& objects) { return std::string(R"({"objects":[)") + kCamera + "," + objects + "]}"; }
 
 TEST_F(Ui, APressOnAColliderAndAUiElementReachesBoth) {
   Harness h(scene(R"(

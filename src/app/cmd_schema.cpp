@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commands.h"
+#include "platform/object_keys.h"
 #include "platform/registry.h"
 #include "register_all.h"
 
@@ -50,11 +51,15 @@ json scene_schema() {
                      {"required", {"target", "component", "op"}},
                      {"properties",
                       {{"target", {{"type", "string"}}}, {"component", {{"type", "string"}}}, {"op", {{"type", "string"}}}, {"arg", json::object()}}}};
+  // The comment keys, taken wherever a scene file has keys.
+  json comments = json::array();
+  for (const ObjectKey& k : object_keys())
+    if (k.role == ObjectKey::Role::Comment) comments.push_back({k.name, {{"type", "string"}, {"description", k.desc}}});
   for (const TypeInfo* t : registry().all()) {
     json props;
     props["type"] = {{"const", t->name}};
     props["enabled"] = {{"type", "boolean"}};
-    props["comment"] = {{"type", "string"}};
+    for (const json& c : comments) props[c[0].get<std::string>()] = c[1];
     auto instance = t->make();
     for (const FieldInfo& f : t->fields) {
       if (!f.editor) continue;
@@ -74,24 +79,20 @@ json scene_schema() {
     comps.push_back({{"$ref", "#/$defs/component_" + t->name}});
   }
   defs["component"] = {{"oneOf", comps}};
-  defs["object"] = {{"type", "object"},
-                    {"additionalProperties", false},
-                    {"properties",
-                     {{"id", {{"type", "string"}}},
-                      {"name", {{"type", "string"}}},
-                      {"tag", {{"type", "string"}}},
-                      {"layer", {{"$ref", "#/$defs/layer"}}},
-                      {"active", {{"type", "boolean"}}},
-                      {"position", {{"$ref", "#/$defs/vec3"}}},
-                      {"scale", {{"$ref", "#/$defs/vec3"}}},
-                      {"comment", {{"type", "string"}}},
-                      {"components", {{"type", "array"}, {"items", {{"$ref", "#/$defs/component"}}}}},
-                      {"children", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}}}}};
+  json oprops = json::object();
+  for (const ObjectKey& k : object_keys()) {
+    json ks = json::parse(k.schema);
+    ks["description"] = k.desc;
+    oprops[k.name] = std::move(ks);
+  }
+  defs["object"] = {{"type", "object"}, {"additionalProperties", false}, {"properties", oprops}};
+  json top = {{"$schema", {{"type", "string"}}}, {"objects", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}}};
+  for (const json& c : comments) top[c[0].get<std::string>()] = c[1];
   return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
           {"title", "Taman scene file"},
           {"type", "object"},
           {"additionalProperties", false},
-          {"properties", {{"$schema", {{"type", "string"}}}, {"comment", {{"type", "string"}}}, {"objects", {{"type", "array"}, {"items", {{"$ref", "#/$defs/object"}}}}}}},
+          {"properties", top},
           {"$defs", defs}};
 }
 

@@ -27,6 +27,10 @@ class Object {
 
   const std::string& name() const { return name_; }
   void set_name(std::string n);
+  // The id the object has in its scene file (empty for one made at run time
+  // or copied); saving writes references as ids.
+  const std::string& id() const { return id_; }
+  void set_id(std::string id) { id_ = std::move(id); }
   const std::string& tag() const { return tag_; }
   void set_tag(std::string t) { tag_ = std::move(t); }
   int layer() const { return layer_; }
@@ -85,7 +89,7 @@ class Object {
   Vec3 world_scale() const;
   World* world_;
   uint32_t index_, gen_;
-  std::string name_, tag_;
+  std::string name_, tag_, id_;
   int layer_ = 0;
   bool active_self_ = true;
   bool active_h_ = false;   // active in the hierarchy, as last propagated

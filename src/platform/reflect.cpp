@@ -219,8 +219,15 @@ Component* find_component_of(Object* o, const TypeInfo* type, const char*, LoadC
   return nullptr;
 }
 
+SavingRefs::SavingRefs(std::function<json(const Object*)> name) : name_(std::move(name)), prev_(current_) {
+  current_ = this;
+}
+SavingRefs::~SavingRefs() { current_ = prev_; }
+json SavingRefs::name(const Object* o) const { return name_(o); }
+
 json save_object_ref(const ObjRef& r) {
   Object* o = r.get();
+  if (const SavingRefs* s = SavingRefs::current()) return s->name(o);
   return o ? json(o->path()) : json(nullptr);
 }
 
@@ -293,6 +300,13 @@ json save_binding(const Binding& b) {
   j["target"] = save_object_ref(b.target);
   j["component"] = b.component_type;
   j["op"] = b.op ? b.op->name : "";
+  std::visit(
+      [&j](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, Vec3>) j["arg"] = save_vec3(a);
+        else if constexpr (!std::is_same_v<A, std::monostate>) j["arg"] = a;
+      },
+      b.arg);
   return j;
 }
 

@@ -109,7 +109,23 @@ json save_color(Color c);
 Object* load_object_ref(const json& j, LoadCtx& ctx);
 // Finds the component of the given type on the object; reports a problem if absent.
 Component* find_component_of(Object* o, const TypeInfo* type, const char* type_name, LoadCtx& ctx);
+// A reference as a value: the referred object's path (for inspection), or,
+// while a SavingRefs is alive, what it names the object (a saved scene: its id).
 json save_object_ref(const ObjRef& r);
+class SavingRefs {
+ public:
+  explicit SavingRefs(std::function<json(const Object*)> name);
+  ~SavingRefs();
+  SavingRefs(const SavingRefs&) = delete;
+  SavingRefs& operator=(const SavingRefs&) = delete;
+  static const SavingRefs* current() { return current_; }
+  json name(const Object* o) const;
+
+ private:
+  std::function<json(const Object*)> name_;
+  const SavingRefs* prev_;
+  static inline const SavingRefs* current_ = nullptr;
+};
 bool load_binding(const json& j, Binding& out, LoadCtx& ctx);
 json save_binding(const Binding& b);
 // One layer: a number 0..31 or a name from the app's layers.

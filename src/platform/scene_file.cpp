@@ -7,6 +7,7 @@
 #include "files.h"
 #include "json_text.h"
 #include "link.h"
+#include "object_keys.h"
 #include "registry.h"
 #include "world.h"
 
@@ -130,33 +131,26 @@ class Loader : public LoadCtx, public CheckCtx {
       const json& v = it.value();
       at_object(pi, o);
       key_ = k;
-      if (k == "id") {
+      const ObjectKey* key = object_key(k);
+      if (!key) {
+        error("unknown key \"" + printable(k) + "\"");
+      } else if (key->load) {
+        key->load(*o, v, *this);
+      } else if (key->role == ObjectKey::Role::Id) {
         if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
           error("the id must be a non-empty string");
         } else if (!ids_.emplace(v.get_ref<const std::string&>(), o).second) {
           error("duplicate id \"" + printable(v.get_ref<const std::string&>()) + "\"");
+        } else {
+          o->set_id(v.get<std::string>());
         }
-      } else if (k == "name") {
-        if (!v.is_string()) error("expected a string, got " + jv::type_name(v));
-      } else if (k == "tag") {
-        if (!v.is_string()) error("expected a string, got " + jv::type_name(v));
-        else o->set_tag(v.get<std::string>());
-      } else if (k == "layer") {
-        int n = 0;
-        if (load_layer(v, n, *this)) o->set_layer(n);
-      } else if (k == "active") {
-        if (!v.is_boolean()) error("expected true or false, got " + jv::type_name(v));
-        else o->active_self_for_build(v.get<bool>());
-      } else if (k == "position" || k == "scale") {
-        Vec3 p;
-        if (load_vec3(v, p, *this)) (k == "position") ? o->set_local_position(p) : o->set_local_scale(p);
-      } else if (k == "components") {
+      } else if (key->role == ObjectKey::Role::Components) {
         if (!v.is_array()) {
           error("expected a list, got " + jv::type_name(v));
           continue;
         }
         for (size_t i = 0; i < v.size(); ++i) add_component(o, v[i], pi, uint32_t(i));
-      } else if (k == "children") {
+      } else if (key->role == ObjectKey::Role::Children) {
         if (!v.is_array()) {
           error("expected a list, got " + jv::type_name(v));
           continue;
@@ -167,10 +161,7 @@ class Loader : public LoadCtx, public CheckCtx {
           continue;
         }
         for (size_t i = 0; i < v.size(); ++i) build_object(v[i], int32_t(pi), uint32_t(i), o, depth + 1);
-      } else if (k == "comment" || k == "$comment") {
-      } else {
-        error("unknown key \"" + printable(k) + "\"");
-      }
+      }  // else a comment
     }
     return o;
   }
@@ -193,8 +184,8 @@ class Loader : public LoadCtx, public CheckCtx {
         const std::string& k = it.key();
         field_ = k;
         sub.clear();
-        if (k == "type" || k == "comment" || k == "$comment") continue;
-        if (k == "enabled") {
+        if (k == kComponentTypeKey || is_comment_key(k)) continue;
+        if (k == kComponentEnabledKey) {
           if (!it->is_boolean()) error("expected true or false, got " + jv::type_name(*it));
           else p.comp->enabled_for_build(it->get<bool>());
           continue;
@@ -295,7 +286,7 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
       }
       for (size_t i = 0; i < it->size(); ++i)
         if (Object* o = L.build_object((*it)[i], -1, uint32_t(i), nullptr)) L.roots.push_back(o);
-    } else if (k != "$schema" && k != "comment" && k != "$comment") {
+    } else if (k != "$schema" && !is_comment_key(k)) {
       L.file_error("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
     }
   }

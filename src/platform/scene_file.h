@@ -18,4 +18,10 @@ struct SceneBuild {
 // Parses and builds a scene into staged objects. With errors, nothing is kept.
 SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks);
 
+// Writes objects with their children and components as a scene file: the
+// inverse of build_scene. References are written as ids (a referenced object
+// without one gets one made from its name); values equal to a new object's or
+// component's are left out. Comments are not kept.
+std::string save_scene_text(const std::vector<Object*>& roots);
+
 }  // namespace taman

@@ -7,6 +7,7 @@
 #include "camera.h"
 #include "font.h"
 #include "link.h"
+#include "object_keys.h"
 #include "physics2d.h"
 #include "physics3d.h"
 #include "ui.h"
@@ -223,12 +224,9 @@ void World::propagate_active(Object* o) {
 
 Object* World::copy_tree(const Object& src, Object* parent, CopyCtx& cc,
                          std::vector<std::pair<Component*, const Component*>>& pairs) {
-  Object* o = alloc(src.name_);
-  o->tag_ = src.tag_;
-  o->layer_ = src.layer_;
-  o->active_self_ = src.active_self_;
-  o->lpos_ = src.lpos_;
-  o->lscale_ = src.lscale_;
+  Object* o = alloc(src.name_);  // the name is indexed when the copy goes live
+  for (const ObjectKey& k : object_keys())
+    if (k.copy) k.copy(*o, src);
   o->hooks_ = src.hooks_;
   o->parent_ = parent;
   if (parent) parent->children_.push_back(o);

@@ -1,0 +1,95 @@
+#include "object_keys.h"
+
+#include <nlohmann/json.hpp>
+
+#include "component.h"
+
+namespace taman {
+
+namespace {
+
+using Role = ObjectKey::Role;
+constexpr const char* kString = R"({"type": "string"})";
+constexpr const char* kVec3 = R"({"$ref": "#/$defs/vec3"})";
+
+bool load_string(const json& v, std::string& out, LoadCtx& ctx) {
+  if (!v.is_string()) return ctx.error("expected a string, got " + jv::type_name(v)), false;
+  out = v.get<std::string>();
+  return true;
+}
+
+const ObjectKey kKeys[] = {
+    {"id", Role::Id, kString, "the object's id in this file, by which references name it; unique in the file"},
+    {"name", Role::Property, kString, "the object's name, as found by name; the id when left out",
+     [](Object&, const json& v, LoadCtx& ctx) {
+       std::string s;  // taken when the object is made, before its other keys
+       return load_string(v, s, ctx);
+     },
+     [](const Object& o, json& e) { e["name"] = o.name(); }},
+    {"tag", Role::Property, kString, "a word that components compare (for instance \"pos\" marks a wrong place)",
+     [](Object& o, const json& v, LoadCtx& ctx) {
+       std::string s;
+       return load_string(v, s, ctx) && (o.set_tag(std::move(s)), true);
+     },
+     [](const Object& o, json& e) {
+       if (!o.tag().empty()) e["tag"] = o.tag();
+     },
+     [](Object& d, const Object& s) { d.set_tag(s.tag()); }},
+    {"layer", Role::Property, R"({"$ref": "#/$defs/layer"})", "the layer (0 to 31, or a name from app.json) that the layer masks of ray casts select",
+     [](Object& o, const json& v, LoadCtx& ctx) {
+       int n = 0;
+       return load_layer(v, n, ctx) && (o.set_layer(n), true);
+     },
+     [](const Object& o, json& e) {
+       if (o.layer() != 0) e["layer"] = o.layer();
+     },
+     [](Object& d, const Object& s) { d.set_layer(s.layer()); }},
+    {"active", Role::Property, R"({"type": "boolean"})", "the object's own active flag; false hides it and its children (default true)",
+     [](Object& o, const json& v, LoadCtx& ctx) {
+       if (!v.is_boolean()) return ctx.error("expected true or false, got " + jv::type_name(v)), false;
+       o.active_self_for_build(v.get<bool>());
+       return true;
+     },
+     [](const Object& o, json& e) {
+       if (!o.active_self()) e["active"] = false;
+     },
+     [](Object& d, const Object& s) { d.active_self_for_build(s.active_self()); }},
+    {"position", Role::Property, kVec3, "local position relative to the parent, in world units: [x, y] or [x, y, z]",
+     [](Object& o, const json& v, LoadCtx& ctx) {
+       Vec3 p;
+       return load_vec3(v, p, ctx) && (o.set_local_position(p), true);
+     },
+     [](const Object& o, json& e) {
+       Vec3 p = o.local_position();
+       if (!(p.x == 0 && p.y == 0 && p.z == 0)) e["position"] = save_vec3(p);
+     },
+     [](Object& d, const Object& s) { d.set_local_position(s.local_position()); }},
+    {"scale", Role::Property, kVec3, "local scale relative to the parent: [x, y] or [x, y, z] (default [1, 1, 1])",
+     [](Object& o, const json& v, LoadCtx& ctx) {
+       Vec3 p;
+       return load_vec3(v, p, ctx) && (o.set_local_scale(p), true);
+     },
+     [](const Object& o, json& e) {
+       Vec3 s = o.local_scale();
+       if (!(s.x == 1 && s.y == 1 && s.z == 1)) e["scale"] = save_vec3(s);
+     },
+     [](Object& d, const Object& s) { d.set_local_scale(s.local_scale()); }},
+    {"components", Role::Components, R"({"type": "array", "items": {"$ref": "#/$defs/component"}})", "the object's components, in order: each {\"type\": NAME, fields...}"},
+    {"children", Role::Children, R"({"type": "array", "items": {"$ref": "#/$defs/object"}})", "the objects under this one, in sibling order"},
+    {"comment", Role::Comment, kString, "a note for people; ignored"},
+    {"$comment", Role::Comment, kString, "a note for people; ignored"},
+};
+
+}  // namespace
+
+std::span<const ObjectKey> object_keys() { return kKeys; }
+
+const ObjectKey* object_key(std::string_view name) {
+  for (const ObjectKey& k : kKeys)
+    if (name == k.name) return &k;
+  return nullptr;
+}
+
+bool is_comment_key(std::string_view key) { return key == "comment" || key == "$comment"; }
+
+}  // namespace taman
