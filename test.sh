@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the normal build, then the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# tests that use threads under ThreadSanitizer.
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the tests
+# that use threads under ThreadSanitizer, and a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup.sh
@@ -27,4 +27,9 @@ TAMAN_TARGETS=taman_thread_tests ./scripts/build.sh build-tsan -DCMAKE_BUILD_TYP
   -DTAMAN_TSAN=ON -DTAMAN_BENCH=OFF -DTAMAN_SDL=OFF
 echo "== tests under ThreadSanitizer"
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$(nproc)" --timeout 900)
+echo "== fuzzing: each target for a short bounded time (clang, libFuzzer, ASan+UBSan)"
+# Two targets at a time; scripts/fuzz.sh TARGET SECONDS runs one for longer.
+./scripts/fuzz.sh scene 1 >/dev/null  # builds build-fuzz once
+printf '%s\n' scene scene_frames app playscript store_file |
+  xargs -P 2 -I{} ./scripts/fuzz.sh {} "${TAMAN_FUZZ_SECONDS:-20}"
 echo "== all tests passed"

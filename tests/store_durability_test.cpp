@@ -1,6 +1,8 @@
-// Crash durability: a child process writes the store at 60 frames per second
-// and is killed with SIGKILL at random moments. After every kill, everything
-// it committed is on disk and the file passes SQLite's integrity check.
+// Crash durability: a child process writes the store at 60 frames per second,
+// with a checkpoint every seventh frame as a scene load makes, and is killed
+// with SIGKILL at random moments, 200 times, on fresh and reused files. After
+// every kill, everything it committed is on disk, no frame is torn, and the
+// file passes SQLite's integrity check.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -37,7 +39,8 @@ std::string nama_for(int32_t frame) { return "anak nomor " + std::to_string(fram
 
 // The child: continues from the stored frame number, one commit per frame, and
 // tells the parent each frame number once its commit has returned. Every tenth
-// frame is a preference-style reset (clear, then write back).
+// frame is a preference-style reset (clear, then write back); every seventh
+// is followed by a checkpoint, as at a scene load.
 [[noreturn]] void writer(const std::string& path, int report_fd) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
   auto b = open_store_file(path, nullptr);
@@ -53,6 +56,7 @@ std::string nama_for(int32_t frame) { return "anak nomor " + std::to_string(fram
     s.set_string("nama", nama_for(frame));
     s.set_float("bgm_volume", 1.0f);  // unchanged on most frames
     s.commit();
+    if (frame % 7 == 0) s.checkpoint();
     if (write(report_fd, &frame, sizeof frame) != sizeof frame) _exit(3);
     next += std::chrono::microseconds(16667);
     std::this_thread::sleep_until(next);
@@ -67,10 +71,17 @@ TEST(StoreDurability, EveryCommittedValueSurvivesSigkill) {
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> pause_us(5'000, 120'000);
+  std::uniform_int_distribution<int> pause_us(1'000, 60'000);
+  constexpr int kRounds = 200;
   int32_t committed = 0;  // the last frame the child reported as committed
-  int kills = 0, mid_run = 0;
-  for (int round = 0; round < 30; ++round) {
+  int kills = 0, mid_run = 0, fresh = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 40 == 0) {  // now and then a fresh file: the first commits create it
+      std::error_code ec;
+      for (const char* side : {"", "-wal", "-shm"}) fs::remove(path + side, ec);
+      committed = 0;
+      ++fresh;
+    }
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();
@@ -95,6 +106,7 @@ TEST(StoreDurability, EveryCommittedValueSurvivesSigkill) {
     close(fds[0]);
     mid_run += reported;
 
+    if (!fs::exists(path)) continue;  // killed before the fresh file was made
     ASSERT_EQ(integrity(path), "ok") << "after kill " << kills;
     std::map<std::string, StoreValue> got;
     std::string why;
@@ -111,8 +123,9 @@ TEST(StoreDurability, EveryCommittedValueSurvivesSigkill) {
     EXPECT_EQ(got.size(), 4u);
     committed = on_disk;
   }
-  EXPECT_EQ(kills, 30);
-  EXPECT_GT(mid_run, 20);  // most kills came after some frames were committed
+  EXPECT_EQ(kills, kRounds);
+  EXPECT_EQ(fresh, 5);
+  EXPECT_GT(mid_run, kRounds / 2);  // most kills came after some frames were committed
   EXPECT_GT(committed, 30);
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -84,6 +84,12 @@ bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& er
     errors.push_back(one_line(file + ": " + problem));
     return false;
   }
+  return parse_app(dir, file, text, out, errors);
+}
+
+bool parse_app(const std::string& dir, const std::string& file, const std::string& text, AppInfo& out,
+               std::vector<std::string>& errors) {
+  namespace fs = std::filesystem;
   // Ordered, so that scene_order keeps the order of app.json.
   nlohmann::ordered_json j;
   std::string bad_json;

@@ -28,5 +28,8 @@ struct AppInfo {
 
 // Reads DIR/app.json. On failure returns false and fills `errors` with lines.
 bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& errors);
+// The same for the text of app.json, read from `file` of folder `dir`.
+bool parse_app(const std::string& dir, const std::string& file, const std::string& text, AppInfo& out,
+               std::vector<std::string>& errors);
 
 }  // namespace taman

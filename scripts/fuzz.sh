@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for a number of seconds: scripts/fuzz.sh TARGET SECONDS
+# Targets: scene scene_frames app playscript store_file (or "all", each in turn).
+# Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed. A crash
+# leaves its input in build-fuzz/crashes/TARGET/; keep it as a reproducer in
+# tests/fuzz/repro/TARGET/ so that the normal tests replay it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+target="${1:?usage: scripts/fuzz.sh TARGET SECONDS}"
+seconds="${2:?usage: scripts/fuzz.sh TARGET SECONDS}"
+targets=(scene scene_frames app playscript store_file)
+if [ "$target" = all ]; then
+  for t in "${targets[@]}"; do "$0" "$t" "$seconds"; done
+  exit 0
+fi
+case " ${targets[*]} " in *" $target "*) ;; *) echo "fuzz: unknown target $target (${targets[*]})" >&2; exit 2 ;; esac
+
+dir=build-fuzz
+if [ ! -f "$dir/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
+    -DTAMAN_FUZZ=ON -DTAMAN_SDL=OFF -DTAMAN_BENCH=OFF >/dev/null
+fi
+ninja -C "$dir" ${TAMAN_JOBS:+-j "$TAMAN_JOBS"} "fuzz_$target" taman >/dev/null
+
+# Seeds: the demo's own files, and what earlier runs and reproducers found.
+corpus="$dir/corpus/$target"
+rm -rf "$dir/crashes/$target"
+mkdir -p "$corpus" "$dir/crashes/$target"
+seeds=()
+case "$target" in
+  scene|scene_frames) seeds=(content/demo/scenes/*.json) ;;
+  app) seeds=(content/demo/app.json tests/fixtures/*/app.json) ;;
+  playscript) seeds=(content/demo/tests/*.play) ;;
+  store_file)
+    seed="$dir/store-seed.db"
+    [ -f "$seed" ] || "$dir/taman" play content/demo --store "$seed" --frames 3 --quiet >/dev/null 2>&1 || true
+    [ -f "$seed" ] && seeds=("$seed") ;;
+esac
+[ -d "tests/fuzz/repro/$target" ] && seeds+=(tests/fuzz/repro/"$target"/*)
+for s in "${seeds[@]}"; do [ -f "$s" ] && cp -f "$s" "$corpus/seed-$(basename "$s")"; done
+
+# A dictionary of the schema's names: component types, fields, enum names.
+dict="$dir/scene.dict"
+"$dir/taman" schema | python3 -c '
+import json, sys
+names = set()
+def walk(v):
+    if isinstance(v, dict):
+        for k, x in v.items():
+            if k == "properties": names.update(x.keys())
+            if k in ("const", "enum"): names.update(x if isinstance(x, list) else [x])
+            walk(x)
+    elif isinstance(v, list):
+        for x in v: walk(x)
+walk(json.load(sys.stdin))
+for n in sorted(n for n in names if isinstance(n, str)):
+    print(json.dumps(json.dumps(n)))
+' > "$dict"
+dict_opt=()
+case "$target" in scene|scene_frames|app) dict_opt=(-dict="$dict") ;; esac
+
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  "$dir/fuzz_$target" "$corpus" "${dict_opt[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -max_len=65536 -artifact_prefix="$dir/crashes/$target/" -print_final_stats=1 2>&1 |
+  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' || true
+if ls "$dir/crashes/$target"/* >/dev/null 2>&1; then
+  echo "fuzz: $target found a problem; its input is in $dir/crashes/$target/" >&2
+  exit 1
+fi
+echo "fuzz: $target ran ${seconds}s without a problem"

@@ -1,0 +1,160 @@
+#include "targets.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/register_all.h"
+#include "backends/headless/headless.h"
+#include "platform/app.h"
+#include "platform/playscript.h"
+#include "platform/scene_file.h"
+#include "platform/store_file.h"
+#include "platform/world.h"
+
+namespace taman::fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An app of one in-memory scene "s" (and the demo's scenes by name, for the
+// play-script target), headless.
+struct Rig {
+  explicit Rig(AppInfo app) {
+    register_all();
+    world = std::make_unique<World>(app, store, WorldOptions{});
+    services = std::make_unique<HeadlessServices>(*world);
+  }
+  Store store;
+  std::unique_ptr<World> world;
+  std::unique_ptr<HeadlessServices> services;
+};
+
+AppInfo one_scene_app() {
+  AppInfo app;
+  app.id = "fuzz";
+  app.dir = ".";
+  app.first_scene = "s";
+  app.scenes["s"] = "s.json";
+  app.scene_order = {"s"};
+  return app;
+}
+
+// A folder of this process's own for files the targets write.
+const fs::path& scratch() {
+  static const fs::path dir = [] {
+    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path d = base / ("taman-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+}  // namespace
+
+int scene(const uint8_t* data, size_t size) {
+  static Rig rig(one_scene_app());
+  SceneBuild b = build_scene(*rig.world, std::string(reinterpret_cast<const char*>(data), size), "f.json", true);
+  if (b.errors.empty()) rig.world->discard_staged(b.roots);
+  return 0;
+}
+
+int scene_frames(const uint8_t* data, size_t size) {
+  const std::string all(reinterpret_cast<const char*>(data), size);
+  const size_t nul = all.find('\0');
+  const std::string text = all.substr(0, nul);
+  const std::string input = nul == std::string::npos ? std::string() : all.substr(nul + 1);
+  Rig rig(one_scene_app());
+  World& w = *rig.world;
+  w.scene_source = [&](const std::string& n, std::string& t, std::string& file) {
+    if (n != "s") return false;
+    t = text;
+    file = "f.json";
+    return true;
+  };
+  if (!w.load_scene_now("s")) return 0;
+  Input& in = w.input();
+  // At most 64 input frames, then a few more for what they started.
+  for (size_t i = 0; i + 1 < input.size() && i < 128 && !w.quit_requested(); i += 2) {
+    const uint8_t a = uint8_t(input[i]), b = uint8_t(input[i + 1]);
+    in.pointer = {float((a >> 2) * 20), float(b * 3), 0};
+    switch (a & 3) {
+      case 0: break;                            // move
+      case 1: in.pointer_down = true; break;    // press
+      case 2: in.pointer_down = false; break;   // release
+      case 3: in.back_down = !in.back_down; break;
+    }
+    w.frame();
+  }
+  in.pointer_down = in.back_down = false;
+  for (int i = 0; i < 8 && !w.quit_requested(); ++i) w.frame();
+  return 0;
+}
+
+int app(const uint8_t* data, size_t size) {
+  AppInfo out;
+  std::vector<std::string> errors;
+  parse_app(".", "app.json", std::string(reinterpret_cast<const char*>(data), size), out, errors);
+  return 0;
+}
+
+int playscript(const uint8_t* data, size_t size) {
+  PlayScript ps;
+  std::vector<std::string> errors;
+  if (!parse_script(std::string(reinterpret_cast<const char*>(data), size), "f.play", ps, errors)) return 0;
+  static const AppInfo demo = [] {
+    AppInfo a;
+    std::vector<std::string> errs;
+    load_app(std::string(TAMAN_SOURCE_DIR) + "/content/demo", a, errs);
+    return a;
+  }();
+  Rig rig(demo);
+  World& w = *rig.world;
+  w.load_scene(demo.first_scene);
+  // A script may ask for hours of frames: a fuzz run stops after ten seconds' worth.
+  long budget = 600;
+  ScriptHooks hooks;
+  hooks.frame = [&] {
+    if (--budget < 0) w.quit();
+    else w.frame();
+  };
+  run_script(w, ps, hooks);
+  return 0;
+}
+
+int store_file(const uint8_t* data, size_t size) {
+  const fs::path dir = scratch() / "store";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir);
+  const std::string path = (dir / "settings.db").string();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+  {
+    std::map<std::string, StoreValue> seen;
+    std::string why;
+    read_store_file(path, seen, why);
+  }
+  auto backend = open_store_file(path, [](const std::string&) {});
+  if (backend) {
+    Store s(std::move(backend));
+    for (const auto& [k, v] : s.values()) (void)v.text();
+    s.set_int("score", 7);
+    s.set_string("nama", "fuzz");
+    s.commit();
+    s.erase_all();
+    s.set_float("volume", 0.5f);
+    s.commit();
+  }
+  return 0;
+}
+
+const std::vector<Named>& targets() {
+  static const std::vector<Named> all = {
+      {"scene", scene}, {"scene_frames", scene_frames}, {"app", app}, {"playscript", playscript}, {"store_file", store_file}};
+  return all;
+}
+
+}  // namespace taman::fuzz
