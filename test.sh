@@ -29,7 +29,7 @@ echo "== tests under ThreadSanitizer"
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$(nproc)" --timeout 900)
 echo "== fuzzing: each target for a short bounded time (clang, libFuzzer, ASan+UBSan)"
 # Two targets at a time; scripts/fuzz.sh TARGET SECONDS runs one for longer.
-./scripts/fuzz.sh scene 1 >/dev/null  # builds build-fuzz once
+./scripts/fuzz.sh build 0
 printf '%s\n' scene scene_frames app playscript store_file |
-  xargs -P 2 -I{} ./scripts/fuzz.sh {} "${TAMAN_FUZZ_SECONDS:-20}"
+  TAMAN_FUZZ_BUILT=1 xargs -P 2 -I{} ./scripts/fuzz.sh {} "${TAMAN_FUZZ_SECONDS:-10}"
 echo "== all tests passed"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a number of seconds: scripts/fuzz.sh TARGET SECONDS
-# Targets: scene scene_frames app playscript store_file (or "all", each in turn).
+# Targets: scene scene_frames app playscript store_file (or "all", each in turn;
+# "build" only builds them all).
 # Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed. A crash
 # leaves its input in build-fuzz/crashes/TARGET/; keep it as a reproducer in
 # tests/fuzz/repro/TARGET/ so that the normal tests replay it.
@@ -9,6 +10,10 @@ cd "$(dirname "$0")/.."
 target="${1:?usage: scripts/fuzz.sh TARGET SECONDS}"
 seconds="${2:?usage: scripts/fuzz.sh TARGET SECONDS}"
 targets=(scene scene_frames app playscript store_file)
+if [ "$target" = build ]; then  # only builds every target
+  target=scene
+  only_build=1
+fi
 if [ "$target" = all ]; then
   for t in "${targets[@]}"; do "$0" "$t" "$seconds"; done
   exit 0
@@ -20,7 +25,14 @@ if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
     -DTAMAN_FUZZ=ON -DTAMAN_SDL=OFF -DTAMAN_BENCH=OFF >/dev/null
 fi
-ninja -C "$dir" ${TAMAN_JOBS:+-j "$TAMAN_JOBS"} "fuzz_$target" taman >/dev/null
+# TAMAN_FUZZ_BUILT=1: the caller built every target already (runs in parallel).
+if [ -z "${TAMAN_FUZZ_BUILT:-}" ]; then
+  if [ -n "${only_build:-}" ]; then
+    ninja -C "$dir" ${TAMAN_JOBS:+-j "$TAMAN_JOBS"} "${targets[@]/#/fuzz_}" taman >/dev/null
+    exit 0
+  fi
+  ninja -C "$dir" ${TAMAN_JOBS:+-j "$TAMAN_JOBS"} "fuzz_$target" taman >/dev/null
+fi
 
 # Seeds: the demo's own files, and what earlier runs and reproducers found.
 corpus="$dir/corpus/$target"
