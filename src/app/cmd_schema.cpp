@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "platform/object_keys.h"
+#include "platform/record.h"
 #include "platform/registry.h"
 #include "register_all.h"
 
@@ -11,29 +12,60 @@ namespace taman {
 namespace {
 using nlohmann::json;
 
-json kind_schema(Kind k, const FieldInfo& f) {
+template <class F>
+json kind_schema(Kind k, const F& f, json& defs);
+
+// A record's definition, made once under $defs and referred to by name.
+json record_schema(const RecordInfo& ri, json& defs) {
+  std::string key = "record_" + ri.name;
+  if (!defs.contains(key)) {
+    defs[key] = json::object();  // placed first, so that a record that holds itself ends
+    json props = json::object();
+    json required = json::array();
+    props["comment"] = {{"type", "string"}};
+    for (const RecordField& f : ri.fields) {
+      json fs = kind_schema(f.kind, f, defs);
+      if (!f.desc.empty()) fs["description"] = f.desc;
+      props[f.name] = fs;
+      if (f.required) required.push_back(f.name);
+    }
+    json d = {{"type", "object"}, {"additionalProperties", false}, {"properties", props}};
+    if (!required.empty()) d["required"] = required;
+    if (!ri.doc.empty()) d["description"] = ri.doc;
+    defs[key] = d;
+  }
+  return {{"$ref", "#/$defs/" + key}};
+}
+
+template <class F>
+json kind_schema(Kind k, const F& f, json& defs) {
+  json s;
   switch (k) {
-    case Kind::Bool: return {{"type", "boolean"}};
-    case Kind::Int: return {{"type", "integer"}};
-    case Kind::Float: return {{"type", "number"}};
-    case Kind::String: return {{"type", "string"}};
-    case Kind::Vec3: return {{"$ref", "#/$defs/vec3"}};
-    case Kind::Color: return {{"$ref", "#/$defs/color"}};
+    case Kind::Bool: s = {{"type", "boolean"}}; break;
+    case Kind::Int: s = {{"type", "integer"}}; break;
+    case Kind::Float: s = {{"type", "number"}}; break;
+    case Kind::String: s = {{"type", "string"}}; break;
+    case Kind::Vec3: s = {{"$ref", "#/$defs/vec3"}}; break;
+    case Kind::Color: s = {{"$ref", "#/$defs/color"}}; break;
     case Kind::Enum: {
       json names = json::array();
       for (const auto& n : f.enum_names) names.push_back(n.name);
-      return {{"anyOf", json::array({json{{"enum", names}}, json{{"type", "integer"}}})}};
+      s = {{"anyOf", json::array({json{{"enum", names}}, json{{"type", "integer"}}})}};
+      break;
     }
-    case Kind::Object: return {{"type", {"string", "null"}}, {"description", "the id of an object of this scene"}};
+    case Kind::Object: s = {{"type", {"string", "null"}}, {"description", "the id of an object of this scene"}}; break;
     case Kind::Component: {
       std::string t = f.ref_type && *f.ref_type ? (*f.ref_type)->name : "component";
-      return {{"type", {"string", "null"}}, {"description", "the id of an object carrying a " + t}};
+      s = {{"type", {"string", "null"}}, {"description", "the id of an object carrying a " + t}};
+      break;
     }
-    case Kind::Binding: return {{"$ref", "#/$defs/binding"}};
-    case Kind::LayerMask: return {{"$ref", "#/$defs/layer_mask"}};
-    case Kind::Array: return {{"type", "array"}, {"items", kind_schema(f.elem, f)}};
+    case Kind::Binding: s = {{"$ref", "#/$defs/binding"}}; break;
+    case Kind::LayerMask: s = {{"$ref", "#/$defs/layer_mask"}}; break;
+    case Kind::Array: return {{"type", "array"}, {"items", kind_schema(f.elem, f, defs)}};
+    case Kind::Record: s = f.record ? record_schema(*f.record, defs) : json{{"type", "object"}}; break;
   }
-  return {};
+  if (f.nullable) s = {{"anyOf", json::array({s, json{{"type", "null"}}})}};
+  return s;
 }
 }  // namespace
 
@@ -63,7 +95,7 @@ json scene_schema() {
     auto instance = t->make();
     for (const FieldInfo& f : t->fields) {
       if (!f.editor) continue;
-      json fs = kind_schema(f.kind, f);
+      json fs = kind_schema(f.kind, f, defs);
       fs["default"] = f.save(*instance);
       std::string d = f.desc;
       if (f.required) d = d.empty() ? "required" : "required: " + d;

@@ -87,6 +87,12 @@ class CheckCtx {
   // Content the kit handles but the designer should hear about: reported by
   // `taman check` and logged at load, without stopping the load.
   virtual void warning(const Component& /*c*/, const std::string& /*field*/, const std::string& /*what*/) {}
+  // A problem at a place inside a field's value; `sub` is a JSON pointer
+  // relative to the field, such as "/0/keys/2/t".
+  virtual void error_at(const Component& c, const std::string& field, const std::string& sub,
+                        const std::string& what) {
+    error(c, field, sub + ": " + what);
+  }
 };
 
 template <class T>

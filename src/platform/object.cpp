@@ -34,19 +34,54 @@ Vec3 Object::world_scale() const {
   return s;
 }
 
+namespace {
+float unscale(float v, float s) { return s != 0 ? v / s : 0.0f; }
+
+bool turned(const Object* o) {
+  for (; o; o = o->parent())
+    if (o->local_rotation() != 0) return true;
+  return false;
+}
+
+Vec3 rotate_z(Vec3 v, float degrees) {
+  if (degrees == 0) return v;
+  const float a = degrees * 0.017453292519943295f;
+  const float c = std::cos(a), s = std::sin(a);
+  return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
+}
+}  // namespace
+
+float Object::rotation() const {
+  float r = lrot_;
+  for (const Object* p = parent_; p; p = p->parent_) r += p->lrot_;
+  return r;
+}
+
+Vec3 Object::transform_point(Vec3 p) const {
+  Vec3 q = rotate_z({p.x * lscale_.x, p.y * lscale_.y, p.z * lscale_.z}, lrot_) + lpos_;
+  return parent_ ? parent_->transform_point(q) : q;
+}
+
+Vec3 Object::inverse_transform_point(Vec3 w) const {
+  Vec3 q = rotate_z((parent_ ? parent_->inverse_transform_point(w) : w) - lpos_, -lrot_);
+  return {unscale(q.x, lscale_.x), unscale(q.y, lscale_.y), unscale(q.z, lscale_.z)};
+}
+
 Vec3 Object::world_position() const {
+  // Without rotations in the chain this is the plain scale-and-offset, exactly as before.
+  if (turned(parent_)) return parent_->transform_point(lpos_);
   Vec3 pp = parent_->position();
   Vec3 ps = parent_->lossy_scale();
   return {pp.x + lpos_.x * ps.x, pp.y + lpos_.y * ps.y, pp.z + lpos_.z * ps.z};
 }
 
-namespace {
-float unscale(float v, float s) { return s != 0 ? v / s : 0.0f; }
-}  // namespace
-
 void Object::set_position(Vec3 w) {
   if (!parent_) {
     lpos_ = w;
+    return;
+  }
+  if (turned(parent_)) {
+    lpos_ = parent_->inverse_transform_point(w);
     return;
   }
   Vec3 pp = parent_->position();
@@ -65,6 +100,7 @@ void Object::set_parent(Object* p, bool keep_world) {
   if (p && p->is_descendant_of(this)) return;  // would make a cycle
   Vec3 wpos = position();
   Vec3 wscale = lossy_scale();
+  float wrot = rotation();
   auto& from = parent_ ? parent_->children_ : world_->roots_;
   std::erase(from, this);
   parent_ = p;
@@ -85,6 +121,7 @@ void Object::set_parent(Object* p, bool keep_world) {
     set_position(wpos);
     Vec3 ps = p ? p->lossy_scale() : Vec3{1, 1, 1};
     lscale_ = {unscale(wscale.x, ps.x), unscale(wscale.y, ps.y), unscale(wscale.z, ps.z)};
+    lrot_ = wrot - (p ? p->rotation() : 0.0f);
   }
   world_->on_structure_changed();
   world_->refresh_destroying(this);

@@ -49,6 +49,12 @@ class Object {
   Vec3 position() const { return parent_ ? world_position() : lpos_; }  // world position
   void set_position(Vec3 world_pos);
   Vec3 lossy_scale() const { return parent_ ? world_scale() : lscale_; }  // world scale
+  // Rotation about the z axis in degrees, counter-clockwise as seen by the
+  // camera. It turns the object's drawing and carries its children's
+  // positions round with it; colliders stay axis-aligned.
+  float local_rotation() const { return lrot_; }
+  void set_local_rotation(float degrees) { lrot_ = degrees; }
+  float rotation() const;  // world rotation: the sum through the parents
 
   Object* parent() const { return parent_; }
   // Re-parents (null: to the root); keeps the world position unless asked not to.
@@ -87,6 +93,8 @@ class Object {
   friend class World;
   Vec3 world_position() const;  // through the parents
   Vec3 world_scale() const;
+  Vec3 transform_point(Vec3 local) const;  // a point of this object's space into the world
+  Vec3 inverse_transform_point(Vec3 world) const;
   World* world_;
   uint32_t index_, gen_;
   std::string name_, tag_, id_;
@@ -101,6 +109,7 @@ class Object {
   uint64_t serial_ = 0;     // creation order
   uint32_t hooks_ = 0;
   Vec3 lpos_{0, 0, 0}, lscale_{1, 1, 1};
+  float lrot_ = 0;
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> comps_;

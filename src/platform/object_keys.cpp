@@ -74,6 +74,16 @@ const ObjectKey kKeys[] = {
        if (!(s.x == 1 && s.y == 1 && s.z == 1)) e["scale"] = save_vec3(s);
      },
      [](Object& d, const Object& s) { d.set_local_scale(s.local_scale()); }},
+    {"rotation", Role::Property, R"({"type": "number"})", "rotation about z in degrees, counter-clockwise (default 0)",
+     [](Object& o, const json& v, LoadCtx& ctx) {
+       if (!v.is_number()) return ctx.error("expected a number of degrees, got " + jv::type_name(v)), false;
+       o.set_local_rotation(v.get<float>());
+       return true;
+     },
+     [](const Object& o, json& e) {
+       if (o.local_rotation() != 0) e["rotation"] = double(o.local_rotation());
+     },
+     [](Object& d, const Object& s) { d.set_local_rotation(s.local_rotation()); }},
     {"components", Role::Components, R"({"type": "array", "items": {"$ref": "#/$defs/component"}})", "the object's components, in order: each {\"type\": NAME, fields...}"},
     {"children", Role::Children, R"({"type": "array", "items": {"$ref": "#/$defs/object"}})", "the objects under this one, in sibling order"},
     {"comment", Role::Comment, kString, "a note for people; ignored"},

@@ -25,6 +25,7 @@ const char* kind_name(Kind k) {
     case Kind::Binding: return "binding";
     case Kind::LayerMask: return "layer mask";
     case Kind::Array: return "list";
+    case Kind::Record: return "record";
   }
   return "?";
 }

@@ -23,8 +23,9 @@ namespace taman {
 using json = nlohmann::json;
 class Component;
 struct TypeInfo;
+struct RecordInfo;
 
-enum class Kind { Bool, Int, Float, String, Vec3, Color, Enum, Object, Component, Binding, LayerMask, Array };
+enum class Kind { Bool, Int, Float, String, Vec3, Color, Enum, Object, Component, Binding, LayerMask, Array, Record };
 const char* kind_name(Kind k);
 
 // The argument of an operation or message.
@@ -328,11 +329,27 @@ struct FieldTraits<std::vector<T>> {
   }
 };
 
+// The record description of a record field or of a list of records (record.h).
+template <class F>
+const RecordInfo* record_of() {
+  if constexpr (requires { FieldTraits<F>::record(); }) return FieldTraits<F>::record();
+  else if constexpr (FieldTraits<F>::kind == Kind::Array) return record_of<typename F::value_type>();
+  else return nullptr;
+}
+// Whether a value may be left unset (std::optional, in records).
+template <class F>
+constexpr bool nullable_of() {
+  if constexpr (requires { FieldTraits<F>::nullable; }) return FieldTraits<F>::nullable;
+  else return false;
+}
+
 struct FieldInfo {
   std::string name;
   Kind kind = Kind::Bool;
   Kind elem = Kind::Bool;               // element kind of an Array
   const TypeInfo** ref_type = nullptr;  // component type of a Component field (or its elements)
+  const RecordInfo* record = nullptr;   // the keys of a Record field (or its elements)
+  bool nullable = false;
   std::vector<EnumName> enum_names;
   bool editor = true;     // false: private state, never loaded or copied
   bool required = false;  // a reference that must be set in the scene
@@ -496,6 +513,7 @@ class Decl {
     f.editor = editor;
     f.required = required;
     f.desc = desc;
+    f.record = record_of<F>();
     if constexpr (Tr::kind == Kind::Array) {
       f.elem = Tr::elem;
       using E = typename F::value_type;

@@ -67,6 +67,13 @@ class Loader : public LoadCtx, public CheckCtx {
     at(c, field);
     error(what);
   }
+  void error_at(const Component& c, const std::string& field, const std::string& sub_ptr,
+                const std::string& what) override {
+    at(c, field);
+    sub = sub_ptr;
+    error(what);
+    sub.clear();
+  }
   void warning(const Component& c, const std::string& field, const std::string& what) override {
     at(c, field);
     if (warnings.size() < kMaxProblems) warnings.push_back(located("warning: " + what));

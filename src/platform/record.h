@@ -1,0 +1,142 @@
+#pragma once
+// Records: plain structs used as field values, such as an animator's states
+// and their keyframes. A record type lists its keys once, in
+//   static void record(RecordDecl<R>& d);
+// and is loaded (with located errors), saved, copied (references remapped)
+// and described in the schema from that one list. std::optional members are
+// keys that may be left out: unset, they are saved as nothing.
+#include <optional>
+
+#include "reflect.h"
+
+namespace taman {
+
+struct RecordField {
+  std::string name;
+  Kind kind = Kind::Bool;
+  Kind elem = Kind::Bool;
+  const TypeInfo** ref_type = nullptr;
+  const RecordInfo* record = nullptr;
+  bool nullable = false;
+  bool required = false;  // the key must be written
+  std::vector<EnumName> enum_names;
+  std::string desc;
+  std::function<bool(void*, const json&, LoadCtx&)> load;
+  std::function<json(const void*)> save;  // null for an unset optional key
+  std::function<void(void*, const void*, const CopyCtx&)> copy;
+};
+
+struct RecordInfo {
+  std::string name;  // names the record's definition in the schema
+  std::string doc;
+  std::vector<RecordField> fields;
+  const RecordField* field(std::string_view n) const {
+    for (const auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+};
+
+template <class R>
+class RecordDecl {
+ public:
+  explicit RecordDecl(RecordInfo& r) : r_(r) {}
+  template <class F>
+  RecordDecl& field(const char* name, F R::*m, const char* desc) {
+    return add(name, m, false, desc);
+  }
+  // A key that must be written.
+  template <class F>
+  RecordDecl& required(const char* name, F R::*m, const char* desc) {
+    return add(name, m, true, desc);
+  }
+  RecordDecl& doc(const char* d) {
+    r_.doc = d;
+    return *this;
+  }
+
+ private:
+  template <class F>
+  RecordDecl& add(const char* name, F R::*m, bool required, const char* desc) {
+    static_assert(requires { FieldTraits<F>::kind; }, "a record key needs a field type");
+    using Tr = FieldTraits<F>;
+    RecordField f;
+    f.name = name;
+    f.kind = Tr::kind;
+    f.required = required;
+    f.desc = desc;
+    f.record = record_of<F>();
+    f.nullable = nullable_of<F>();
+    if constexpr (Tr::kind == Kind::Array) {
+      f.elem = Tr::elem;
+      using E = typename F::value_type;
+      if constexpr (Tr::elem == Kind::Component) f.ref_type = &TypeTag<typename E::element_type>::info;
+      if constexpr (Tr::elem == Kind::Enum) f.enum_names = FieldTraits<E>::names();
+    }
+    if constexpr (Tr::kind == Kind::Component) f.ref_type = &TypeTag<typename F::element_type>::info;
+    if constexpr (Tr::kind == Kind::Enum) f.enum_names = Tr::names();
+    f.load = [m](void* r, const json& j, LoadCtx& ctx) { return Tr::load(j, static_cast<R*>(r)->*m, ctx); };
+    f.save = [m](const void* r) { return Tr::save(static_cast<const R*>(r)->*m); };
+    f.copy = [m](void* d, const void* s, const CopyCtx& cc) {
+      Tr::copy(static_cast<R*>(d)->*m, static_cast<const R*>(s)->*m, cc);
+    };
+    r_.fields.push_back(std::move(f));
+    return *this;
+  }
+  RecordInfo& r_;
+};
+
+template <class R>
+concept RecordType = requires(RecordDecl<R>& d) { R::record(d); };
+
+// Non-template halves of the record traits (record.cpp). `fresh` is a
+// default record the values are read into; the caller keeps it only on success.
+bool load_record(const RecordInfo& ri, void* fresh, const json& j, LoadCtx& ctx);
+json save_record(const RecordInfo& ri, const void* r);
+
+template <RecordType R>
+struct FieldTraits<R, void> {
+  static constexpr Kind kind = Kind::Record;
+  static const RecordInfo* record() {
+    static const RecordInfo info = [] {
+      RecordInfo ri;
+      RecordDecl<R> d(ri);
+      R::record(d);
+      return ri;
+    }();
+    return &info;
+  }
+  static bool load(const json& j, R& v, LoadCtx& c) {
+    R tmp{};
+    if (!load_record(*record(), &tmp, j, c)) return false;
+    v = std::move(tmp);
+    return true;
+  }
+  static json save(const R& v) { return save_record(*record(), &v); }
+  static void copy(R& d, const R& s, const CopyCtx& cc) {
+    for (const RecordField& f : record()->fields) f.copy(&d, &s, cc);
+  }
+};
+
+template <class T>
+struct FieldTraits<std::optional<T>, void> {
+  static constexpr Kind kind = FieldTraits<T>::kind;
+  static constexpr bool nullable = true;
+  static const RecordInfo* record() { return record_of<T>(); }
+  static bool load(const json& j, std::optional<T>& v, LoadCtx& c) {
+    if (j == nullptr) return v.reset(), true;
+    T tmp{};
+    if (!FieldTraits<T>::load(j, tmp, c)) return false;
+    v = std::move(tmp);
+    return true;
+  }
+  static json save(const std::optional<T>& v) { return v ? FieldTraits<T>::save(*v) : jv::make_null(); }
+  static void copy(std::optional<T>& d, const std::optional<T>& s, const CopyCtx& cc) {
+    if (!s) return d.reset();
+    T tmp{};
+    FieldTraits<T>::copy(tmp, *s, cc);
+    d = std::move(tmp);
+  }
+};
+
+}  // namespace taman
