@@ -453,6 +453,32 @@ TEST(SdlText, HugeTextsDrawOnlyTheirShownPart) {
   EXPECT_GT(dark, 0);
 }
 
+// A turned bar and an animated colour are drawn as the animator leaves them.
+TEST(SdlHeadless, TurnedAndAnimatedSpritesDrawAsTheAnimatorSetsThem) {
+  Drivers d("dummy");
+  Harness h(R"({"objects": [
+    {"id": "cam", "name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0, 0, 0, 1]}]},
+    {"id": "bar", "name": "Bar", "components": [{"type": "sprite", "size": [4, 0.4], "color": [0, 1, 0, 1]},
+      {"type": "animator", "states": [{"name": "turn", "keys": [
+        {"t": 0, "rotation": 0, "color": [0, 1, 0, 1]}, {"t": 0.5, "rotation": 90, "color": [1, 0, 0, 1]}]}]}]},
+    {"id": "disc", "name": "Disc", "position": [5, 0, 0], "rotation": 45,
+     "components": [{"type": "sprite", "shape": "rounded", "size": [2, 1], "color": [0, 0, 1, 1]}]}]})");
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(*h.world, {}, err)) << err;
+  h.start();
+  step(p, *h.world, 1);
+  World& w = *h.world;
+  EXPECT_TRUE(near(color_at(p, w, {1.5f, 0, 0}), {17, 238, 0}));  // two frames in: nearly flat, nearly green
+  EXPECT_TRUE(near(color_at(p, w, {0, 1.5f, 0}), {0, 0, 0}));
+  step(p, w, 40);  // the clip's end: upright and red
+  EXPECT_TRUE(near(color_at(p, w, {0, 1.5f, 0}), {255, 0, 0}));
+  EXPECT_TRUE(near(color_at(p, w, {1.5f, 0, 0}), {0, 0, 0}));
+  // A rounded shape turned by 45 degrees reaches up along its diagonal.
+  EXPECT_TRUE(near(color_at(p, w, {5.5f, 0.5f, 0}), {0, 0, 255}));
+  EXPECT_TRUE(near(color_at(p, w, {5.7f, -0.4f, 0}), {0, 0, 0}));
+}
+
 // --- sound ----------------------------------------------------------------------------------
 
 const char* kQuiet = R"({"objects": [{"id": "cam", "name": "cam", "components": [{"type": "camera"}]}]})";

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "platform/camera.h"
 #include "platform/files.h"
@@ -101,6 +102,41 @@ struct Pen {
     SDL_Rect dst[4] = {{x0, y0, rad, rad}, {x1 - rad, y0, rad, rad}, {x0, y1 - rad, rad, rad}, {x1 - rad, y1 - rad, rad, rad}};
     for (int i = 0; i < 4; ++i) SDL_RenderCopy(r, disc, &src[i], &dst[i]);
   }
+  // A convex shape turned by `degrees` (counter-clockwise on screen) about the
+  // centre of `q`: a rectangle, a rounded rectangle (corner radius `radius`
+  // in pixels) or an ellipse, filled as a fan of triangles.
+  void turned(SDL_FRect q, Color c, float degrees, Shape shape, float radius) const {
+    if (!(c.a > 0) || q.w <= 0 || q.h <= 0) return;
+    const float cx = q.x + q.w / 2, cy = q.y + q.h / 2, hw = q.w / 2, hh = q.h / 2;
+    std::vector<SDL_FPoint> pts;
+    if (shape == Shape::Circle) {
+      for (int i = 0; i < 48; ++i) {
+        float a = float(i) * 6.2831853f / 48;
+        pts.push_back({hw * std::cos(a), hh * std::sin(a)});
+      }
+    } else if (shape == Shape::Rounded) {
+      float rad = std::clamp(radius, 0.0f, std::min(hw, hh));
+      const float ox[4] = {hw - rad, -(hw - rad), -(hw - rad), hw - rad};
+      const float oy[4] = {hh - rad, hh - rad, -(hh - rad), -(hh - rad)};
+      for (int k = 0; k < 4; ++k)
+        for (int i = 0; i <= 8; ++i) {
+          float a = (float(k) + float(i) / 8) * 1.5707963f;
+          pts.push_back({ox[k] + rad * std::cos(a), oy[k] + rad * std::sin(a)});
+        }
+    } else {
+      pts = {{hw, hh}, {-hw, hh}, {-hw, -hh}, {hw, -hh}};
+    }
+    // Screen y points down: a counter-clockwise turn as seen is a negative angle here.
+    const float a = -degrees * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
+    SDL_Color col{u8(c.r), u8(c.g), u8(c.b), u8(c.a)};
+    std::vector<SDL_Vertex> v;
+    v.push_back({{cx, cy}, col, {0, 0}});
+    for (const auto& p : pts) v.push_back({{cx + ca * p.x - sa * p.y, cy + sa * p.x + ca * p.y}, col, {0, 0}});
+    std::vector<int> idx;
+    const int n = int(pts.size());
+    for (int i = 0; i < n; ++i) idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % n});
+    SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+  }
   void outline(SDL_FRect q, Color c, float width) const {
     float t = std::max(1.0f, width);
     fill({q.x, q.y, q.w, t}, c);
@@ -112,6 +148,13 @@ struct Pen {
 
 bool visible(const SDL_FRect& q, int w, int h) {
   return q.w > 0 && q.h > 0 && q.x < float(w) && q.y < float(h) && q.x + q.w > 0 && q.y + q.h > 0;
+}
+
+// The same for a rectangle turned about its centre: its bounding square.
+bool visible(const SDL_FRect& q, float turn, int w, int h) {
+  if (turn == 0) return visible(q, w, h);
+  float d = std::hypot(q.w, q.h);
+  return visible({q.x + q.w / 2 - d / 2, q.y + q.h / 2 - d / 2, d, d}, w, h);
 }
 
 }  // namespace
@@ -345,13 +388,16 @@ void Player::draw_scene(World& w) {
       case Look::Sprite: {
         auto& sp = *static_cast<const Sprite*>(it.c);
         SDL_FRect q = pen.rect(o.position(), sp.size.x * s.x, sp.size.y * s.y);
-        if (!visible(q, target_w_, target_h_) || !(sp.color.a > 0)) break;
+        const float turn = o.rotation();
+        if (!visible(q, turn, target_w_, target_h_) || !(sp.color.a > 0)) break;
         SDL_Texture* tex = sp.image.empty() ? nullptr : image(sp.image);
         if (tex) {
           SDL_SetTextureColorMod(tex, u8(sp.color.r), u8(sp.color.g), u8(sp.color.b));
           SDL_SetTextureAlphaMod(tex, u8(sp.color.a));
           int flip = (sp.size.x * s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sp.size.y * s.y < 0 ? SDL_FLIP_VERTICAL : 0);
-          SDL_RenderCopyExF(renderer_, tex, nullptr, &q, 0, nullptr, SDL_RendererFlip(flip));
+          SDL_RenderCopyExF(renderer_, tex, nullptr, &q, -double(turn), nullptr, SDL_RendererFlip(flip));
+        } else if (turn != 0) {
+          pen.turned(q, sp.color, turn, sp.shape, std::min(q.w, q.h) * 0.2f);
         } else if (sp.shape == Shape::Circle) {
           pen.ellipse(q, sp.color);
         } else if (sp.shape == Shape::Rounded) {
@@ -394,12 +440,15 @@ void Player::draw_scene(World& w) {
       case Look::Image: {
         auto& im = *static_cast<const Image*>(it.c);
         SDL_FRect q = pen.rect(o.position(), im.width * s.x, im.height * s.y);
-        if (!visible(q, target_w_, target_h_) || !(im.color.a > 0)) break;
+        const float turn = o.rotation();
+        if (!visible(q, turn, target_w_, target_h_) || !(im.color.a > 0)) break;
         SDL_Texture* tex = im.image.empty() ? nullptr : image(im.image);
         if (tex) {
           SDL_SetTextureColorMod(tex, u8(im.color.r), u8(im.color.g), u8(im.color.b));
           SDL_SetTextureAlphaMod(tex, u8(im.color.a));
-          SDL_RenderCopyF(renderer_, tex, nullptr, &q);
+          SDL_RenderCopyExF(renderer_, tex, nullptr, &q, -double(turn), nullptr, SDL_FLIP_NONE);
+        } else if (turn != 0) {
+          pen.turned(q, im.color, turn, Shape::Rect, 0);
         } else {
           pen.fill(q, im.color);
         }
