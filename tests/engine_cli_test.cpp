@@ -90,6 +90,14 @@ TEST(Cli, SchemaIsJsonListingEveryRegisteredComponent) {
     for (const FieldInfo& fi : t.fields) EXPECT_EQ(props.contains(fi.name), fi.editor) << fi.name;
   }
   EXPECT_EQ(defs["component"]["oneOf"].size(), kProgramTypes);
+  // Records held by fields (the animator's states and keyframes) have a definition, every key described.
+  ASSERT_TRUE(defs.contains("record_anim_key"));
+  EXPECT_EQ(defs["component_animator"]["properties"]["states"]["items"]["$ref"], "#/$defs/record_anim_state");
+  for (const auto& [name, d] : defs.items()) {
+    if (name.rfind("record_", 0) != 0) continue;
+    for (const auto& [key, p] : d["properties"].items())
+      if (key != "comment") EXPECT_TRUE(p.contains("description")) << name << "." << key;
+  }
 }
 
 // Usage errors exit 2 with a hint; help and version exit 0; every command's

@@ -21,7 +21,7 @@ struct AnimKey {
   std::optional<Color> color;
   std::optional<std::string> image;
   static void record(RecordDecl<AnimKey>& d) {
-    d.doc("A keyframe: a time of the clip and the values the object has then.");
+    d.doc("anim_key", "A keyframe: a time of the clip and the values the object has then.");
     d.required("t", &AnimKey::t, "seconds from the start of the clip; keyframes go in increasing time");
     d.field("position", &AnimKey::position, "the object's local position (world units)");
     d.field("scale", &AnimKey::scale, "the object's local scale");
@@ -36,7 +36,7 @@ struct AnimEvent {
   float t = 0;
   Binding call;
   static void record(RecordDecl<AnimEvent>& d) {
-    d.doc("An animation event: at a time of the clip, a bound operation is called.");
+    d.doc("anim_event", "An animation event: at a time of the clip, a bound operation is called.");
     d.required("t", &AnimEvent::t, "seconds from the start of the clip");
     d.required("call", &AnimEvent::call, "the operation called when the clip passes t");
   }
@@ -47,7 +47,7 @@ struct AnimTransition {
   std::string trigger;
   bool at_end = false;
   static void record(RecordDecl<AnimTransition>& d) {
-    d.doc("A way out of a state: on a trigger, at the clip's end, or at the end once the trigger is set.");
+    d.doc("anim_transition", "A way out of a state: on a trigger, at the clip's end, or at the end once the trigger is set.");
     d.required("to", &AnimTransition::to, "the name of the state entered");
     d.field("trigger", &AnimTransition::trigger, "the trigger that fires it; consumed when it does");
     d.field("at_end", &AnimTransition::at_end, "fires when the clip reaches its end");
@@ -62,7 +62,7 @@ struct AnimState {
   std::vector<AnimEvent> events;
   std::vector<AnimTransition> transitions;
   static void record(RecordDecl<AnimState>& d) {
-    d.doc("A state of an animator and its clip.");
+    d.doc("anim_state", "A state of an animator and its clip.");
     d.required("name", &AnimState::name, "the state's name, unique within the animator");
     d.field("loop", &AnimState::loop, "the clip starts again at its end");
     d.field("length", &AnimState::length, "the clip's length in seconds; 0: the time of its last keyframe");

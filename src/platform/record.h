@@ -1,7 +1,7 @@
 #pragma once
 // Records: plain structs used as field values, such as an animator's states
 // and their keyframes. A record type lists its keys once, in
-//   static void record(RecordDecl<R>& d);
+//   static void record(RecordDecl<R>& d);  // d.doc(name, line), then its keys
 // and is loaded (with located errors), saved, copied (references remapped)
 // and described in the schema from that one list. std::optional members are
 // keys that may be left out: unset, they are saved as nothing.
@@ -50,7 +50,9 @@ class RecordDecl {
   RecordDecl& required(const char* name, F R::*m, const char* desc) {
     return add(name, m, true, desc);
   }
-  RecordDecl& doc(const char* d) {
+  // The record's name (its schema definition is record_NAME) and one line about it.
+  RecordDecl& doc(const char* name, const char* d) {
+    r_.name = name;
     r_.doc = d;
     return *this;
   }
