@@ -7,16 +7,6 @@
 namespace taman {
 
 namespace {
-std::string pointer_token(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
 std::string key_list(const RecordInfo& ri) {
   std::string out;
   for (const auto& f : ri.fields) out += (out.empty() ? "\"" : ", \"") + f.name + "\"";
