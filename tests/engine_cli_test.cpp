@@ -96,7 +96,9 @@ TEST(Cli, SchemaIsJsonListingEveryRegisteredComponent) {
   for (const auto& [name, d] : defs.items()) {
     if (name.rfind("record_", 0) != 0) continue;
     for (const auto& [key, p] : d["properties"].items())
-      if (key != "comment") EXPECT_TRUE(p.contains("description")) << name << "." << key;
+      if (key != "comment") {
+        EXPECT_TRUE(p.contains("description")) << name << "." << key;
+      }
   }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/registry.h"
+#include "helpers.h"
 #include "switches.h"
 #include "watchers.h"
 
@@ -19,6 +20,17 @@ void register_toolkit(Registry& r) {
   r.add<cek_bahan>("cek_bahan");
   r.add<cek_baju>("cek_baju");
   r.add<jumlah_action>("jumlah_action");
+  r.add<play_anim>("play_anim");
+  r.add<pausenplay_anim>("pausenplay_anim");
+  r.add<button_animtrigger>("button_animtrigger");
+  r.add<setscale>("setscale");
+  r.add<set_pos>("set_pos");
+  r.add<set_color>("set_color");
+  r.add<setvaluescroll>("setvaluescroll");
+  r.add<reset_field>("reset_field");
+  r.add<move_lerp>("move_lerp");
+  r.add<hover_keterangan>("hover_keterangan");
+  r.add<hover>("hover");
 }
 
 }  // namespace taman
