@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Makes the demo app's pictures (PNG) and sounds (WAV, and music.ogg).
+"""Makes the demo app's pictures (PNG), sounds (WAV, and music.ogg) and video.
 
 Python 3 standard library only; the pictures are drawn from shapes with soft
 edges, the sounds are generated tones. music.ogg is encoded with oggenc
-(Debian's vorbis-tools); without it the existing music.ogg is kept.
+(Debian's vorbis-tools); without it the existing music.ogg is kept. The
+video (videos/hewan.mp4) and the tests' counting video
+(tests/fixtures/video_app/videos/count101.mp4) are encoded with ffmpeg's libx264 on one
+thread, so every run gives the same bytes; without ffmpeg they are kept.
 
     scripts/make_assets.py [APP_DIR]     (default: content/demo)
 """
@@ -634,6 +637,39 @@ def music():
     return out
 
 
+# --- video ----------------------------------------------------------------------
+
+# Encoder settings that give the same file on every run: one thread, no
+# version strings in the container, key frames every second, B-frames on.
+X264 = ["-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p", "-threads", "1", "-x264-params",
+        "threads=1:sliced-threads=0", "-bf", "3", "-map_metadata", "-1", "-fflags", "+bitexact",
+        "-flags:v", "+bitexact", "-movflags", "+faststart"]
+
+
+def videos(ffmpeg, images, out_dir, fixture_dir):
+    """The animals video of the demo: 200 frames at 30 a second, 640x360;
+    a cat runs and hops across, a dog walks back, a fish swims over the sky."""
+    os.makedirs(out_dir, exist_ok=True)
+    graph = ("[0]drawbox=y=276:w=640:h=84:color=0x7ed957:t=fill,drawbox=y=276:w=640:h=6:color=0x3cbf4a:t=fill[bg];"
+             "[1]scale=120:120[cat];[2]scale=120:120[dog];[3]scale=96:96[fish];[4]scale=90:90[sun];"
+             "[bg][sun]overlay=x=530:y=20[s];"
+             "[s][cat]overlay=x='-120+t*130':y='170-abs(sin(t*4))*70'[a];"
+             "[a][dog]overlay=x='640-t*95':y=168[b];"
+             "[b][fish]overlay=x='80+t*60':y='60+20*sin(t*3)'")
+    cmd = [ffmpeg, "-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=0x8fd8ff:s=640x360:r=30"]
+    for name in ("cat", "dog", "fish", "sun"):
+        cmd += ["-loop", "1", "-framerate", "30", "-i", os.path.join(images, name + ".png")]
+    cmd += ["-filter_complex", graph, "-frames:v", "200", "-r", "30", "-g", "30", "-crf", "30"] + X264
+    subprocess.run(cmd + [os.path.join(out_dir, "hewan.mp4")], check=True)
+    # The counting video: 101 frames at 25 a second, 160x90; the grey level of
+    # frame N is 16 + 2N, so each frame has a picture of its own.
+    os.makedirs(fixture_dir, exist_ok=True)
+    cmd = [ffmpeg, "-y", "-loglevel", "error", "-f", "lavfi", "-i",
+           "color=c=black:s=160x90:r=25,format=yuv420p,geq=lum='16+2*N':cb=128:cr=128",
+           "-frames:v", "101", "-g", "25", "-crf", "8"] + X264
+    subprocess.run(cmd + [os.path.join(fixture_dir, "count101.mp4")], check=True)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     app = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content", "demo")
@@ -672,6 +708,11 @@ def main():
             subprocess.run([oggenc, "-Q", "-q", "1", "-s", "1", "-o", os.path.join(sounds, "music.ogg"), wav], check=True)
     else:
         print("make_assets: oggenc (vorbis-tools) is missing; music.ogg left as it is", file=sys.stderr)
+    ffmpeg = shutil.which("ffmpeg")
+    if ffmpeg:
+        videos(ffmpeg, images, os.path.join(app, "videos"), os.path.join(root, "tests", "fixtures", "video_app", "videos"))
+    else:
+        print("make_assets: ffmpeg is missing; the videos are left as they are", file=sys.stderr)
 
 
 if __name__ == "__main__":

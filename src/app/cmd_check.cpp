@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "backends/video/ffmpeg_video.h"
 #include "commands.h"
 #include "platform/files.h"
 #include "platform/link.h"
@@ -14,7 +15,12 @@ int cmd_check(const std::string& app_dir) {
   std::vector<std::string> problems, warnings;
   if (load_app(app_dir, app, problems)) {
     Store store;
+    // Video files are opened and decoded as the players would.
+    FfmpegVideoSource video(app.dir + "/videos");
     World w(app, store);
+    Services services;
+    services.video = &video;
+    w.set_services(services);
     for (const std::string& name : app.scene_order) {
       std::string path = app.scene_path(name);
       std::string text, problem;

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "backends/sdl/sdl_player.h"
+#include "backends/video/ffmpeg_video.h"
 #include "platform/ads_sim.h"
 #include "platform/playscript.h"
 #include "run_window.h"
@@ -59,9 +60,11 @@ int run(const RunOptions& o) {
   audio.open(w, (fs::path(s->app.dir) / "sounds").string());
   SimAds ads(s->app.ads);  // the simulated ad service, drawn by the player
   ads.connect(&w);
+  FfmpegVideoSource video((fs::path(s->app.dir) / "videos").string());  // the same decoder as headless
   Services services = w.services();  // the player's device and renderer
   services.audio = &audio;
   services.ads = &ads;
+  services.video = &video;
   w.set_services(services);
 
   bool shots_ok = true;
@@ -123,6 +126,7 @@ int run(const RunOptions& o) {
   w.store().checkpoint();
   services.audio = nullptr;
   services.ads = nullptr;
+  services.video = nullptr;
   w.set_services(services);
   ads.connect(nullptr);
 

@@ -372,7 +372,7 @@ class HasText;
 
 // How the renderers draw a type: the class drawn that way, or one derived
 // from it. A drawn class names its look once (`static constexpr Look look`).
-enum class Look : uint8_t { None, Sprite, Label, RichLabel, Input, RichInput, Button, Image, Slider, ScrollBar, ScrollView };
+enum class Look : uint8_t { None, Sprite, Label, RichLabel, Input, RichInput, Button, Image, Slider, ScrollBar, ScrollView, Video };
 
 // What the engine's systems may do with a type, worked out at registration
 // from its class (caps.h): each is empty when the type is not one. They turn

@@ -8,6 +8,7 @@
 #include "sprite.h"
 #include "ui.h"
 #include "widgets.h"
+#include "video_player.h"
 
 namespace taman {
 
@@ -37,6 +38,7 @@ void register_platform(Registry& r) {
   r.add<Slider>("slider");
   r.add<ScrollBar>("scroll_bar");
   r.add<ScrollView>("scroll_view");
+  r.add<VideoPlayer>("video_player");
 }
 
 }  // namespace taman

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/ads_sim.h"
+#include "backends/video/ffmpeg_video.h"
 #include "platform/services.h"
 #include "platform/world.h"
 
@@ -58,6 +59,7 @@ class HeadlessServices {
   HeadlessAudio audio;
   HeadlessRenderer renderer;
   SimAds ads;  // the simulated ad service, with the app's "ads" settings
+  FfmpegVideoSource video;  // the app's videos/ folder, decoded as in the window
 
  private:
   World& world_;

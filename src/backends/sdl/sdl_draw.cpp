@@ -15,6 +15,7 @@
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "platform/video_player.h"
 #include "platform/widgets.h"
 #include "sdl_player.h"
 
@@ -496,9 +497,43 @@ void Player::draw_scene(World& w) {
         if (visible(q, target_w_, target_h_)) pen.fill(q, sv.color);
         break;
       }
+      case Look::Video: {
+        auto& vp = *static_cast<const VideoPlayer*>(it.c);
+        SDL_FRect q = pen.rect(o.position(), vp.width * s.x, vp.height * s.y);
+        if (!visible(q, target_w_, target_h_)) break;
+        if (SDL_Texture* tex = video_texture(vp)) SDL_RenderCopyF(renderer_, tex, nullptr, &q);
+        break;
+      }
     }
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
+  // Textures of players no longer drawn go.
+  for (auto it = videos_.begin(); it != videos_.end();) {
+    if (it->second.drawn != draw_count_) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = videos_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+SDL_Texture* Player::video_texture(const VideoPlayer& vp) {
+  VideoTex& vt = videos_[&vp];
+  vt.drawn = draw_count_;
+  if (vt.tex && vt.key == vp.picture_key()) return vt.tex;
+  const VideoPicture* pic = vp.picture();  // decodes the current frame
+  if (!pic) return nullptr;
+  if (!vt.tex || vt.w != pic->width || vt.h != pic->height) {
+    if (vt.tex) SDL_DestroyTexture(vt.tex);
+    vt.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pic->width, pic->height);
+    vt.w = pic->width;
+    vt.h = pic->height;
+    if (!vt.tex) return nullptr;
+  }
+  SDL_UpdateTexture(vt.tex, nullptr, pic->rgba, pic->pitch);
+  vt.key = vp.picture_key();
+  return vt.tex;
 }
 
 // A notice for the person at the screen: a dark band along the bottom.

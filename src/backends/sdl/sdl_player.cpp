@@ -25,6 +25,8 @@ Player::~Player() {
     if (g.tex) SDL_DestroyTexture(g.tex);
   for (auto& [k, t] : images_)
     if (t) SDL_DestroyTexture(t);
+  for (auto& [k, v] : videos_)
+    if (v.tex) SDL_DestroyTexture(v.tex);
   if (disc_) SDL_DestroyTexture(disc_);
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);

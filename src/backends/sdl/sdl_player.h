@@ -16,6 +16,7 @@
 #include "platform/ads_sim.h"
 #include "platform/services.h"
 #include "platform/text_layout.h"
+#include "platform/video_player.h"
 #include "platform/world.h"
 
 namespace taman::sdl {
@@ -133,6 +134,8 @@ class Player : public Device, public Renderer {
   void fit_window();
   bool ensure_target();
   SDL_Texture* image(const std::string& file);
+  // The current picture of a video player as a texture, updated when it changes.
+  SDL_Texture* video_texture(const VideoPlayer& vp);
   const Glyph& glyph(char32_t cp, int px);
   // Draws a layout whose box's left edge is at `left` and whose first line's
   // top is at `top` (pixels, y down), an em `em` pixels high; lines outside
@@ -156,6 +159,13 @@ class Player : public Device, public Renderer {
   std::string images_dir_;
   std::unordered_map<std::string, SDL_Texture*> images_;  // null: missing file
   std::unordered_map<uint64_t, Glyph> glyphs_;  // by pixel size and code point
+  struct VideoTex {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t key = ~0ull;  // the player's picture_key() the texture shows
+    uint64_t drawn = 0;    // the draw that last used it
+  };
+  std::unordered_map<const VideoPlayer*, VideoTex> videos_;
   bool font_logged_ = false;
   bool debug_ = false;
   std::string notice_;

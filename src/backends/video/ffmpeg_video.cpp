@@ -1,0 +1,208 @@
+#include "ffmpeg_video.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+namespace taman {
+
+namespace {
+
+// Limits that keep a hostile file from taking the memory: about nine hours
+// at 30 frames a second, and pictures up to 8K.
+constexpr size_t kMaxFrames = 1000000;
+constexpr int kMaxSide = 8192;
+// A jump forward by at most this many frames decodes on instead of seeking.
+constexpr int kDecodeOn = 48;
+
+std::string av_error(int e) {
+  char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(e, buf, sizeof buf);
+  return buf;
+}
+
+class FfmpegVideoFile : public VideoFile {
+ public:
+  ~FfmpegVideoFile() override {
+    sws_freeContext(sws_);
+    av_frame_free(&frame_);
+    av_packet_free(&pkt_);
+    avcodec_free_context(&dec_);
+    avformat_close_input(&fmt_);
+  }
+
+  bool open(const std::string& path, std::string& error);
+  int frame_count() const override { return int(pts_.size()); }
+  float frame_rate() const override { return rate_; }
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+  const VideoPicture* picture(int i) override;
+
+ private:
+  int next_frame();  // 1: frame_ holds the next decoded frame; 0: no more; -1: an error
+  bool seek(int64_t ts);
+  bool convert();
+
+  AVFormatContext* fmt_ = nullptr;
+  AVCodecContext* dec_ = nullptr;
+  AVPacket* pkt_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  SwsContext* sws_ = nullptr;
+  int stream_ = -1;
+  std::vector<int64_t> pts_;  // the presentation time of every frame, ascending
+  float rate_ = 0;
+  int w_ = 0, h_ = 0;
+  int current_ = -1;       // the frame held in pixels_, -1 for none
+  bool draining_ = false;  // the file is read to its end; the decoder gives out what it holds
+  std::vector<uint8_t> pixels_;
+  VideoPicture pic_;
+};
+
+bool FfmpegVideoFile::open(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return error = "is missing", false;
+  // Local files only, and only container formats that never name other files or addresses.
+  AVDictionary* opts = nullptr;
+  av_dict_set(&opts, "protocol_whitelist", "file", 0);
+  av_dict_set(&opts, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg", 0);
+  int r = avformat_open_input(&fmt_, ("file:" + path).c_str(), nullptr, &opts);
+  av_dict_free(&opts);
+  if (r < 0) return error = "cannot be read as a video (" + av_error(r) + ")", false;
+  if ((r = avformat_find_stream_info(fmt_, nullptr)) < 0)
+    return error = "cannot be read as a video (" + av_error(r) + ")", false;
+  const AVCodec* codec = nullptr;
+  stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (stream_ < 0) return error = "has no video stream it can decode", false;
+  for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+    if (int(i) != stream_) fmt_->streams[i]->discard = AVDISCARD_ALL;
+  AVStream* st = fmt_->streams[stream_];
+
+  dec_ = avcodec_alloc_context3(codec);
+  if (!dec_ || avcodec_parameters_to_context(dec_, st->codecpar) < 0) return error = "cannot be decoded", false;
+  dec_->thread_count = 1;  // decoding stays on the calling thread
+  if ((r = avcodec_open2(dec_, codec, nullptr)) < 0) return error = "cannot be decoded (" + av_error(r) + ")", false;
+  w_ = dec_->width;
+  h_ = dec_->height;
+  if (w_ <= 0 || h_ <= 0 || w_ > kMaxSide || h_ > kMaxSide)
+    return error = "has a picture size out of range (" + std::to_string(w_) + "x" + std::to_string(h_) + ")", false;
+
+  // Every frame's time, from one pass over the packets.
+  pkt_ = av_packet_alloc();
+  frame_ = av_frame_alloc();
+  if (!pkt_ || !frame_) return error = "cannot be decoded (out of memory)", false;
+  while ((r = av_read_frame(fmt_, pkt_)) >= 0) {
+    if (pkt_->stream_index == stream_) {
+      int64_t t = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
+      if (t != AV_NOPTS_VALUE) pts_.push_back(t);
+    }
+    av_packet_unref(pkt_);
+    if (pts_.size() > kMaxFrames) return error = "has more than " + std::to_string(kMaxFrames) + " frames", false;
+  }
+  if (r != AVERROR_EOF) return error = "cannot be read to its end (" + av_error(r) + ")", false;
+  if (pts_.empty()) return error = "has no video frames", false;
+  std::sort(pts_.begin(), pts_.end());
+  pts_.erase(std::unique(pts_.begin(), pts_.end()), pts_.end());
+
+  AVRational fr = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : st->r_frame_rate;
+  if (fr.num > 0 && fr.den > 0) {
+    rate_ = float(av_q2d(fr));
+  } else {  // no rate in the file: from the span of its frames
+    double span = double(pts_.back() - pts_.front()) * av_q2d(st->time_base);
+    rate_ = pts_.size() > 1 && span > 0 ? float(double(pts_.size() - 1) / span) : 1.0f;
+  }
+  pixels_.assign(size_t(w_) * size_t(h_) * 4, 0);
+  pic_ = {w_, h_, w_ * 4, pixels_.data()};
+  if (!picture(0)) return error = "has a first frame that cannot be decoded", false;
+  return true;
+}
+
+int FfmpegVideoFile::next_frame() {
+  for (;;) {
+    int r = avcodec_receive_frame(dec_, frame_);
+    if (r == 0) return 1;
+    if (r == AVERROR_EOF) return 0;
+    if (r != AVERROR(EAGAIN)) return -1;
+    if (draining_) return 0;
+    r = av_read_frame(fmt_, pkt_);
+    if (r < 0) {
+      draining_ = true;
+      avcodec_send_packet(dec_, nullptr);
+      continue;
+    }
+    // A packet the decoder refuses is skipped; the next key frame recovers.
+    if (pkt_->stream_index == stream_) avcodec_send_packet(dec_, pkt_);
+    av_packet_unref(pkt_);
+  }
+}
+
+bool FfmpegVideoFile::seek(int64_t ts) {
+  current_ = -1;
+  draining_ = false;
+  avcodec_flush_buffers(dec_);
+  return av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD) >= 0 ||
+         av_seek_frame(fmt_, stream_, pts_.front(), AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
+}
+
+bool FfmpegVideoFile::convert() {
+  sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, AVPixelFormat(frame_->format), w_, h_,
+                              AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!sws_) return false;
+  uint8_t* dst[4] = {pixels_.data(), nullptr, nullptr, nullptr};
+  int stride[4] = {w_ * 4, 0, 0, 0};
+  return sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, stride) > 0;
+}
+
+const VideoPicture* FfmpegVideoFile::picture(int i) {
+  if (i < 0 || i >= frame_count()) return nullptr;
+  if (i == current_) return &pic_;
+  const int64_t target = pts_[size_t(i)];
+  // A short step forward decodes on; anything else seeks to a key frame at or
+  // before the frame and decodes from there. A seek can land on a key frame
+  // shown after the target (its decoding time is earlier than its showing
+  // time): then it seeks from further back, down to the first frame.
+  bool on = current_ >= 0 && i > current_ && i - current_ <= kDecodeOn;
+  int back = 0;
+  for (;;) {
+    if (!on && !seek(pts_[size_t(std::max(0, i - back))])) return nullptr;
+    bool first = !on;
+    on = false;
+    for (;;) {
+      int got = next_frame();
+      if (got <= 0) return current_ = -1, nullptr;
+      int64_t t = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
+      if (t == AV_NOPTS_VALUE || t < target) {
+        av_frame_unref(frame_);
+        first = false;
+        continue;
+      }
+      if (t > target && first && i - back > 0) break;  // landed past the frame: seek from further back
+      bool ok = convert();
+      av_frame_unref(frame_);
+      if (!ok) return current_ = -1, nullptr;
+      current_ = i;
+      return &pic_;
+    }
+    back = back * 2 + 8;
+  }
+}
+
+}  // namespace
+
+FfmpegVideoSource::FfmpegVideoSource(std::string videos_dir) : dir_(std::move(videos_dir)) {
+  av_log_set_level(AV_LOG_QUIET);
+}
+
+std::unique_ptr<VideoFile> FfmpegVideoSource::open(const std::string& name, std::string& error) {
+  if (!safe_video_name(name)) return error = "is not a file name inside the app's videos folder", nullptr;
+  auto f = std::make_unique<FfmpegVideoFile>();
+  if (!f->open(dir_ + "/" + name, error)) return nullptr;
+  return f;
+}
+
+}  // namespace taman

@@ -1,0 +1,43 @@
+#pragma once
+// Video files of the app's videos/ folder, as a backend decodes them. The
+// same decoder serves the headless player and the window, so a frame number
+// names the same picture in both.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace taman {
+
+// One decoded picture: rows of RGBA bytes from the top.
+struct VideoPicture {
+  int width = 0, height = 0;
+  int pitch = 0;  // bytes from one row to the next
+  const uint8_t* rgba = nullptr;
+};
+
+// One opened file.
+class VideoFile {
+ public:
+  virtual ~VideoFile() = default;
+  virtual int frame_count() const = 0;    // every frame of the file, counted when it opened
+  virtual float frame_rate() const = 0;   // frames per second
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // The picture of frame i (0 <= i < frame_count), decoded exactly, also
+  // after a jump (not the nearest key frame); null when it cannot be decoded.
+  // Valid until the next call.
+  virtual const VideoPicture* picture(int i) = 0;
+};
+
+class VideoSource {
+ public:
+  virtual ~VideoSource() = default;
+  // Opens a file of the app's videos/ folder by its name there; null, with
+  // the reason in `error`, when it is missing or has no decodable video.
+  virtual std::unique_ptr<VideoFile> open(const std::string& name, std::string& error) = 0;
+};
+
+// A file name inside videos/: not empty, relative, without "..", without a backslash.
+bool safe_video_name(const std::string& name);
+
+}  // namespace taman

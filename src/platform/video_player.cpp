@@ -1,0 +1,108 @@
+#include "video_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "link.h"
+#include "world.h"
+
+namespace taman {
+
+bool safe_video_name(const std::string& f) {
+  return !f.empty() && f[0] != '/' && f.find("..") == std::string::npos && f.find('\\') == std::string::npos;
+}
+
+namespace {
+uint64_t next_player_id = 1;
+}
+
+VideoPlayer::VideoPlayer() : id_(next_player_id++) {}
+
+int VideoPlayer::frame_count() const { return video_ ? video_->frame_count() : 0; }
+float VideoPlayer::frame_rate() const { return video_ ? video_->frame_rate() : 0.0f; }
+
+void VideoPlayer::on_create() {
+  std::string why;
+  VideoSource* src = world().services().video;
+  if (!safe_video_name(file)) why = "the name is not a file name inside the app's videos folder";
+  else if (!src) why = "this player has no video decoder";
+  else video_ = src->open(file, why);
+  if (!video_)
+    world().log("video_player on \"" + object().path() + "\": video \"" + printable(file) + "\" cannot be played (" +
+                why + "); it shows nothing and has 0 frames");
+  if (play_on_awake) play();
+}
+
+void VideoPlayer::check(CheckCtx& ctx) const {
+  if (!safe_video_name(file)) {
+    ctx.error(*this, "file", file.empty() ? "no video file is named"
+                                          : "\"" + printable(file) + "\" is not a file name inside the app's videos folder");
+    return;
+  }
+  // With a decoder at hand (taman check, the players), the file must open and decode.
+  if (VideoSource* src = world().services().video) {
+    std::string why;
+    if (!src->open(file, why)) ctx.error(*this, "file", "video \"" + printable(file) + "\" " + why);
+  }
+}
+
+void VideoPlayer::play() {
+  int n = frame_count();
+  if (n == 0) return;
+  if (frame_ >= n) set_frame(0);
+  playing_ = true;
+  ended_ = false;
+}
+
+void VideoPlayer::pause() {
+  playing_ = false;
+  ended_ = false;
+}
+
+void VideoPlayer::stop() {
+  playing_ = false;
+  ended_ = false;
+  frame_ = 0;
+  clock_ = 0;
+}
+
+void VideoPlayer::set_frame(int f) {
+  int n = frame_count();
+  frame_ = f < 0 ? 0 : f > n ? n : f;
+  float rate = frame_rate();
+  clock_ = rate > 0 ? double(frame_) / double(rate) : 0;
+  ended_ = false;
+}
+
+void VideoPlayer::update() {
+  if (!playing_) return;
+  if (ended_) {
+    playing_ = ended_ = false;
+    return;
+  }
+  int n = frame_count();
+  double rate = frame_rate();
+  if (n == 0 || !(rate > 0)) return void(playing_ = false);
+  clock_ += world().delta_time();
+  // A hair over the exact frame time, so that frame k starts at k / rate despite rounding.
+  double pos = clock_ * rate + 1e-6;
+  if (pos >= n) {
+    if (loop) {
+      clock_ = std::fmod(clock_, double(n) / rate);
+      pos = clock_ * rate + 1e-6;
+    } else {
+      frame_ = n;
+      ended_ = true;
+      return;
+    }
+  }
+  frame_ = std::min(n - 1, int(std::floor(pos)));
+}
+
+const VideoPicture* VideoPlayer::picture() const {
+  int n = frame_count();
+  if (n == 0) return nullptr;
+  return video_->picture(std::min(frame_, n - 1));
+}
+
+}  // namespace taman

@@ -1,0 +1,70 @@
+#pragma once
+// A video player: a file of the app's videos/ folder shown on the object's
+// rectangle, advanced by game time while it plays.
+//
+// Frames are numbered from 0. Playing past the last frame without `loop`
+// puts the player at its end: the frame reads as the frame count (the last
+// picture stays shown) and the player stops by itself at its next update.
+// With `loop` it goes on from frame 0. A file that cannot be opened shows
+// nothing and has 0 frames.
+#include <memory>
+#include <string>
+
+#include "component.h"
+#include "video.h"
+
+namespace taman {
+
+class VideoPlayer : public Component {
+ public:
+  static constexpr Look look = Look::Video;
+  std::string file;             // under videos/
+  float width = 1, height = 1;  // world units, before scale
+  bool loop = false;
+  bool play_on_awake = false;
+
+  VideoPlayer();
+
+  void play();   // from the current frame; from frame 0 when at the end
+  void pause();  // keeps the frame
+  void stop();   // back to frame 0
+  // Goes to frame f exactly, clamped to 0 .. frame_count() (the end).
+  void set_frame(int f);
+
+  int frame() const { return frame_; }
+  int frame_count() const;
+  float frame_rate() const;
+  bool is_playing() const { return playing_; }
+  // The picture of the current frame (the last frame at the end), decoded on
+  // demand; null when there is none.
+  const VideoPicture* picture() const;
+  // Changes whenever the picture to show changes: another frame or file.
+  uint64_t picture_key() const { return (id_ << 32) ^ uint64_t(uint32_t(frame_)); }
+
+  void on_create() override;
+  void update() override;
+  void check(CheckCtx& ctx) const override;
+
+  static void declare(Decl<VideoPlayer>& d) {
+    d.doc("Plays a video file of videos/ on the object's rectangle: play, pause, stop, set_frame; advances by "
+          "game time, loops if asked.");
+    d.field("file", &VideoPlayer::file, "the video file, a name inside the app's videos/ folder");
+    d.field("width", &VideoPlayer::width, "width of the picture in world units, before the object's scale");
+    d.field("height", &VideoPlayer::height, "height of the picture in world units, before the object's scale");
+    d.field("loop", &VideoPlayer::loop, "go on from the first frame after the last instead of stopping");
+    d.field("play_on_awake", &VideoPlayer::play_on_awake, "start playing when the object first becomes active");
+    d.state("frame", &VideoPlayer::frame_).state("playing", &VideoPlayer::playing_);
+    d.op("play", &VideoPlayer::play).op("pause", &VideoPlayer::pause).op("stop", &VideoPlayer::stop);
+    d.op("set_frame", &VideoPlayer::set_frame);
+  }
+
+ private:
+  std::unique_ptr<VideoFile> video_;
+  uint64_t id_;
+  int frame_ = 0;
+  bool playing_ = false;
+  bool ended_ = false;  // at the end while playing: stops at the next update
+  double clock_ = 0;    // seconds of video time from frame 0
+};
+
+}  // namespace taman
