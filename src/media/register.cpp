@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 #include "press.h"
 #include "sound.h"
+#include "tracking.h"
 
 namespace taman {
 
@@ -15,6 +16,7 @@ void register_media(Registry& r) {
   r.add<kliktombol>("kliktombol");
   r.add<tombolscale>("tombolscale");
   r.add<tombolgelap>("tombolgelap");
+  r.add<tracking>("tracking");
 }
 
 }  // namespace taman
