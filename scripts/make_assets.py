@@ -484,7 +484,7 @@ def button(c):
 # The demo's button faces, the colour in the picture: a sprite darkened on a
 # press (tombolgelap) goes back to plain white, which shows the face as drawn.
 BUTTON_COLOURS = ["ff6b6b", "118ab2", "f4a261", "9b5de5", "ef476f", "f78c6b", "ffb703", "06d6a0", "8338ec",
-                  "3a86ff", "fb5607", "2a9d8f", "e76f51", "00bbf9", "e63946"]
+                  "3a86ff", "fb5607", "2a9d8f", "e76f51", "00bbf9", "e63946", "ff9f1c"]
 
 
 def tombol(c, col):
