@@ -1,0 +1,127 @@
+// Showing the demo's 640x360 video against the bare decode loop of the same
+// file. Each iteration decodes all 200 frames twice: once with libavcodec
+// alone (read, send, receive), once as the window shows them (the player's
+// exact-frame decoder, RGBA conversion, upload to a streaming texture of
+// SDL's software renderer). Times are the thread's CPU time.
+// Counters: ratio = show / bare (goal <= 1.3); core_at_30fps = the CPU
+// share of one core that showing 30 frames a second takes (show time per
+// frame x 30); show_us and bare_us per frame.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <string>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "backends/video/ffmpeg_video.h"
+
+#ifdef TAMAN_HAVE_SDL
+#include <SDL.h>
+#endif
+
+namespace taman {
+namespace {
+
+const std::string kDir = TAMAN_SOURCE_DIR "/content/demo/videos";
+const std::string kFile = "hewan.mp4";
+
+double cpu_now() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// libavcodec alone, on one thread like the player.
+struct BareDecoder {
+  AVFormatContext* fmt = nullptr;
+  AVCodecContext* dec = nullptr;
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  int stream = -1;
+  bool open(const std::string& path) {
+    if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return false;
+    if (avformat_find_stream_info(fmt, nullptr) < 0) return false;
+    const AVCodec* codec = nullptr;
+    stream = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (stream < 0) return false;
+    dec = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar);
+    dec->thread_count = 1;
+    return avcodec_open2(dec, codec, nullptr) >= 0;
+  }
+  int decode_all() {
+    av_seek_frame(fmt, stream, 0, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(dec);
+    int n = 0;
+    while (av_read_frame(fmt, pkt) >= 0) {
+      if (pkt->stream_index == stream && avcodec_send_packet(dec, pkt) >= 0)
+        while (avcodec_receive_frame(dec, frame) == 0) ++n, benchmark::DoNotOptimize(frame->data[0][0]);
+      av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    while (avcodec_receive_frame(dec, frame) == 0) ++n, benchmark::DoNotOptimize(frame->data[0][0]);
+    return n;
+  }
+  ~BareDecoder() {
+    av_frame_free(&frame);
+    av_packet_free(&pkt);
+    avcodec_free_context(&dec);
+    avformat_close_input(&fmt);
+  }
+};
+
+void BM_VideoShowVsDecode(benchmark::State& st) {
+  BareDecoder bare;
+  if (!bare.open(kDir + "/" + kFile)) return st.SkipWithError("the demo video does not open");
+  FfmpegVideoSource src(kDir);
+  std::string err;
+  auto video = src.open(kFile, err);
+  if (!video) return st.SkipWithError(err.c_str());
+  const int n = video->frame_count();
+#ifdef TAMAN_HAVE_SDL
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  SDL_Init(SDL_INIT_VIDEO);
+  SDL_Window* win = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, video->width(),
+                                       video->height());
+#endif
+  double t_bare = 0, t_show = 0;
+  for (auto _ : st) {
+    double a = cpu_now();
+    int frames = bare.decode_all();
+    double b = cpu_now();
+    for (int i = 0; i < n; ++i) {
+      const VideoPicture* p = video->picture(i);
+      if (!p) return st.SkipWithError("a frame does not decode");
+#ifdef TAMAN_HAVE_SDL
+      SDL_UpdateTexture(tex, nullptr, p->rgba, p->pitch);
+#else
+      benchmark::DoNotOptimize(p->rgba[0]);
+#endif
+    }
+    double c = cpu_now();
+    if (frames != n) return st.SkipWithError("the two loops decode different frame counts");
+    t_bare += b - a;
+    t_show += c - b;
+    st.SetIterationTime(c - a);
+  }
+  const double frames = double(st.iterations()) * n;
+  st.counters["bare_us"] = t_bare / frames * 1e6;
+  st.counters["show_us"] = t_show / frames * 1e6;
+  st.counters["ratio"] = t_show / t_bare;
+  st.counters["core_at_30fps"] = t_show / frames * 30;
+#ifdef TAMAN_HAVE_SDL
+  SDL_DestroyTexture(tex);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(win);
+  SDL_Quit();
+#endif
+}
+BENCHMARK(BM_VideoShowVsDecode)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace taman
