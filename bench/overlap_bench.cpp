@@ -7,7 +7,9 @@
 // does not count. Counters: ratio = grid step / all-pairs step, measured in the same
 // iterations (goals: <= 1.0 at 100, <= 0.15 at 1,000, <= 0.03 at 10,000);
 // BM_OverlapRescale's ratio = a step in which every picture also rescales /
-// a move-only step, both with the grid (goal <= 1.4).
+// a move-only step, both with the grid (goal <= 1.4); BM_OverlapAt's ratio =
+// a step of equal colliders centred far away / the same step at the origin
+// (goal <= 1.2).
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -54,10 +56,13 @@ struct Sim {
   std::vector<Object*> pics;
   std::vector<uint64_t> log;
   std::mt19937 rng;
-  float side = 1;
+  float side = 1, origin = 0, unit = 1;
   int step_no = 0;
 
-  Sim(int n, Mix mix, Physics2D::BroadPhase bp) : rng(1234) {
+  Sim(int n, Mix mix, Physics2D::BroadPhase bp) : Sim(n, mix, bp, 0, 0) {}
+  // `unit` > 0: every collider a box of that side, in a square centred on
+  // (centre, centre); else pictures of side 1 and places as for `mix`, from (0, 0) up.
+  Sim(int n, Mix mix, Physics2D::BroadPhase bp, float unit_side, float centre) : rng(1234) {
     static bool reg = [] {
       register_all();
       registry().add<BenchRec>("bench_rec");
@@ -68,33 +73,40 @@ struct Sim {
     app.id = "bench";
     w = std::make_unique<World>(app, store);
     w->physics().set_broad_phase(bp);
-    side = std::sqrt(float(n)) * 1.4f;  // about one place under each picture
+    const bool equal = unit_side > 0;
+    unit = equal ? unit_side : 1;
+    side = std::sqrt(float(n)) * 1.4f * unit;  // about one place under each picture
+    origin = equal ? centre - side / 2 : 0;
     std::uniform_real_distribution<float> at(0, side);
     // A place with both shapes counts as two colliders.
     const int places = mix == Both ? n / 4 : n / 2;
     for (int i = 0; i < places; ++i) {
       Object* o = w->create("place");
-      o->set_position({at(rng), at(rng), 0});
+      o->set_position({origin + at(rng), origin + at(rng), 0});
+      if (equal) {
+        o->add<BoxCollider2D>()->size = {unit, unit, 0};
+        continue;
+      }
       if (mix != Circles) o->add<BoxCollider2D>()->size = {1.5f, 1.5f, 0};
       if (mix != Boxes) o->add<CircleCollider2D>()->radius = 0.9f;
     }
     for (int i = n / 2; i < n; ++i) {
       Object* o = w->create("pic");
-      o->set_position({at(rng), at(rng), 0});
+      o->set_position({origin + at(rng), origin + at(rng), 0});
       o->add<BenchRec>();
-      o->add<BoxCollider2D>();
+      o->add<BoxCollider2D>()->size = {unit, unit, 0};
       pics.push_back(o);
     }
   }
 
   // Moves every picture a little (wrapping in the area); optionally rescales it.
   void move(bool rescale) {
-    std::uniform_real_distribution<float> d(-0.2f, 0.2f);
+    std::uniform_real_distribution<float> d(-0.2f * unit, 0.2f * unit);
     ++step_no;
     for (size_t i = 0; i < pics.size(); ++i) {
       Vec3 p = pics[i]->position();
-      p.x = std::fmod(p.x + d(rng) + side, side);
-      p.y = std::fmod(p.y + d(rng) + side, side);
+      p.x = origin + std::fmod(p.x - origin + d(rng) + side, side);
+      p.y = origin + std::fmod(p.y - origin + d(rng) + side, side);
       pics[i]->set_position(p);
       if (rescale) {
         float s = 1.0f + 0.25f * std::sin(float(step_no) * 0.2f + float(i));
@@ -183,6 +195,38 @@ void BM_OverlapRescale(benchmark::State& st) {
   st.SetLabel("goal <= 1.4");
 }
 
+// Equal boxes of side 0.5 (the cell is barely larger than one) centred far
+// from the origin, against the same world at the origin stepped alternately;
+// the far world is checked against an all-pairs twin. ratio = far step /
+// step at the origin (goal <= 1.2 at every centre).
+void BM_OverlapAt(benchmark::State& st) {
+  const int n = int(st.range(0));
+  const float centre = float(st.range(1));
+  Sim home(n, Boxes, Physics2D::BroadPhase::Grid, 0.5f, 0), far(n, Boxes, Physics2D::BroadPhase::Grid, 0.5f, centre),
+      ref(n, Boxes, Physics2D::BroadPhase::AllPairs, 0.5f, centre);
+  warm_up({&home, &far, &ref});
+  double th = 0, tf = 0;
+  size_t tests = 0;
+  for (auto _ : st) {
+    home.move(false);
+    far.move(false);
+    ref.move(false);
+    th += home.step();
+    double f = far.step();
+    tf += f;
+    tests += far.w->physics().last_tests();
+    ref.step();
+    check_equal(st, far, ref);
+    st.SetIterationTime(f);
+  }
+  const double it = double(st.iterations());
+  st.counters["origin_us"] = th / it * 1e6;
+  st.counters["far_us"] = tf / it * 1e6;
+  st.counters["ratio"] = tf / th;
+  st.counters["grid_tests"] = double(tests) / it;
+  st.SetLabel("goal <= 1.2");
+}
+
 // One entry per size and kind of place; the iteration count bounds the
 // untimed all-pairs twin at 10,000 colliders.
 const bool registered = [] {
@@ -197,6 +241,14 @@ const bool registered = [] {
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
+  for (int n : {1000, 10000})
+    for (int centre : {0, 300, 100000})
+      benchmark::RegisterBenchmark(("BM_OverlapAt/" + std::to_string(n) + "/" + std::to_string(centre)).c_str(),
+                                   BM_OverlapAt)
+          ->Args({n, centre})
+          ->Iterations(iterations(n))
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

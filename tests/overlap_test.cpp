@@ -295,6 +295,49 @@ TEST_F(Overlap, GridMatchesAllPairs) {
   }
 }
 
+// Equal colliders make a cell barely larger than one collider; far from the
+// origin the grid still files each in one cell (it does not fall back to
+// testing all pairs) and still finds exactly the pairs of the plain loop,
+// touching edges included.
+TEST_F(Overlap, GridStaysExactAndLocalFarFromTheOrigin) {
+  const std::string box = R"({"type":"box_collider_2d","size":[0.5,0.5]})";
+  const std::string ring = R"({"type":"circle_collider_2d","radius":0.25})";
+  for (float centre : {0.0f, 300.0f, 1e5f}) {
+    // A 20x20 lattice of pitch 0.5: neighbours touch exactly at their edges;
+    // every third object is a circle, every seventh is nudged off the lattice.
+    std::string objs;
+    for (int i = 0; i < 400; ++i) {
+      float x = centre + 0.5f * float(i % 20), y = centre + 0.5f * float(i / 20);
+      if (i % 7 == 0) x += 0.125f, y -= 0.25f;
+      objs += (i ? "," : "") + body("o" + std::to_string(i), x, y, i % 3 == 0 ? ring : box);
+    }
+    Harness grid(scene({objs})), all(scene({objs}));
+    all.world->physics().set_broad_phase(Physics2D::BroadPhase::AllPairs);
+    grid.start();
+    std::vector<std::string> g = take();
+    all.start();
+    ASSERT_EQ(g, take()) << "centre " << centre;
+    ASSERT_GT(g.size(), 1000u) << "centre " << centre;  // touching neighbours report
+    std::mt19937 move(3);
+    for (int step = 0; step < 5; ++step) {
+      for (int k = 0; k < 40; ++k) {
+        const int i = int(move() % 400);
+        const float dx = 0.125f * float(int(move() % 5) - 2), dy = 0.125f * float(int(move() % 5) - 2);
+        for (Harness* h : {&grid, &all}) {
+          Object* o = h->world->find_all("o" + std::to_string(i))[0];
+          o->set_position(o->position() + Vec3{dx, dy, 0});
+        }
+      }
+      grid.frames(1);
+      g = take();
+      all.frames(1);
+      ASSERT_EQ(g, take()) << "centre " << centre << ", step " << step;
+      // Each collider tests only its neighbours: a few per collider, not all 400.
+      EXPECT_LT(grid.world->physics().last_tests(), 400u * 12) << "centre " << centre << ", step " << step;
+    }
+  }
+}
+
 TEST_F(Overlap, PickPrefersTheNearestThenTheLaterOne) {
   Harness h(scene_of({body("back", 0, 0, kBox, R"(,"position":[0,0,1])"), body("front", 0, 0, kBox),
                    body("late", 0, 0, kBox), body("off", 0, 0, R"({"type":"box_collider_2d","enabled":false})")}));

@@ -231,8 +231,14 @@ void Physics2D::pairs_grid() {
   int32_t gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
   for (uint32_t i = 0; i < n; ++i) {
     const auto& b = bodies_[i].b;
-    // A small margin keeps rounding in the bounds from separating touching pairs.
-    const double m = 1e-6 * (std::fabs(double(b.cx)) + std::fabs(double(b.cy)) + double(b.hx) + double(b.hy)) + 1e-30;
+    // A margin keeps rounding from separating touching pairs. The exact test
+    // rounds a difference of centres and a sum of half extents, each to
+    // within 2^-24 of itself, so its error is relative to the extents, not
+    // to where the pair sits: the margin follows the extents, and only a
+    // far smaller term (for the rounding of these double bounds) follows
+    // the coordinates. Equal colliders thus fit their cell at any place.
+    const double m = 1e-6 * (double(b.hx) + double(b.hy)) +
+                     1e-12 * (std::fabs(double(b.cx)) + std::fabs(double(b.cy))) + 1e-30;
     const double x0 = double(b.cx) - b.hx - m, y0 = double(b.cy) - b.hy - m;
     const double x1 = double(b.cx) + b.hx + m, y1 = double(b.cy) + b.hy + m;
     Span& s = spans_[i];
