@@ -206,13 +206,17 @@ void BM_OverlapAt(benchmark::State& st) {
       ref(n, Boxes, Physics2D::BroadPhase::AllPairs, 0.5f, centre);
   warm_up({&home, &far, &ref});
   double th = 0, tf = 0;
-  size_t tests = 0;
+  size_t tests = 0, turn = 0;
   for (auto _ : st) {
     home.move(false);
     far.move(false);
     ref.move(false);
-    th += home.step();
+    // The two alternate in going first, so each starts as often after the
+    // all-pairs twin (caches cold) as after the other.
+    const bool home_first = (turn++ & 1) == 0;
+    if (home_first) th += home.step();
     double f = far.step();
+    if (!home_first) th += home.step();
     tf += f;
     tests += far.w->physics().last_tests();
     ref.step();
