@@ -311,7 +311,7 @@ TEST_F(Overlap, GridStaysExactAndLocalFarFromTheOrigin) {
       if (i % 7 == 0) x += 0.125f, y -= 0.25f;
       objs += (i ? "," : "") + body("o" + std::to_string(i), x, y, i % 3 == 0 ? ring : box);
     }
-    Harness grid(scene({objs})), all(scene({objs}));
+    Harness grid(scene_of({objs})), all(scene_of({objs}));
     all.world->physics().set_broad_phase(Physics2D::BroadPhase::AllPairs);
     grid.start();
     std::vector<std::string> g = take();
