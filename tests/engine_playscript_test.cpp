@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "platform/sprite.h"
 #include "platform/registry.h"
 
 namespace taman::test {
@@ -116,6 +117,26 @@ TEST(PlayScript, SetDestroyParentAndTheirExpectations) {
     h.start();
     EXPECT_EQ(h.play(c.script), c.failures);
   }
+}
+
+// What the last frame drew: enabled components with a look, on active
+// objects in front of the camera.
+TEST(PlayScript, ExpectDrawnFollowsTheDrawList) {
+  Harness h(R"({"objects":[
+    {"id":"cam","name":"Main Camera","position":[0,0,-10],"components":[{"type":"camera","size":5}]},
+    {"id":"s","name":"Shown","components":[{"type":"sprite","shape":"rect"}]},
+    {"id":"o","name":"Off","active":false,"components":[{"type":"sprite","shape":"rect"}]},
+    {"id":"b","name":"Behind","position":[0,0,-20],"components":[{"type":"sprite","shape":"rect"}]},
+    {"id":"n","name":"Nothing","components":[{"type":"box_collider_2d"}]},
+    {"id":"l","name":"Label","components":[{"type":"text_label","text":"hi"}]}]})");
+  h.start();
+  EXPECT_EQ(h.play("expect drawn Shown true\nexpect drawn Off false\nexpect drawn Behind false\n"
+                   "expect drawn Nothing false\nexpect drawn Label true\n"
+                   "set Shown sprite.color [1,0,0,1]\nexpect drawn Shown true"),
+            std::vector<std::string>{});
+  h.find("Shown")->get<Sprite>()->set_enabled(false);
+  EXPECT_EQ(h.play("expect drawn Shown true\nwait 1f\nexpect drawn Shown false\nexpect drawn Shown true"),
+            std::vector<std::string>{"script:4: expected \"Shown\" drawn in the last frame"});
 }
 
 // A trace line is new until the next command that runs frames.

@@ -477,6 +477,13 @@ class Runner {
       if (w_.screen_width() != sw || w_.screen_height() != sh)
         fail("expected the screen " + a[2] + ", got " + std::to_string(w_.screen_width()) + "x" +
              std::to_string(w_.screen_height()));
+    } else if (what == "drawn") {
+      Object* o = object(a[2], false);
+      if (!o) return fail("no object named \"" + a[2] + "\"");
+      const Renderer* r = w_.services().renderer;
+      if (!r) return fail("no renderer: nothing is drawn in this run");
+      bool want = a[3] == "true";
+      if (r->drew(*o) != want) fail("expected \"" + a[2] + "\" " + (want ? "drawn" : "not drawn") + " in the last frame");
     } else if (what == "enabled") {
       Object* o = object(a[2], false);
       if (!o) return fail("no object named \"" + a[2] + "\"");
@@ -636,6 +643,7 @@ struct ExpectShape {
 constexpr ExpectShape kExpectations[] = {
     {"quit", 0, 0, -1, "expect quit"},
     {"screen", 1, 1, -1, "expect screen WxH"},
+    {"drawn", 2, 2, 3, "expect drawn NAME true|false"},
     {"enabled", 3, 3, 4, "expect enabled NAME TYPE true|false"},
     {"scale", 3, 4, -1, "expect scale NAME X Y [Z]"},
     {"local-scale", 3, 4, -1, "expect local-scale NAME X Y [Z]"},

@@ -11,6 +11,7 @@
 namespace taman {
 
 class World;
+class Object;
 
 enum class Orientation { Landscape, Portrait };
 
@@ -45,6 +46,8 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
   virtual void draw(World& w) = 0;
+  // Whether the last frame drew the object (`expect drawn` in play scripts).
+  virtual bool drew(const Object&) const { return false; }
 };
 
 class AdClient;     // ads.h

@@ -50,3 +50,13 @@ Services HeadlessServices::bundle() {
 }
 
 }  // namespace taman
+
+namespace taman {
+
+void HeadlessRenderer::draw(World& w) {
+  ++frames;
+  collect_draw_items(w, w.camera_view().position.z, items_);
+  drawn_.record(items_);
+}
+
+}  // namespace taman

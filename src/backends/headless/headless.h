@@ -6,6 +6,7 @@
 
 #include "platform/ads_sim.h"
 #include "backends/video/ffmpeg_video.h"
+#include "platform/draw_list.h"
 #include "platform/services.h"
 #include "platform/world.h"
 
@@ -38,11 +39,17 @@ class HeadlessAudio : public AudioOut {
   uint32_t next_ = 1;
 };
 
-// Draws nothing; counts the frames it was asked to draw.
+// Draws nothing; counts the frames it was asked to draw and keeps which
+// objects a window would have drawn in the last one.
 class HeadlessRenderer : public Renderer {
  public:
-  void draw(World&) override { ++frames; }
+  void draw(World& w) override;
+  bool drew(const Object& o) const override { return drawn_.contains(o); }
   uint64_t frames = 0;
+
+ private:
+  std::vector<DrawItem> items_;
+  DrawnSet drawn_;
 };
 
 // Every service of a headless run, plugged into `w` for as long as this lives.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/draw_list.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/link.h"
@@ -46,14 +47,6 @@ bool safe_name(const std::string& f) {
   }
   return f.find('\0') == std::string::npos;
 }
-
-struct Item {
-  float z;
-  int order;
-  size_t index;
-  Look look;
-  const Component* c;
-};
 
 // A drawing pass: the renderer with the frame's camera mapping.
 struct Pen {
@@ -284,27 +277,9 @@ void Player::draw_scene(World& w) {
   SDL_RenderClear(renderer_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
-  std::vector<Item> items;
-  const auto& order = w.hierarchy();
-  for (size_t i = 0; i < order.size(); ++i) {
-    const Object* o = order[i];
-    if (!o->active()) continue;
-    float z = o->position().z;
-    if (z < pen.cv.position.z) continue;  // behind the camera
-    for (const auto& cp : o->components()) {
-      const Component* c = cp.get();
-      if (!c->enabled()) continue;
-      Look look = c->type().caps.look;
-      if (look == Look::None) continue;
-      int ord = look == Look::Sprite ? static_cast<const Sprite*>(c)->order : 0;
-      items.push_back({z, ord, i, look, c});
-    }
-  }
-  // Far first; equal depths by sprite order, then hierarchy (later on top).
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-    if (a.z != b.z) return a.z > b.z;
-    return a.order < b.order;
-  });
+  std::vector<DrawItem>& items = items_;
+  collect_draw_items(w, pen.cv.position.z, items);
+  drawn_.record(items);
 
   // A scroll view's content is drawn only inside the view.
   const auto& clips = w.ui().clips();
@@ -379,7 +354,7 @@ void Player::draw_scene(World& w) {
     }
   };
 
-  for (const Item& it : items) {
+  for (const DrawItem& it : items) {
     const Object& o = it.c->object();
     Vec3 s = o.lossy_scale();
     if (!clips.empty() && !clip_for(o)) continue;

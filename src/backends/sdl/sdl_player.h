@@ -14,6 +14,7 @@
 #include <SDL_mixer.h>
 
 #include "platform/ads_sim.h"
+#include "platform/draw_list.h"
 #include "platform/services.h"
 #include "platform/text_layout.h"
 #include "platform/video_player.h"
@@ -121,8 +122,11 @@ class Player : public Device, public Renderer {
   const std::string& last_notice() const { return notice_; }
   // Renderer
   void draw(World& w) override;
+  bool drew(const Object& o) const override { return drawn_.contains(o); }
 
  private:
+  std::vector<DrawItem> items_;  // the frame's draw list, kept for its storage
+  DrawnSet drawn_;
   // A glyph's picture at one pixel size (white, tinted when drawn).
   struct Glyph {
     SDL_Texture* tex = nullptr;  // null: nothing to draw (a space)
