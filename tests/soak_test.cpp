@@ -16,8 +16,12 @@ TEST(Soak, TwentyMinutesOfRandomPlayOverEveryScene) {
   EXPECT_GE(r.loads, 20);
   EXPECT_GT(r.scenes_entered, r.loads);  // the content changes scene too
   ASSERT_GE(r.rss_kb.size(), 3u);
+#if !defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed memory in quarantine, so resident memory
+  // grows under it by design; its leak check covers that build instead.
   for (size_t i = 2; i < r.rss_kb.size(); ++i)  // from the second sample on
     EXPECT_NEAR(double(r.rss_kb[i]), double(r.rss_kb[1]), 2048.0) << "sample " << i;
+#endif
 }
 
 }  // namespace
