@@ -53,7 +53,8 @@ for s in "${seeds[@]}"; do [ -f "$s" ] && cp -f "$s" "$corpus/seed-$(basename "$
 
 # A dictionary of the schema's names: component types, fields, enum names.
 dict="$dir/scene.dict"
-"$dir/taman" schema | python3 -c '
+# The leak check is off for this one run: its report would mix into the schema.
+ASAN_OPTIONS=detect_leaks=0 "$dir/taman" schema | python3 -c '
 import json, sys
 names = set()
 def walk(v):

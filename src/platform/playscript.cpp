@@ -148,6 +148,10 @@ bool to_float(double d, float& out) {
   return true;
 }
 
+// JSON as text for a failure line; bytes that are not UTF-8 (a script may
+// hold any) are replaced instead of throwing.
+std::string text_of(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
 class Runner {
  public:
   Runner(World& w, const PlayScript& s, const ScriptHooks& h) : w_(w), s_(s), h_(h) {}
@@ -597,7 +601,7 @@ class Runner {
         want = a[4];  // a bare word compares as a string
       }
       json got = f->save(*c);
-      if (!same_saved(got, want)) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + want.dump() + ", got " + redact(got).dump());
+      if (!same_saved(got, want)) fail("expected " + a[3] + " of \"" + a[2] + "\" = " + text_of(want) + ", got " + text_of(redact(got)));
     } else if (what == "trace") {
       if (a.size() < 4) return fail("expect trace KIND TEXT");
       if (!w_.trace().has(a[2], a[3])) fail("expected a trace line: " + a[2] + " " + a[3]);
