@@ -70,7 +70,10 @@ for n in sorted(n for n in names if isinstance(n, str)):
     print(json.dumps(json.dumps(n)))
 ' > "$dict"
 dict_opt=()
-case "$target" in scene|scene_frames|app) dict_opt=(-dict="$dict") ;; esac
+# TAMAN_FUZZ_SEED fixes libFuzzer's seed: a fresh corpus then meets the same
+# inputs in the same order on every machine, a slower one a prefix of them.
+[ -n "${TAMAN_FUZZ_SEED:-}" ] && dict_opt+=(-seed="$TAMAN_FUZZ_SEED")
+case "$target" in scene|scene_frames|app) dict_opt+=(-dict="$dict") ;; esac
 
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$dir/fuzz_$target" "$corpus" "${dict_opt[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
