@@ -117,6 +117,8 @@ TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
       {"play " + demo + " --bogus", 2, "--bogus"},
       {"play " + demo + " --frames -3", 2, "--frames"},
       {"run " + demo + " --frames -1", 2, "--frames"},
+      {"play " + demo + " --scene nosuch", 2, "--scene: \"nosuch\" is not a scene of this app (its scenes: \"bintang\""},
+      {"run " + demo + " --scene \"\"", 2, "--scene"},
       {"frobnicate", 2, "subcommand"},
       {"--version", 0, TAMAN_VERSION},
       {"play --help", 0, "Example: taman play"},
@@ -132,6 +134,15 @@ TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
+}
+
+// `--scene` opens that scene first; the first scene never loads.
+TEST(Cli, PlayOpensTheSceneNamedByScene) {
+  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  Output r = run("play " + demo + " --scene \"puzzle bagan\" --frames 2");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("] scene puzzle bagan\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("] scene loading"), std::string::npos) << r.out;
 }
 
 // A failed expectation is printed once; a script with errors plays nothing

@@ -31,6 +31,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include <set>
 #include <thread>
 
+#include "app/scene_reload.h"
 #include "app/session.h"
 #include "backends/sdl/sdl_player.h"
 #include "harness.h"
@@ -760,6 +761,88 @@ TEST_F(XvfbFixture, RealClickOnAMenuButtonOpensItsScene) {
   EXPECT_TRUE(near(color_at(p, w, {-7.5f, -3, 0}), hex(0xCAFFBF)));
   Vec3 k = w.find("Kembali")->position();
   EXPECT_TRUE(near(color_at(p, w, {k.x - 0.9f, k.y - 0.1f, 0}), hex(0xEF476F)));
+}
+
+// --- hot reload in the window ------------------------------------------------------
+
+std::string page_json(const std::string& background, const std::string& extra = "") {
+  return R"({"objects": [{"name": "Main Camera", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, )" +
+         extra + R"("background": ")" + background + R"("}]}]})";
+}
+
+TEST_F(XvfbFixture, SavingTheSceneFileReloadsItAndAFileWithErrorsShowsItsProblemsOverTheOldScene) {
+  Drivers d("x11");
+  TempDir app;
+  auto write = [&](const std::string& file, const std::string& text) { std::ofstream(app.path / file) << text; };
+  write("app.json", R"({"id": "reload", "first_scene": "boot", "scenes": {"boot": "boot.json", "page": "page.json"}})");
+  // The boot scene's DataApps object persists, drawn as a green square at the top left.
+  write("boot.json", R"({"objects": [
+    {"name": "DataApps", "position": [-7, 4, 0], "components": [{"type": "data_apps"},
+      {"type": "sprite", "shape": "rect", "size": [1, 1], "color": "#00FF00"}]},
+    {"name": "Boot", "components": [{"type": "loading", "load": "page", "jeda": 0.1}]}]})");
+  write("page.json", page_json("#FF0000"));
+  SessionOptions so;
+  so.app_dir = app.path.string();
+  so.memory_store = true;
+  std::vector<std::string> early;
+  auto s = open_session(so, early);
+  ASSERT_TRUE(s);
+  World& w = *s->world;
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(w, {}, err)) << err;
+  SceneReloader reloader{std::chrono::milliseconds(0)};
+  // Frames as `taman run` makes them: the file is looked at between frames.
+  auto until = [&](auto done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (std::chrono::steady_clock::now() < end) {
+      if (reloader.poll(w)) p.show_problems(reloader.problems());
+      step(p, w, 1);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  };
+  const Vec3 centre{0, 0, 0}, square{-7, 4, 0};
+  w.load_scene(s->start_scene);
+  ASSERT_TRUE(until([&] { return w.scene_name() == "page"; }));
+  ASSERT_TRUE(until([&] { return near(color_at(p, w, centre), hex(0xFF0000)); }));
+  w.store().set_int("kept", 7);
+
+  write("page.json", page_json("#0000FF", R"("$comment": "now blue", )"));
+  ASSERT_TRUE(until([&] { return near(color_at(p, w, centre), hex(0x0000FF)); }));
+  EXPECT_EQ(reloader.reloads(), 1u);
+  EXPECT_EQ(w.find_all("DataApps").size(), 1u);
+  EXPECT_TRUE(near(color_at(p, w, square), hex(0x00FF00)));
+  EXPECT_EQ(w.store().get_int("kept"), 7);
+  EXPECT_EQ(logs(w, "scene \"page\" reloaded from").size(), 1u);
+  EXPECT_TRUE(p.problems().empty());
+
+  // A typo: the scene is not replaced, and the window says why.
+  const uint64_t serial = w.scene_serial();
+  write("page.json", page_json("#00FF00", R"("backgrund": "#00FF00", )"));
+  ASSERT_TRUE(until([&] { return !p.problems().empty(); }));
+  step(p, w, 2);
+  ASSERT_GE(p.problems().size(), 2u);
+  EXPECT_NE(p.problems()[0].find("page.json was saved with problems and not loaded"), std::string::npos);
+  bool named = false;
+  for (const auto& l : p.problems()) named |= l.find("backgrund") != std::string::npos;
+  EXPECT_TRUE(named) << p.problems()[1];
+  EXPECT_FALSE(logs(w, "backgrund").empty());
+  EXPECT_EQ(w.scene_serial(), serial);
+  EXPECT_TRUE(near(color_at(p, w, centre), hex(0x0000FF)));  // the old scene runs on
+  uint8_t px[4];
+  ASSERT_TRUE(p.pixel(4, 4, px));  // the panel over the top of the picture
+  EXPECT_GT(px[0], 60);
+  EXPECT_LT(px[2], px[0]);
+
+  // Fixed and saved again: it loads, and the panel goes.
+  write("page.json", page_json("#FFFF00"));
+  ASSERT_TRUE(until([&] { return p.problems().empty(); }));
+  step(p, w, 2);
+  EXPECT_TRUE(near(color_at(p, w, centre), hex(0xFFFF00)));
+  EXPECT_TRUE(near(color_at(p, w, square), hex(0x00FF00)));
+  EXPECT_EQ(reloader.reloads(), 3u);
 }
 
 // --- the simulated ads in the window ------------------------------------------

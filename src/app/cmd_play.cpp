@@ -20,7 +20,7 @@ std::vector<std::string> play_headless(Session& s, const std::string& script, lo
   if (!script.empty() && !load_script(script, ps)) {
     failures.push_back(script + ": the play script has errors; nothing was played");
   } else {
-    w.load_scene(s.app.first_scene);
+    w.load_scene(s.start_scene);
     ScriptHooks hooks;
     hooks.frame = [&w] { w.frame(); };
     if (echo != Echo::Nothing) hooks.say = [](const std::string& l) { std::cout << l << "\n"; };

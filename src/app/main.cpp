@@ -29,13 +29,15 @@ int taman_main(int argc, char** argv) {
   p->add_option("--store-init", play.session.store_init,
                 "a JSON file of values the store starts with: {\"KEY\": {\"int\"|\"float\"|\"string\": VALUE}}")
       ->check(CLI::ExistingFile);
+  p->add_option("--scene", play.session.scene,
+                "start in this scene instead of the app's first (objects the first scene keeps are not there)");
   p->footer("Example: taman play content/demo --script content/demo/tests/playthrough.play --quiet");
   std::string play_size = "1280x720";
   p->add_option("--size", play_size, "screen size WxH (default 1280x720)");
 
   RunOptions run;
   std::string size = "1280x720";
-  auto* r = cli.add_subcommand("run", "Run an app in a window");
+  auto* r = cli.add_subcommand("run", "Run an app in a window; saving the file of the scene on screen reloads it");
   r->add_option("APP_DIR", run.session.app_dir, "the app folder (holds app.json)")->required()->check(CLI::ExistingDirectory);
   r->add_option("--size", size, "window size WxH (default 1280x720)");
   r->add_option("--store", run.session.store, "a settings store file (default: the per-user data folder)");
@@ -46,7 +48,10 @@ int taman_main(int argc, char** argv) {
   r->add_option("--seed", run.session.seed, "seed of the shared random generator");
   r->add_option("--platform", run.session.platform, "the platform the app runs as: android, desktop or html");
   r->add_option("--ads", run.session.ads, "the simulated ad service: a comma-separated list of fill, nofill, banner|interstitial|video=fill|nofill|CHANCE, outcome=watch|reward|close|leave, latency=S, reward_after=S, seed=N (over app.json's \"ads\")");
-  r->footer("Example: taman run content/demo --size 1024x768");
+  r->add_option("--scene", run.session.scene,
+                "open this scene instead of the app's first (objects the first scene keeps are not there)");
+  r->add_flag("--no-reload", run.no_reload, "do not reload the current scene when its file is saved");
+  r->footer("Example: taman run content/demo --scene tebak");
 
   std::string test_dir;
   auto* t = cli.add_subcommand("test", "Run every tests/*.play of an app, each with its x.store.json; exit 1 on a failure");
@@ -76,6 +81,11 @@ int taman_main(int argc, char** argv) {
     std::cerr << "taman: " << e.what() << "\n";
     return 70;
   }
+  for (auto* sub : {p, r})
+    if (sub->parsed() && sub->count("--scene") && (sub == p ? play.session : run.session).scene.empty()) {
+      std::cerr << "--scene takes the name of a scene of app.json\n";
+      return 2;
+    }
   if (p->parsed()) {
     if (!parse_screen_size(play_size, play.session.width, play.session.height)) {
       std::cerr << "--size takes WxH, for example 1280x720\n";

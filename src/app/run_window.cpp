@@ -12,6 +12,7 @@
 #include "platform/ads_sim.h"
 #include "platform/playscript.h"
 #include "run_window.h"
+#include "scene_reload.h"
 
 namespace taman {
 
@@ -89,7 +90,7 @@ int run(const RunOptions& o) {
     player.present();
   };
 
-  w.load_scene(s->app.first_scene);
+  w.load_scene(s->start_scene);
   std::vector<std::string> failures;
   long extra = o.frames;
   if (!o.script.empty()) {
@@ -109,7 +110,9 @@ int run(const RunOptions& o) {
     if (extra < 0 && !o.screenshot.empty()) extra = 1;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    SceneReloader reloader;
     for (long n = 0; (extra < 0 || n < extra) && !w.quit_requested(); ++n) {
+      if (!o.no_reload && reloader.poll(w)) player.show_problems(reloader.problems());
       auto t0 = clock::now();
       float dt = std::chrono::duration<float>(t0 - last).count();
       last = t0;

@@ -12,6 +12,7 @@ struct RunOptions {
   std::string screenshot;      // PNG of the last frame, then exit
   std::string screenshot_dir;  // a PNG of every scene
   long frames = -1;
+  bool no_reload = false;  // without a script, a saved scene file reloads its scene
 };
 
 int cmd_run(const RunOptions& o);

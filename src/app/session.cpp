@@ -21,6 +21,13 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
     for (const auto& e : errors) std::cerr << e << "\n";
     return nullptr;
   }
+  s->start_scene = o.scene.empty() ? s->app.first_scene : o.scene;
+  if (!o.scene.empty() && !s->app.scenes.contains(o.scene)) {
+    std::string names;
+    for (const auto& [name, file] : s->app.scenes) names += (names.empty() ? "" : ", ") + ("\"" + printable(name) + "\"");
+    std::cerr << "--scene: \"" << printable(o.scene) << "\" is not a scene of this app (its scenes: " << names << ")\n";
+    return nullptr;
+  }
   if (!o.ads.empty()) {
     std::string why;
     if (!apply_ad_options(o.ads, s->app.ads, why)) {

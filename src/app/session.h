@@ -19,6 +19,7 @@ struct SessionOptions {
   float frame_time = 1.0f / 60.0f;
   std::string store_init;  // a JSON file of values the store starts with (see prefill_store)
   std::string ads;  // --ads: settings of the simulated ad service over app.json's
+  std::string scene;  // --scene: start in this scene instead of app.json's first
 };
 
 struct Session {
@@ -26,6 +27,7 @@ struct Session {
   std::unique_ptr<Store> store;
   std::unique_ptr<World> world;
   std::string store_path;
+  std::string start_scene;  // the scene the run opens: --scene, or the app's first
 };
 
 // Sets up a session; on failure prints the problems to stderr and returns null.

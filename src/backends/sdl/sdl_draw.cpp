@@ -259,6 +259,7 @@ void Player::draw(World& w) {
   draw_ads(w);
   if (debug_) draw_overlay(w);
   if (!notice_.empty() && SDL_GetTicks() < notice_until_) draw_notice(w);
+  if (!problems_.empty()) draw_problems(w);
   SDL_SetRenderTarget(renderer_, nullptr);
   drawn_serial_ = w.scene_serial();
   drawn_scene_ = w.scene_name();
@@ -519,6 +520,28 @@ void Player::draw_notice(World& w) {
   const float em = 18, h = l.line_height * em + 12;
   pen.fill({0, float(target_h_) - h, float(target_w_), h}, {0.55f, 0.1f, 0.1f, 0.9f});
   draw_layout(l, 12, float(target_h_) - h + 6, em, {1, 1, 1, 1});
+}
+
+void Player::draw_problems(World& w) {
+  // As many lines as fit in the top two thirds of the picture, wrapped to its width.
+  Pen pen{renderer_, disc_, w.camera_view(), 0};
+  const float em = 16, pad = 10, room = float(target_h_) * 2 / 3;
+  const float box = (float(target_w_) - 2 * pad) / em;
+  std::vector<TextLayout> shown;
+  float h = 2 * pad;
+  for (const std::string& line : problems_) {
+    TextLayout l = lay_out(w.font(), line, {box, true, Align::Left, false});
+    if (l.lines.empty()) continue;
+    if (h + l.height() * em > room && !shown.empty()) break;
+    h += l.height() * em;
+    shown.push_back(std::move(l));
+  }
+  pen.fill({0, 0, float(target_w_), h}, {0.35f, 0.05f, 0.05f, 0.88f});
+  float y = pad;
+  for (const TextLayout& l : shown) {
+    draw_layout(l, pad, y, em, {1, 1, 1, 1});
+    y += l.height() * em;
+  }
 }
 
 void Player::draw_overlay(World& w) {

@@ -120,6 +120,10 @@ class Player : public Device, public Renderer {
   // Shown along the bottom of the window for 10 seconds.
   void notice(const std::string& line) override;
   const std::string& last_notice() const { return notice_; }
+  // Lines shown in a panel over the top of the picture until they are
+  // replaced or cleared (an empty list): a scene file that did not load.
+  void show_problems(std::vector<std::string> lines) { problems_ = std::move(lines); }
+  const std::vector<std::string>& problems() const { return problems_; }
   // Renderer
   void draw(World& w) override;
   bool drew(const Object& o) const override { return drawn_.contains(o); }
@@ -150,6 +154,7 @@ class Player : public Device, public Renderer {
   bool ad_click(float x, float y);  // true when an ad took the click
   void draw_overlay(World& w);
   void draw_notice(World& w);
+  void draw_problems(World& w);
 
   World* world_ = nullptr;
   bool started_ = false;   // SDL video and SDL_image are up
@@ -173,6 +178,7 @@ class Player : public Device, public Renderer {
   bool font_logged_ = false;
   bool debug_ = false;
   std::string notice_;
+  std::vector<std::string> problems_;
   uint32_t notice_until_ = 0;  // SDL ticks
   uint64_t drawn_serial_ = 0;
   std::string drawn_scene_;

@@ -1,0 +1,64 @@
+#include "scene_reload.h"
+
+#include "platform/link.h"
+
+namespace taman {
+
+SceneReloader::Stamp SceneReloader::stamp(const std::string& path) {
+  Stamp s;
+  std::error_code ec;
+  auto t = std::filesystem::last_write_time(path, ec);
+  if (ec) return s;
+  auto n = std::filesystem::file_size(path, ec);
+  if (ec) return s;
+  s.exists = true;
+  s.time = t;
+  s.size = n;
+  return s;
+}
+
+bool SceneReloader::poll(World& w) {
+  if (w.scene_name().empty()) return false;
+  if (w.scene_name() != scene_ || w.scene_serial() != serial_) {
+    // Another scene (or this one entered again): watch its file from now on.
+    scene_ = w.scene_name();
+    serial_ = w.scene_serial();
+    path_ = w.app().scene_path(scene_);
+    seen_ = stamp(path_);
+    pending_ = false;
+    if (problems_.empty()) return false;
+    problems_.clear();
+    return true;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (now < next_ || path_.empty()) return false;
+  next_ = now + interval_;
+  const Stamp st = stamp(path_);
+  if (st == seen_) {
+    pending_ = false;
+    return false;
+  }
+  if (!pending_ || !(st == changed_)) {
+    pending_ = true;
+    changed_ = st;
+    return false;
+  }
+  pending_ = false;
+  seen_ = st;
+  ++reloads_;
+  const size_t mark = w.trace().entries().size();
+  if (w.load_scene_now(scene_)) {
+    serial_ = w.scene_serial();
+    w.log("scene \"" + printable(scene_) + "\" reloaded from " + one_line(path_));
+    problems_.clear();
+    return true;
+  }
+  problems_ = {one_line(path_) + " was saved with problems and not loaded; the scene goes on as it was. "
+                                 "Fix the file and save it again:"};
+  const auto& entries = w.trace().entries();
+  for (size_t i = mark; i < entries.size(); ++i)
+    if (entries[i].kind == "log") problems_.push_back(entries[i].text);
+  return true;
+}
+
+}  // namespace taman
