@@ -1,0 +1,98 @@
+// The tutorial's app: it passes `taman check` and its playtests, and every
+// file snippet of docs/tutorial.md is a real part of the file it names.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace taman::test {
+namespace {
+
+const std::string kRoot = TAMAN_SOURCE_DIR;
+
+std::vector<std::string> lines_of(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::pair<int, std::string> taman(const std::string& args) {
+  std::string cmd = std::string(TAMAN_BINARY) + " " + args + " 2>&1", out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, ""};
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  int st = pclose(p);
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+}
+
+TEST(Tutorial, TheFirstAppPassesItsCheckAndItsPlaytests) {
+  auto [check_rc, check_out] = taman("check " + kRoot + "/examples/first-app");
+  EXPECT_EQ(check_rc, 0) << check_out;
+  EXPECT_EQ(check_out, "");
+  auto [test_rc, test_out] = taman("test " + kRoot + "/examples/first-app");
+  EXPECT_EQ(test_rc, 0) << test_out;
+  EXPECT_EQ(test_out, "passed  fruit.play\npassed  walk.play\n2 passed, 0 failed\n");
+}
+
+// Lines without their leading whitespace, and how much there was.
+size_t indent(const std::string& l) {
+  size_t i = l.find_first_not_of(' ');
+  return i == std::string::npos ? l.size() : i;
+}
+
+// The snippet's lines appear in the file as a run of consecutive lines, all
+// indented alike; the run's last line may end with the comma of a list.
+bool appears_in(const std::vector<std::string>& snippet, const std::vector<std::string>& file) {
+  for (size_t i = 0; i + snippet.size() <= file.size(); ++i) {
+    const size_t pad = indent(file[i]) - std::min(indent(file[i]), indent(snippet[0]));
+    const std::string ind(pad, ' ');
+    bool all = true;
+    for (size_t k = 0; k < snippet.size() && all; ++k) {
+      const std::string want = snippet[k].empty() ? "" : ind + snippet[k];
+      all = file[i + k] == want || (k + 1 == snippet.size() && file[i + k] == want + ",");
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST(Tutorial, EverySnippetIsPartOfTheFileItNames) {
+  const auto doc = lines_of(kRoot + "/docs/tutorial.md");
+  ASSERT_FALSE(doc.empty());
+  size_t checked = 0;
+  for (size_t i = 0; i < doc.size(); ++i) {
+    if (doc[i].rfind("```", 0) != 0 || doc[i] == "```") continue;
+    // A fenced block with a language: the line before names its file.
+    const std::string marker = i > 0 ? doc[i - 1] : "";
+    const std::string open = "<!-- from ", close = " -->";
+    ASSERT_TRUE(marker.rfind(open, 0) == 0 && marker.ends_with(close))
+        << "docs/tutorial.md:" << i + 1 << ": a snippet without a <!-- from FILE --> line before it";
+    const std::string file = marker.substr(open.size(), marker.size() - open.size() - close.size());
+    std::vector<std::string> snippet;
+    size_t j = i + 1;
+    for (; j < doc.size() && doc[j] != "```"; ++j) snippet.push_back(doc[j]);
+    ASSERT_LT(j, doc.size()) << "docs/tutorial.md:" << i + 1 << ": unclosed snippet";
+    SCOPED_TRACE("docs/tutorial.md:" + std::to_string(i + 1) + " from " + file);
+    if (doc[i] == "```json") {
+      std::string text;
+      for (const auto& l : snippet) text += l + "\n";
+      EXPECT_FALSE(nlohmann::json::parse(text, nullptr, false).is_discarded()) << "not JSON on its own";
+    }
+    const auto lines = lines_of(kRoot + "/" + file);
+    ASSERT_FALSE(lines.empty()) << "cannot read " << file;
+    EXPECT_TRUE(appears_in(snippet, lines)) << "not in " << file << " as written";
+    ++checked;
+    i = j;
+  }
+  EXPECT_GE(checked, 10u);
+}
+
+}  // namespace
+}  // namespace taman::test
