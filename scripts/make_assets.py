@@ -484,7 +484,8 @@ def button(c):
 # The demo's button faces, the colour in the picture: a sprite darkened on a
 # press (tombolgelap) goes back to plain white, which shows the face as drawn.
 BUTTON_COLOURS = ["ff6b6b", "118ab2", "f4a261", "9b5de5", "ef476f", "f78c6b", "ffb703", "06d6a0", "8338ec",
-                  "3a86ff", "fb5607", "2a9d8f", "e76f51", "00bbf9", "e63946", "ff9f1c"]
+                  "3a86ff", "fb5607", "2a9d8f", "e76f51", "00bbf9", "e63946", "ff9f1c", "f15bb5", "2ec4b6",
+                  "6a4c93", "457b9d", "3d405b"]
 
 
 def tombol(c, col):
@@ -555,6 +556,170 @@ def landscape(c):
             c.circle(x + 0.022 * math.cos(a), y + 0.022 * math.sin(a), 0.016, hexcol(("ff6fae", "ffd83a", "ffffff")[i % 3]))
         c.circle(x, y, 0.012, hexcol("ff9f1a"))
 
+
+
+# --- the menu's page pictures (ikon_*.png), so that a child who cannot read
+# yet finds each page by its picture ------------------------------------------
+
+
+def ikon_jam(c):
+    """A clock: the countdown."""
+    c.circle(0.5, 0.52, 0.42, hexcol("ff6b6b"), INK, OW)
+    c.circle(0.5, 0.52, 0.33, WHITE)
+    for i in range(12):
+        a = i * math.pi / 6
+        r0 = 0.27 if i % 3 else 0.24
+        c.line(0.5 + r0 * math.cos(a), 0.52 + r0 * math.sin(a), 0.5 + 0.31 * math.cos(a), 0.52 + 0.31 * math.sin(a),
+               0.02, INK)
+    c.line(0.5, 0.52, 0.5, 0.3, 0.04, INK)
+    c.line(0.5, 0.52, 0.66, 0.6, 0.04, INK)
+    c.circle(0.5, 0.52, 0.035, hexcol("ff6b6b"))
+    c.rrect(0.44, 0.04, 0.56, 0.11, 0.02, hexcol("ff6b6b"), INK, OW)
+
+
+def ikon_bagan(c):
+    """A chart of stars, some filled: the star chart."""
+    c.rrect(0.08, 0.12, 0.92, 0.9, 0.08, WHITE, INK, OW)
+    for i in range(6):
+        x, y = 0.24 + (i % 3) * 0.26, 0.34 + (i // 3) * 0.32
+        c.star(x, y, 0.11, 0.05, hexcol("ffc61a") if i < 4 else hexcol("e3e0f0"), INK, OW * 0.6)
+
+
+def ikon_piala(c):
+    """A cup: the last score."""
+    gold = hexcol("ffc61a")
+    c.arc(0.22, 0.36, 0.12, 0.05, math.pi * 0.5, math.pi * 1.5, INK)
+    c.arc(0.78, 0.36, 0.12, 0.05, -math.pi * 0.5, math.pi * 0.5, INK)
+    S = c.s
+    X, Y, R = 0.5 * S, 0.2 * S, 0.3 * S
+    c.fill(lambda x, y: max(math.hypot(x - X, y - Y) - R, Y - y), (0.2, 0.2, 0.8, 0.5), gold, INK, OW)
+    c.rrect(0.2, 0.14, 0.8, 0.22, 0.02, gold, INK, OW)
+    c.rrect(0.45, 0.48, 0.55, 0.72, 0.01, gold, INK, OW)
+    c.rrect(0.3, 0.72, 0.7, 0.86, 0.03, hexcol("c77d1a"), INK, OW)
+    c.star(0.5, 0.32, 0.09, 0.04, WHITE)
+
+
+def ikon_ulang(c):
+    """Two arrows round a circle: the page that starts again."""
+    blue = hexcol("3a86ff")
+    c.circle(0.5, 0.5, 0.44, hexcol("dcebff"), INK, OW)
+    c.arc(0.5, 0.5, 0.26, 0.09, math.pi * 0.15, math.pi * 0.95, blue)
+    c.arc(0.5, 0.5, 0.26, 0.09, math.pi * 1.15, math.pi * 1.95, blue)
+    c.poly([(0.14, 0.5), (0.34, 0.5), (0.24, 0.66)], blue)
+    c.poly([(0.66, 0.5), (0.86, 0.5), (0.76, 0.34)], blue)
+
+
+def ikon_lampu(c):
+    """A light bulb: the instructions."""
+    c.circle(0.5, 0.4, 0.3, hexcol("ffe066"), INK, OW)
+    c.rrect(0.38, 0.64, 0.62, 0.8, 0.03, hexcol("b8b8c8"), INK, OW)
+    c.line(0.39, 0.7, 0.61, 0.7, 0.02, INK)
+    c.rrect(0.43, 0.8, 0.57, 0.88, 0.03, INK)
+    c.ellipse(0.4, 0.3, 0.07, 0.1, SHINE, angle=0.5)
+    for a in (-0.5, -0.25, 0.0, 0.25, 0.5):
+        ang = -math.pi / 2 + a * math.pi
+        c.line(0.5 + 0.36 * math.cos(ang), 0.4 + 0.36 * math.sin(ang), 0.5 + 0.45 * math.cos(ang),
+               0.4 + 0.45 * math.sin(ang), 0.03, hexcol("ff9f1c"))
+
+
+def ikon_hadiah(c):
+    """A gift box: the surprises."""
+    red, gold = hexcol("ff4d6d"), hexcol("ffd83a")
+    c.rrect(0.14, 0.42, 0.86, 0.9, 0.03, red, INK, OW)
+    c.rrect(0.08, 0.3, 0.92, 0.44, 0.03, red, INK, OW)
+    c.rrect(0.44, 0.3, 0.56, 0.9, 0.0, gold)
+    c.ellipse(0.36, 0.22, 0.13, 0.08, gold, INK, OW, angle=0.4)
+    c.ellipse(0.64, 0.22, 0.13, 0.08, gold, INK, OW, angle=-0.4)
+    c.circle(0.5, 0.28, 0.05, gold, INK, OW)
+
+
+def ikon_orang(c):
+    """A child's head and shoulders: the profile."""
+    c.circle(0.5, 0.5, 0.46, hexcol("c8f0ff"), INK, OW)
+    S = c.s
+    X, Y, R = 0.5 * S, 0.5 * S, 0.46 * S
+    body = lambda x, y: max(math.hypot(x - X, y - 1.0 * S) - 0.3 * S, math.hypot(x - X, y - Y) - R)
+    c.fill(body, (0.2, 0.7, 0.8, 0.96), hexcol("3aa8ff"))
+    c.circle(0.5, 0.4, 0.17, hexcol("ffd1a8"), INK, OW)
+    eyes(c, 0.5, 0.38, 0.06, 0.022)
+    smile(c, 0.5, 0.43, 0.05, 0.018)
+
+
+def ikon_gigi(c):
+    """A gear: the settings."""
+    grey = hexcol("8d99ae")
+    pts = []
+    for i in range(32):
+        a = i * math.pi / 16
+        r = 0.42 if (i // 2) % 2 == 0 else 0.32
+        pts.append((0.5 + r * math.cos(a + math.pi / 32), 0.5 + r * math.sin(a + math.pi / 32)))
+    c.poly(pts, grey, INK, OW)
+    c.circle(0.5, 0.5, 0.13, WHITE, INK, OW)
+
+
+def ikon_tangan(c):
+    """A finger touching a star: the stars to touch."""
+    c.star(0.66, 0.3, 0.26, 0.11, hexcol("ffc61a"), INK, OW)
+    skin = hexcol("ffd1a8")
+    c.rrect(0.18, 0.62, 0.58, 0.96, 0.12, skin, INK, OW)
+    c.rrect(0.26, 0.3, 0.4, 0.74, 0.07, skin, INK, OW)
+    c.rrect(0.4, 0.56, 0.52, 0.74, 0.06, skin, INK, OW)
+    c.rrect(0.2, 0.6, 0.56, 0.9, 0.1, skin)
+
+
+def ikon_daftar(c):
+    """A list of lines with round marks: the word list."""
+    c.rrect(0.14, 0.06, 0.86, 0.94, 0.06, WHITE, INK, OW)
+    for i, col in enumerate(("ff6b6b", "06d6a0", "3a86ff", "ffb703")):
+        y = 0.24 + i * 0.18
+        c.circle(0.28, y, 0.05, hexcol(col))
+        c.line(0.4, y, 0.74, y, 0.05, hexcol("8d99ae"))
+
+
+def ikon_video(c):
+    """A screen with a play mark: the video."""
+    c.rrect(0.06, 0.16, 0.94, 0.78, 0.06, hexcol("2b2d42"), INK, OW)
+    c.rrect(0.12, 0.22, 0.88, 0.72, 0.03, hexcol("5ec8ff"))
+    c.poly([(0.42, 0.33), (0.42, 0.61), (0.64, 0.47)], WHITE)
+    c.rrect(0.36, 0.8, 0.64, 0.88, 0.03, hexcol("2b2d42"))
+
+
+def ikon_hati(c):
+    """A heart: the thanks."""
+    pink = hexcol("ff4d8d")
+    c.poly([(0.1, 0.42), (0.5, 0.88), (0.9, 0.42), (0.5, 0.3)], pink, INK, OW)
+    c.circle(0.31, 0.34, 0.21, pink, INK, OW)
+    c.circle(0.69, 0.34, 0.21, pink, INK, OW)
+    c.poly([(0.13, 0.42), (0.5, 0.84), (0.87, 0.42), (0.5, 0.34)], pink)
+    c.circle(0.5, 0.44, 0.1, pink)
+    c.ellipse(0.27, 0.3, 0.07, 0.05, SHINE, angle=-0.6)
+
+
+def ikon_pintu(c):
+    """An open door with an arrow going out: leaving the app."""
+    c.rrect(0.12, 0.08, 0.62, 0.92, 0.03, hexcol("c77d4a"), INK, OW)
+    c.rrect(0.18, 0.14, 0.56, 0.92, 0.02, hexcol("2b2d42"))
+    c.poly([(0.18, 0.14), (0.44, 0.22), (0.44, 0.98), (0.18, 0.92)], hexcol("e8a36a"), INK, OW)
+    c.circle(0.39, 0.56, 0.025, INK)
+    red = hexcol("ef476f")
+    c.line(0.58, 0.5, 0.82, 0.5, 0.08, red)
+    c.poly([(0.78, 0.36), (0.96, 0.5), (0.78, 0.64)], red)
+
+
+def ikon_rumah(c):
+    """A house: back to the menu."""
+    c.poly([(0.08, 0.5), (0.5, 0.12), (0.92, 0.5)], hexcol("ef476f"), INK, OW)
+    c.rrect(0.2, 0.46, 0.8, 0.9, 0.02, hexcol("fff3c4"), INK, OW)
+    c.rrect(0.42, 0.6, 0.58, 0.9, 0.03, hexcol("c77d4a"), INK, OW)
+
+
+def bintang_pudar(c):
+    """The star chart's star before it is tapped: pale, without a face."""
+    c.star(0.5, 0.53, 0.46, 0.2, hexcol("e9e4f5"), hexcol("b8b0d0"), OW)
+
+
+ICONS = [ikon_jam, ikon_bagan, ikon_piala, ikon_ulang, ikon_lampu, ikon_hadiah, ikon_orang, ikon_gigi, ikon_tangan,
+         ikon_daftar, ikon_video, ikon_hati, ikon_pintu, ikon_rumah, bintang_pudar]
 
 PICTURES = [apple, banana, orange, grape, basket, star, plate, cat, dog, fish, bird, rabbit, arrow_right, arrow_left, tree, sun, cloud, flower, pencil, ruler,
             book, scissors, shirt, hat, shoe]
@@ -678,7 +843,7 @@ def main():
     os.makedirs(sounds, exist_ok=True)
 
     P = 160
-    for fn in PICTURES:
+    for fn in PICTURES + ICONS:
         c = Canvas(P, P)
         fn(c)
         write_png(os.path.join(images, fn.__name__ + ".png"), P, P, c.pixels())

@@ -4,6 +4,9 @@
 # window player without a display (SDL's dummy driver, software drawing), and
 # each scene's picture is its last frame before the next scene loaded; a scene
 # the playthrough does not visit is loaded by itself and shown after a second.
+# It also makes the 4:3 shots (SCENE-4x3.png) and the simulated ads' shots
+# (ad_*.png). Every picture is made in a fresh folder first and then copied
+# over its old file; no other file of docs/screenshots is touched.
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,16 +14,16 @@ build="${1:-build}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=dummy
+out="$tmp/out"
+mkdir -p "$out"
 
 # The playthrough's own screenshot lines are left out: only the per-scene ones are kept.
 grep -v '^screenshot' content/demo/tests/playthrough.play > "$tmp/walk.play"
 "$build/taman" run content/demo --store "$tmp/store.db" --script "$tmp/walk.play" \
   --screenshots "$tmp/shots" >/dev/null
-mkdir -p docs/screenshots
-rm -f docs/screenshots/*.png
 for f in "$tmp"/shots/[0-9][0-9]-*.png; do
   scene="$(basename "$f" .png)"
-  cp "$f" "docs/screenshots/${scene#[0-9][0-9]-}.png"
+  cp "$f" "$out/${scene#[0-9][0-9]-}.png"
 done
 
 # The scenes of app.json, in order, with their file names.
@@ -31,28 +34,38 @@ for name in json.load(open(sys.argv[1]))["scenes"]:
 PY
 : > "$tmp/rest.play"
 while IFS=$'\t' read -r file name; do
-  [ -e "docs/screenshots/$file.png" ] && continue
+  [ -e "$out/$file.png" ] && continue
   printf 'load "%s"\nwait 1s\nscreenshot "%s.png"\n' "$name" "$file" >> "$tmp/rest.play"
 done < "$tmp/scenes.txt"
 if [ -s "$tmp/rest.play" ]; then
-  (cd "$tmp" && "$OLDPWD/$build/taman" run "$OLDPWD/content/demo" --store "$tmp/store2.db" \
-    --script "$tmp/rest.play" --screenshots "$tmp/rest" >/dev/null) || true
+  "$build/taman" run content/demo --store "$tmp/store2.db" --script "$tmp/rest.play" \
+    --screenshots "$tmp/rest" >/dev/null || true
   while IFS=$'\t' read -r file name; do
-    [ -e "$tmp/rest/$file.png" ] && [ ! -e "docs/screenshots/$file.png" ] && cp "$tmp/rest/$file.png" docs/screenshots/
+    [ -e "$tmp/rest/$file.png" ] && [ ! -e "$out/$file.png" ] && cp "$tmp/rest/$file.png" "$out/"
   done < "$tmp/scenes.txt"
 fi
+
+# Pages shown on a 4:3 screen too (docs/shell.md).
+printf 'load "bintang"\nwait 1s\nscreenshot "bintang-4x3.png"\nload "daftar"\nwait 1s\nscreenshot "daftar-4x3.png"\n' \
+  > "$tmp/4x3.play"
+"$build/taman" run content/demo --size 1024x768 --store "$tmp/store4.db" --script "$tmp/4x3.play" \
+  --screenshots "$tmp/4x3" >/dev/null
+cp "$tmp"/4x3/*-4x3.png "$out/"
 
 # The simulated ads (docs/ads.md): the screenshot lines of the demo's ad playtest.
 "$build/taman" run content/demo --store "$tmp/store3.db" --script content/demo/tests/ads_demo.play \
   --screenshots "$tmp/ads" >/dev/null
-cp "$tmp"/ads/ad_*.png docs/screenshots/
+cp "$tmp"/ads/ad_*.png "$out/"
+
+mkdir -p docs/screenshots
+cp "$out"/*.png docs/screenshots/
 
 # The table in docs/player.md, between its markers.
 {
   echo "| Scene | Screenshot |"
   echo "|---|---|"
   while IFS=$'\t' read -r file name; do
-    [ -e "docs/screenshots/$file.png" ] && echo "| $name | ![$name](screenshots/$file.png) |"
+    [ -e "$out/$file.png" ] && echo "| $name | ![$name](screenshots/$file.png) |"
   done < "$tmp/scenes.txt"
 } > "$tmp/table.md"
 python3 - docs/player.md "$tmp/table.md" <<'PY'
@@ -62,4 +75,4 @@ a, b = "<!-- screenshots -->\n", "<!-- /screenshots -->"
 i, j = doc.index(a) + len(a), doc.index(b)
 open(sys.argv[1], "w").write(doc[:i] + table + doc[j:])
 PY
-ls docs/screenshots
+ls "$out"
