@@ -309,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrCase{"bad_value", animator({st({{"keys", {{{"t", 0}, {"color", "red"}}}}})}),
                 kAt + "/0/keys/0/color" + kWho + "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"red\""},
         ErrCase{"event_to_nothing", animator({st({{"events", {{{"t", 0}, {"call", call("T", "tally", "nope")}}}}})}),
-                kAt + "/0/events/0/call" + kWho + "tally has no operation \"nope\""}),
+                kAt + "/0/events/0/call" + kWho + "tally has no operation \"nope\"; its operations: hit"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // --- rotation -------------------------------------------------------------------------

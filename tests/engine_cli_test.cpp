@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
@@ -45,7 +47,7 @@ TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
       f + "menu.json: /objects/1/children/0/components/0/text: object \"Panel/Title\", component text_label, "
           "field text: expected a string, got a whole number",
       f + "menu.json: /objects/1/children/1/components/0/colour: object \"Panel/Go\", component sprite, "
-          "field colour: unknown field",
+          "field colour: unknown field (did you mean \"color\"?)",
       f + "menu.json: /objects/1/children/1/components/1/on_click/0: object \"Panel/Go\", component button, "
           "field on_click: no object has the id \"nobody\"",
       f + "garbled.json:2:19: invalid JSON: parse error at line 2, column 19: syntax error while parsing object - "
@@ -56,6 +58,98 @@ TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
   std::string expected;
   for (const auto& l : want) expected += l + "\n";
   EXPECT_EQ(r.out, expected);
+}
+
+// Every file a scene names exists and decodes, every scene name (binding
+// arguments included) is one of app.json; a scene file app.json does not
+// list is a warning.
+TEST(Cli, CheckFindsEveryFileAndSceneNameAScenesGetsWrong) {
+  const std::string f = std::string(TAMAN_SOURCE_DIR) + "/tests/fixtures/files_app/";
+  Output r = run("check " + f);
+  EXPECT_EQ(r.status, 1);
+  const std::string m = f + "scenes/main.json: /objects/";
+  const std::vector<std::string> want = {
+      m + "1/components/0/image: object \"Missing\", component sprite, field image: images/baskett.png does not exist",
+      m + "2/components/0/image: object \"Broken\", component sprite, field image: images/broken.png is a damaged PNG "
+          "picture (a chunk's checksum is wrong)",
+      m + "3/components/0/image: object \"Cut\", component image, field image: images/cut.png is a PNG picture cut short",
+      m + "4/components/0/clip: object \"Noise\", component audio_source, field clip: sounds/noise.wav is not a WAV or "
+          "Ogg Vorbis sound",
+      m + "5/components/0/clip: object \"Outside\", component audio_source, field clip: \"../app.json\" is not a file "
+          "name inside the app's sounds folder",
+      m + "6/components/1/states/0/keys/1/image: object \"Dancer\", component animator, field states: images/gone.png "
+          "does not exist",
+      m + "7/components/0/scene: object \"Door\", component bukascene, field scene: \"nxt\" is not a scene of this app "
+          "(did you mean \"next\"?)",
+      m + "8/components/1/on_click/0/arg: object \"Go\", component button, field on_click: \"mian\" is not a scene of "
+          "this app (did you mean \"main\"?)",
+      f + "scenes/old.json: warning: a scene file that app.json does not list",
+      "1 warning(s) (warnings do not fail the check)",
+      "8 problem(s)",
+  };
+  std::string expected;
+  for (const auto& l : want) expected += l + "\n";
+  EXPECT_EQ(r.out, expected);
+}
+
+// The same problems as JSON, each with the line and column of its value.
+TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
+  const std::string f = std::string(TAMAN_SOURCE_DIR) + "/tests/fixtures/files_app/";
+  Output r = run("check " + f + " --format json");
+  EXPECT_EQ(r.status, 1);
+  nlohmann::json all = nlohmann::json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(all.is_array()) << r.out;
+  ASSERT_EQ(all.size(), 9u);
+  std::ifstream in(f + "scenes/main.json");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  // What each problem's line and column point at in the file.
+  auto at = [&](const nlohmann::json& p) {
+    size_t line = p["line"].get<size_t>(), col = p["column"].get<size_t>();
+    return line >= 1 && line <= lines.size() && col >= 1 ? lines[line - 1].substr(col - 1, 13) : std::string("?");
+  };
+  const nlohmann::json& missing = all[0];
+  EXPECT_EQ(missing["file"], f + "scenes/main.json");
+  EXPECT_EQ(missing["pointer"], "/objects/1/components/0/image");
+  EXPECT_EQ(missing["object"], "Missing");
+  EXPECT_EQ(missing["component"], "sprite");
+  EXPECT_EQ(missing["field"], "image");
+  EXPECT_EQ(missing["message"], "images/baskett.png does not exist");
+  EXPECT_EQ(missing["severity"], "error");
+  EXPECT_EQ(at(missing), "\"baskett.png\"");
+  EXPECT_EQ(at(all[5]), "\"gone.png\"}]}");
+  EXPECT_EQ(at(all[7]), "\"mian\"},");
+  EXPECT_EQ(all[8]["severity"], "warning");
+  EXPECT_EQ(all[8]["file"], f + "scenes/old.json");
+
+  // A broken JSON text gives the parser's line and column.
+  Output b = run(std::string("check ") + TAMAN_SOURCE_DIR + "/tests/fixtures/broken_app --format json");
+  nlohmann::json broken = nlohmann::json::parse(b.out, nullptr, false);
+  ASSERT_TRUE(broken.is_array()) << b.out;
+  bool garbled = false;
+  for (const auto& p : broken)
+    if (p["file"].get<std::string>().ends_with("garbled.json"))
+      garbled = p["line"] == 2 && p["column"] == 19 && p["message"].get<std::string>().starts_with("invalid JSON");
+  EXPECT_TRUE(garbled) << b.out;
+  // With nothing to report, an empty list.
+  Output demo = run(std::string("check ") + TAMAN_SOURCE_DIR + "/content/demo --format json");
+  EXPECT_EQ(demo.status, 0);
+  EXPECT_EQ(demo.out, "[]\n");
+}
+
+// Warnings alone do not fail the check.
+TEST(Cli, CheckPassesAnAppWithOnlyWarnings) {
+  namespace fs = std::filesystem;
+  fs::path d = fs::temp_directory_path() / ("taman_warn_" + std::to_string(getpid()));
+  fs::create_directories(d / "scenes");
+  std::ofstream(d / "app.json") << R"({"id": "w", "first_scene": "a", "scenes": {"a": "scenes/a.json"}})";
+  std::ofstream(d / "scenes/a.json") << R"({"objects": []})";
+  std::ofstream(d / "scenes/b.json") << R"({"objects": []})";
+  Output r = run("check " + d.string());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, (d / "scenes/b.json").string() + ": warning: a scene file that app.json does not list\n"
+                   "1 warning(s) (warnings do not fail the check)\n");
+  fs::remove_all(d);
 }
 
 TEST(Cli, CheckPassesTheDemoApp) {

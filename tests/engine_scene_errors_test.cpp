@@ -80,6 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown component", R"({"objects":[{"id":"a","name":"A","components":[{"type":"nope"}]}]})",
              "bad.json: /objects/0/components/0: object \"A\": unknown component \"nope\""},
         Case{"unknown field", scene_with(R"(,"size":3)"), P + "/size: " + B + ", field size: unknown field"},
+        // A slip of a name gets the nearest names.
+        Case{"unknown component near a known one", R"({"objects":[{"id":"a","name":"A","components":[{"type":"text_lable"}]}]})",
+             "bad.json: /objects/0/components/0: object \"A\": unknown component \"text_lable\" (did you mean \"text_label\"?)"},
+        Case{"unknown field near a known one", scene_with(R"(,"taget":"a")"),
+             P + "/taget: " + B + ", field taget: unknown field (did you mean \"target\"?)"},
+        Case{"unknown object key near a known one", R"({"objects":[{"id":"a","name":"A","chidlren":[]}]})",
+             "bad.json: /objects/0/chidlren: object \"A\": unknown key \"chidlren\" (did you mean \"children\"?)"},
+        Case{"enum name near a known one", R"({"objects":[{"name":"A","components":[{"type":"text_label","align":"centre"}]}]})",
+             "bad.json: /objects/0/components/0/align: object \"A\", component text_label, field align: unknown name "
+             "\"centre\" (did you mean \"center\"?); expected one of left, center, right"},
+        Case{"operation near a known one",
+             scene_with("", R"(,{"id":"btn","name":"Btn","components":[{"type":"button","on_click":[{"target":"b","component":"err_probe","op":"hti","arg":1}]}]})"),
+             "bad.json: /objects/1/components/0/on_click/0: object \"Btn\", component button, field on_click: "
+             "err_probe has no operation \"hti\" (did you mean \"hit\"?); its operations: hit"},
         Case{"unknown object key", R"({"objects":[{"id":"a","name":"A","colour":1}]})",
              "bad.json: /objects/0/colour: object \"A\": unknown key \"colour\""},
         Case{"wrong type", scene_with(R"(,"n":"three")"),
@@ -98,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"binding to an unknown operation",
              scene_with("", R"(,{"id":"btn","name":"Btn","components":[{"type":"button","on_click":[{"target":"b","component":"err_probe","op":"smash","arg":1}]}]})"),
              "bad.json: /objects/1/components/0/on_click/0: object \"Btn\", component button, field on_click: "
-             "err_probe has no operation \"smash\""},
+             "err_probe has no operation \"smash\"; its operations: hit"},
         Case{"binding with the wrong argument",
              scene_with("", R"(,{"id":"btn","name":"Btn","components":[{"type":"button","on_click":[{"target":"b","component":"err_probe","op":"hit","arg":"x"}]}]})"),
              "bad.json: /objects/1/components/0/on_click/0: object \"Btn\", component button, field on_click: "

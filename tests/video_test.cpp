@@ -182,10 +182,10 @@ TEST(VideoCheck, TamanCheckNamesTheSceneObjectAndFieldOfEachVideoThatCannotBePla
   EXPECT_EQ(WEXITSTATUS(pclose(p)), 1);
   const std::string f = kApp + "/scenes/bad.json: /objects/";
   const std::string want =
-      f + "1/components/0/file: object \"Hilang\", component video_player, field file: video \"hilang.mp4\" is missing\n" +
-      f + "2/components/0/file: object \"Rusak\", component video_player, field file: video \"rusak.mp4\" cannot be "
+      f + "1/components/0/file: object \"Hilang\", component video_player, field file: videos/hilang.mp4 does not exist\n" +
+      f + "2/components/0/file: object \"Rusak\", component video_player, field file: videos/rusak.mp4 cannot be "
           "read as a video (Invalid data found when processing input)\n" +
-      f + "3/components/0/file: object \"Terpotong\", component video_player, field file: video \"terpotong.mp4\" has "
+      f + "3/components/0/file: object \"Terpotong\", component video_player, field file: videos/terpotong.mp4 has "
           "a first frame that cannot be decoded\n" +
       f + "4/components/0/file: object \"Keluar\", component video_player, field file: \"../app.json\" is not a file "
           "name inside the app's videos folder\n" +

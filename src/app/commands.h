@@ -17,7 +17,10 @@ int cmd_play(const PlayOptions& o);
 // `taman test`: every tests/*.play of an app, each over a fresh store filled
 // from its x.store.json; one line per script and a closing count.
 int cmd_test(const std::string& app_dir);
-int cmd_check(const std::string& app_dir);
+// `taman check`: every scene of an app and the files they name; lines of
+// text, or one JSON object per problem for editors and CI.
+enum class CheckFormat { Text, Json };
+int cmd_check(const std::string& app_dir, CheckFormat format);
 int cmd_schema();
 
 // `taman keys`: every settings key of the kit.

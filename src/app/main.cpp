@@ -58,10 +58,14 @@ int taman_main(int argc, char** argv) {
   t->add_option("APP_DIR", test_dir, "the app folder")->required()->check(CLI::ExistingDirectory);
   t->footer("Example: taman test content/demo");
 
-  std::string check_dir;
-  auto* c = cli.add_subcommand("check", "Validate every scene of an app; exit 1 on any problem");
+  std::string check_dir, check_format = "text";
+  auto* c = cli.add_subcommand("check",
+                               "Validate every scene of an app and the files it names; exit 1 on any problem "
+                               "(warnings do not fail the check)");
   c->add_option("APP_DIR", check_dir, "the app folder")->required();
-  c->footer("Example: taman check content/demo");
+  c->add_option("--format", check_format, "text (one line per problem) or json (one object per problem)")
+      ->check(CLI::IsMember({"text", "json"}));
+  c->footer("Example: taman check content/demo --format json");
 
   cli.add_subcommand("schema", "Print a JSON Schema of scene files")->footer("Example: taman schema > scene.schema.json");
   add_store_commands(cli);  // taman store show|clear
@@ -101,7 +105,7 @@ int taman_main(int argc, char** argv) {
     }
     return cmd_run(run);
   }
-  if (c->parsed()) return cmd_check(check_dir);
+  if (c->parsed()) return cmd_check(check_dir, check_format == "json" ? CheckFormat::Json : CheckFormat::Text);
   if (t->parsed()) return cmd_test(test_dir);
   if (cli.get_subcommand("schema")->parsed()) return cmd_schema();
   if (keys->parsed()) return cmd_keys();

@@ -91,7 +91,7 @@ void puzzle_selesai::declare(Decl<puzzle_selesai>& d) {
           "shown when the puzzle is finished and pindah_scene is false");
   d.required("objek_nonaktif", &puzzle_selesai::objek_nonaktif,
           "hidden when the puzzle is finished and pindah_scene is false");
-  d.field("nama_scene", &puzzle_selesai::nama_scene,
+  d.field("nama_scene", &puzzle_selesai::nama_scene, TextKind::Scene,
           "name of the scene loaded when the puzzle is finished and pindah_scene is true");
   d.field("pindah_scene", &puzzle_selesai::pindah_scene,
           "true: finishing loads nama_scene; false: it shows and hides the two lists");
@@ -103,8 +103,8 @@ void puzzle_selesai::check(CheckCtx& ctx) const {
   for (size_t i = 0; i < o.child_count(); ++i)
     if (!o.child(i)->get<BoxCollider2D>())
       ctx.error(*this, "", "child \"" + printable(o.child(i)->path()) + "\" has no box_collider_2d");
-  if (pindah_scene && !world().app().scenes.count(nama_scene))
-    ctx.error(*this, "nama_scene", "\"" + printable(nama_scene) + "\" is not a scene of this app");
+  if (pindah_scene && nama_scene.empty())
+    ctx.error(*this, "nama_scene", "the scene name is empty but `pindah_scene` is set");
 }
 
 void puzzle_selesai::update() {

@@ -13,7 +13,7 @@ void kliktombol::declare(Decl<kliktombol>& d) {
         "presses on the object and, unless unscale, UI presses on its element.");
   d.field("nogepeng", &kliktombol::nogepeng, "shrink evenly (x and y divided by 1.2) instead of squashing");
   d.field("unscale", &kliktombol::unscale, "ignore UI press and release events (pointer presses still count)");
-  d.field("suaratombol", &kliktombol::suaratombol, "the click clip (a file of sounds/) played after each squash");
+  d.field("suaratombol", &kliktombol::suaratombol, TextKind::Sound, "the click clip (a file of sounds/) played after each squash");
   d.state("Xawal", &kliktombol::Xawal).state("Yawal", &kliktombol::Yawal).state("obj", &kliktombol::obj);
   d.op("gepeng", &kliktombol::gepeng).op("normal", &kliktombol::normal);
 }

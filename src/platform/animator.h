@@ -27,7 +27,7 @@ struct AnimKey {
     d.field("scale", &AnimKey::scale, "the object's local scale");
     d.field("rotation", &AnimKey::rotation, "the object's rotation in degrees, counter-clockwise");
     d.field("color", &AnimKey::color, "the colour of the object's sprite or UI image");
-    d.field("image", &AnimKey::image, "the picture of the object's sprite or UI image, from this keyframe on");
+    d.field("image", &AnimKey::image, TextKind::Image, "the picture of the object's sprite or UI image, from this keyframe on");
   }
 };
 

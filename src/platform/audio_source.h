@@ -26,7 +26,7 @@ class AudioSource : public Component {
 
   static void declare(Decl<AudioSource>& d) {
     d.doc("Plays a sound clip (WAV or OGG) with its volume; music loops.");
-    d.field("clip", &AudioSource::clip, "sound file under sounds/ (WAV or OGG)");
+    d.field("clip", &AudioSource::clip, TextKind::Sound, "sound file under sounds/ (WAV or OGG)");
     d.field("volume", &AudioSource::volume, "loudness from 0 (silent) to 1 (full)");
     d.field("loop", &AudioSource::loop, "the clip starts again when it ends, until stopped");
     d.field("play_on_awake", &AudioSource::play_on_awake, "plays by itself when its object is first active");

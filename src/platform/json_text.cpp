@@ -1,18 +1,151 @@
 #include "json_text.h"
 
+#include <cstdlib>
+
 namespace taman {
 
-std::string text_location(const std::string& file, std::string_view text, size_t byte) {
-  size_t line = 1, col = 1;
+void text_line_column(std::string_view text, size_t byte, int& line, int& column) {
+  line = 1;
+  column = 1;
   for (size_t i = 0; i < byte && i < text.size(); ++i) {
     if (text[i] == '\n') {
       ++line;
-      col = 1;
+      column = 1;
     } else {
-      ++col;
+      ++column;
     }
   }
+}
+
+std::string text_location(const std::string& file, std::string_view text, size_t byte) {
+  int line, col;
+  text_line_column(text, byte, line, col);
   return one_line(file) + ":" + std::to_string(line) + ":" + std::to_string(col);
+}
+
+namespace {
+
+struct Scan {
+  std::string_view t;
+  size_t i = 0;
+  void ws() {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+  }
+  // A string at i (its opening quote), decoded; i moves past it.
+  std::string str() {
+    std::string out;
+    ++i;
+    while (i < t.size() && t[i] != '"') {
+      if (t[i] != '\\') {
+        out += t[i++];
+        continue;
+      }
+      if (++i >= t.size()) break;
+      char e = t[i++];
+      switch (e) {
+        case 'n': out += '\n'; break;
+        case 't': out += '\t'; break;
+        case 'r': out += '\r'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'u': {
+          auto hex = [&](uint32_t& v) {
+            if (i + 4 > t.size()) return false;
+            v = uint32_t(std::strtoul(std::string(t.substr(i, 4)).c_str(), nullptr, 16));
+            i += 4;
+            return true;
+          };
+          uint32_t cp = 0, lo = 0;
+          if (!hex(cp)) break;
+          if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < t.size() && t[i] == '\\' && t[i + 1] == 'u') {
+            i += 2;
+            if (hex(lo)) cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+          }
+          if (cp < 0x80) out += char(cp);
+          else if (cp < 0x800) out += char(0xC0 | cp >> 6), out += char(0x80 | (cp & 0x3F));
+          else if (cp < 0x10000) out += char(0xE0 | cp >> 12), out += char(0x80 | (cp >> 6 & 0x3F)), out += char(0x80 | (cp & 0x3F));
+          else
+            out += char(0xF0 | cp >> 18), out += char(0x80 | (cp >> 12 & 0x3F)), out += char(0x80 | (cp >> 6 & 0x3F)),
+                out += char(0x80 | (cp & 0x3F));
+          break;
+        }
+        default: out += e;
+      }
+    }
+    ++i;
+    return out;
+  }
+  // Moves i past the value at i.
+  void skip() {
+    int depth = 0;
+    do {
+      ws();
+      if (i >= t.size()) return;
+      char c = t[i];
+      if (c == '"') str();
+      else if (c == '{' || c == '[') ++depth, ++i;
+      else if (c == '}' || c == ']') --depth, ++i;
+      else if (c == ',' || c == ':') ++i;
+      else
+        while (i < t.size() && t[i] != ',' && t[i] != '}' && t[i] != ']' && t[i] != ' ' && t[i] != '\n' && t[i] != '\r' && t[i] != '\t') ++i;
+    } while (depth > 0);
+  }
+};
+
+}  // namespace
+
+size_t json_pointer_offset(std::string_view text, std::string_view pointer) {
+  Scan s{text};
+  s.ws();
+  size_t at = s.i;
+  while (!pointer.empty() && pointer[0] == '/') {
+    size_t end = pointer.find('/', 1);
+    std::string token(pointer.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+    pointer = end == std::string_view::npos ? std::string_view() : pointer.substr(end);
+    for (size_t p; (p = token.find("~1")) != std::string::npos;) token.replace(p, 2, "/");
+    for (size_t p; (p = token.find("~0")) != std::string::npos;) token.replace(p, 2, "~");
+    if (s.i >= text.size()) return at;
+    bool found = false;
+    if (text[s.i] == '{') {
+      ++s.i;
+      while (true) {
+        s.ws();
+        if (s.i >= text.size() || text[s.i] != '"') break;
+        std::string key = s.str();
+        s.ws();
+        if (s.i < text.size() && text[s.i] == ':') ++s.i;
+        s.ws();
+        if (key == token) {
+          found = true;  // the last of equal keys is the one read: look on
+          at = s.i;
+        }
+        s.skip();
+        s.ws();
+        if (s.i < text.size() && text[s.i] == ',') ++s.i;
+        else break;
+      }
+      if (found) s.i = at;
+    } else if (text[s.i] == '[') {
+      char* e = nullptr;
+      unsigned long n = std::strtoul(token.c_str(), &e, 10);
+      if (token.empty() || *e) return at;
+      ++s.i;
+      for (unsigned long k = 0;; ++k) {
+        s.ws();
+        if (s.i >= text.size() || text[s.i] == ']') break;
+        if (k == n) {
+          found = true;
+          at = s.i;
+          break;
+        }
+        s.skip();
+        s.ws();
+        if (s.i < text.size() && text[s.i] == ',') ++s.i;
+      }
+    }
+    if (!found) return at;
+  }
+  return at;
 }
 
 }  // namespace taman

@@ -12,6 +12,14 @@ namespace taman {
 // "FILE:LINE:COLUMN" of the byte at `byte` (0-based) of `text`.
 std::string text_location(const std::string& file, std::string_view text, size_t byte);
 
+// The line and column (from 1; the column in bytes) of the byte at `byte` of `text`.
+void text_line_column(std::string_view text, size_t byte, int& line, int& column);
+
+// The byte where the value at the JSON pointer `pointer` starts in `text`, a
+// valid JSON text; where a part of the pointer is not there, the start of the
+// deepest value that is. Used to give a problem's line and column.
+size_t json_pointer_offset(std::string_view text, std::string_view pointer);
+
 namespace detail_json {
 // The DOM builder, keeping where and why parsing stopped instead of throwing.
 template <class J>

@@ -19,6 +19,7 @@ struct RecordField {
   const RecordInfo* record = nullptr;
   bool nullable = false;
   bool required = false;  // the key must be written
+  TextKind text_kind = TextKind::Plain;  // what a string names
   std::vector<EnumName> enum_names;
   std::string desc;
   std::function<bool(void*, const json&, LoadCtx&)> load;
@@ -44,6 +45,16 @@ class RecordDecl {
   template <class F>
   RecordDecl& field(const char* name, F R::*m, const char* desc) {
     return add(name, m, false, desc);
+  }
+  // A string key that names a file of the app or a scene.
+  template <class F>
+  RecordDecl& field(const char* name, F R::*m, TextKind k, const char* desc) {
+    static_assert(std::is_same_v<F, std::string> || std::is_same_v<F, std::optional<std::string>> ||
+                      std::is_same_v<F, std::vector<std::string>>,
+                  "only strings and lists of strings name files or scenes");
+    add(name, m, false, desc);
+    r_.fields.back().text_kind = k;
+    return *this;
   }
   // A key that must be written.
   template <class F>

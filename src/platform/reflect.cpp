@@ -30,6 +30,26 @@ const char* kind_name(Kind k) {
   return "?";
 }
 
+const char* text_kind_folder(TextKind k) {
+  switch (k) {
+    case TextKind::Image: return "images";
+    case TextKind::Sound: return "sounds";
+    case TextKind::Video: return "videos";
+    default: return nullptr;
+  }
+}
+
+const char* text_kind_name(TextKind k) {
+  switch (k) {
+    case TextKind::Plain: return "text";
+    case TextKind::Image: return "picture file";
+    case TextKind::Sound: return "sound file";
+    case TextKind::Video: return "video file";
+    case TextKind::Scene: return "scene name";
+  }
+  return "?";
+}
+
 const char* arg_kind_name(ArgKind k) {
   switch (k) {
     case ArgKind::None: return "none";
@@ -243,11 +263,11 @@ bool load_binding(const json& j, Binding& out, LoadCtx& ctx) {
   Object* obj = ctx.resolve(t->get<std::string>());
   if (!obj) return false;
   const TypeInfo* type = registry().find(c->get<std::string>());
-  if (!type) return ctx.error("unknown component \"" + printable(c->get<std::string>()) + "\""), false;
+  if (!type) return ctx.error(unknown_component(c->get<std::string>())), false;
   Component* comp = find_component_of(obj, type, nullptr, ctx);
   if (!comp) return false;
   const OpInfo* op = type->op(o->get<std::string>());
-  if (!op) return ctx.error(type->name + " has no operation \"" + printable(o->get<std::string>()) + "\""), false;
+  if (!op) return ctx.error(unknown_operation(*type, o->get<std::string>())), false;
   Arg arg;
   auto a = j.find("arg");
   bool has = a != j.end();

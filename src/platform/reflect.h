@@ -17,6 +17,7 @@
 #include "hooks.h"
 #include "link.h"
 #include "math.h"
+#include "suggest.h"
 
 namespace taman {
 
@@ -27,6 +28,15 @@ struct RecordInfo;
 
 enum class Kind { Bool, Int, Float, String, Vec3, Color, Enum, Object, Component, Binding, LayerMask, Array, Record };
 const char* kind_name(Kind k);
+
+// What a string field (or a list of them, or an operation's string argument)
+// names. The loader checks a scene name against app.json; `taman check` checks
+// that a named file exists under its folder and decodes.
+enum class TextKind : uint8_t { Plain, Image, Sound, Video, Scene };
+// The folder of the app a file kind lives in ("images", "sounds", "videos"), or null.
+const char* text_kind_folder(TextKind k);
+// A word for the schema and the docs: "picture file", "sound file", "video file", "scene name", "text".
+const char* text_kind_name(TextKind k);
 
 // The argument of an operation or message.
 enum class ArgKind { None, Bool, Int, Float, String, Vec3 };
@@ -254,8 +264,10 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
       for (const auto& n : enum_names(E{}))
         if (jv::get_string(j) == n.name) return v = static_cast<E>(n.value), true;
       std::string names;
-      for (const auto& n : enum_names(E{})) names += std::string(names.empty() ? "" : ", ") + n.name;
-      return c.error("unknown name \"" + printable(jv::get_string(j)) + "\"; expected one of " + names), false;
+      std::vector<std::string_view> known;
+      for (const auto& n : enum_names(E{})) names += std::string(names.empty() ? "" : ", ") + n.name, known.push_back(n.name);
+      return c.error("unknown name \"" + printable(jv::get_string(j)) + "\"" + did_you_mean(jv::get_string(j), known) +
+                     "; expected one of " + names), false;
     }
     if (jv::is_int(j)) {  // a stored value with no name (an unset field) is kept as it is
       long long x;
@@ -353,6 +365,7 @@ struct FieldInfo {
   std::vector<EnumName> enum_names;
   bool editor = true;     // false: private state, never loaded or copied
   bool required = false;  // a reference that must be set in the scene
+  TextKind text_kind = TextKind::Plain;  // what a string (or its elements) names
   std::string desc;       // one line for scene designers: meaning and unit
   std::function<bool(Component&, const json&, LoadCtx&)> load;
   std::function<void(Component&, const Component&, const CopyCtx&)> copy;
@@ -364,6 +377,7 @@ struct OpInfo {
   std::string name;
   ArgKind arg = ArgKind::None;
   std::function<void(Component&, const Arg&)> call;
+  TextKind arg_kind = TextKind::Plain;  // what a string argument names
 };
 
 class UiElement;
@@ -436,6 +450,16 @@ class Decl {
   Decl& field(const char* name, F B::*m, const char* desc = "") {
     return add(name, static_cast<F T::*>(m), true, false, desc);
   }
+  // A string field (or list of strings) that names a file of the app or a scene.
+  template <class F, class B>
+    requires std::is_base_of_v<B, T>
+  Decl& field(const char* name, F B::*m, TextKind k, const char* desc) {
+    static_assert(std::is_same_v<F, std::string> || std::is_same_v<F, std::vector<std::string>>,
+                  "only strings and lists of strings name files or scenes");
+    add(name, static_cast<F T::*>(m), true, false, desc);
+    t_.fields.back().text_kind = k;
+    return *this;
+  }
   // A reference that the scene must set.
   template <class F, class B>
     requires std::is_base_of_v<B, T>
@@ -463,6 +487,14 @@ class Decl {
     requires std::is_base_of_v<B, T>
   Decl& op(const char* name, void (B::*fn)(A)) {
     t_.ops.push_back(make_op<A>(name, fn));
+    return *this;
+  }
+  // An operation whose string argument names a file of the app or a scene.
+  template <class B>
+    requires std::is_base_of_v<B, T>
+  Decl& op(const char* name, void (B::*fn)(std::string), TextKind k) {
+    t_.ops.push_back(make_op<std::string>(name, fn));
+    t_.ops.back().arg_kind = k;
     return *this;
   }
   template <class A, class B>

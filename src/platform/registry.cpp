@@ -9,12 +9,31 @@
 #include "ui.h"
 #include "widgets.h"
 #include "video_player.h"
+#include "suggest.h"
+#include "link.h"
 
 namespace taman {
 
 Registry& registry() {
   static Registry r;
   return r;
+}
+
+std::string unknown_component(std::string_view name) {
+  std::vector<std::string_view> names;
+  for (const TypeInfo* t : registry().all()) names.push_back(t->name);
+  return "unknown component \"" + printable(name) + "\"" + did_you_mean(name, names);
+}
+
+std::string unknown_operation(const TypeInfo& type, std::string_view name) {
+  std::vector<std::string_view> names;
+  std::string all;
+  for (const OpInfo& op : type.ops) {
+    names.push_back(op.name);
+    all += (all.empty() ? "" : ", ") + op.name;
+  }
+  return type.name + " has no operation \"" + printable(name) + "\"" + did_you_mean(name, names) +
+         (all.empty() ? "; it has no operations" : "; its operations: " + all);
 }
 
 void register_platform(Registry& r) {

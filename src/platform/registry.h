@@ -69,6 +69,10 @@ class Registry {
 
 // The one registry of the program.
 Registry& registry();
+// "unknown component \"NAME\"", with the registered names nearest to it.
+std::string unknown_component(std::string_view name);
+// "TYPE has no operation \"NAME\"", with the nearest and then every operation of the type.
+std::string unknown_operation(const TypeInfo& type, std::string_view name);
 // Registers the engine's own components (camera, sprite, colliders, UI, audio, animator).
 void register_platform(Registry& r);
 

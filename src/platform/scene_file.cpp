@@ -1,5 +1,7 @@
 #include "scene_file.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string_view>
 #include <unordered_map>
@@ -8,7 +10,9 @@
 #include "json_text.h"
 #include "link.h"
 #include "object_keys.h"
+#include "record.h"
 #include "registry.h"
+#include "suggest.h"
 #include "world.h"
 
 namespace taman {
@@ -41,21 +45,26 @@ class Loader : public LoadCtx, public CheckCtx {
   }
   // The problem's line: file, JSON pointer, object path, component, field;
   // every piece of content in it escaped.
-  std::string located(const std::string& what) {
-    std::string line = file_ + ": " + (base_ >= 0 ? pointer_of(uint32_t(base_)) : std::string());
-    if (comp_index_ >= 0) line += "/components/" + std::to_string(comp_index_);
-    if (!key_.empty()) line += "/" + pointer_token(key_);
-    if (!field_.empty()) line += "/" + pointer_token(field_);
-    line += sub + ": ";
-    if (obj_) line += "object \"" + printable(obj_->path()) + "\"";
-    if (comp_) line += ", component " + *comp_;
-    if (!field_.empty()) line += ", field " + std::string(field_);
+  SceneProblem located(const std::string& what) {
+    SceneProblem p;
+    p.file = file_;
+    p.pointer = base_ >= 0 ? pointer_of(uint32_t(base_)) : std::string();
+    if (comp_index_ >= 0) p.pointer += "/components/" + std::to_string(comp_index_);
+    if (!key_.empty()) p.pointer += "/" + pointer_token(key_);
+    if (!field_.empty()) p.pointer += "/" + pointer_token(field_);
+    p.pointer += sub;
+    std::string line = file_ + ": " + p.pointer + ": ";
+    if (obj_) line += "object \"" + printable(obj_->path()) + "\"", p.object = obj_->path();
+    if (comp_) line += ", component " + *comp_, p.component = *comp_;
+    if (!field_.empty()) line += ", field " + std::string(field_), p.field = field_;
     line += ": " + what;
-    return one_line(line);
+    p.message = what;
+    p.text = one_line(line);
+    return p;
   }
   // A problem of the file as a whole, at `pointer`.
   void file_error(const std::string& pointer, const std::string& what) {
-    if (room()) top_errors.push_back(one_line(file_ + ": " + pointer + ": " + what));
+    if (room()) top_errors.push_back({file_, pointer, "", "", "", what, one_line(file_ + ": " + pointer + ": " + what)});
   }
   // Whether another problem line may be kept; counts the ones that may not.
   bool room() {
@@ -76,8 +85,13 @@ class Loader : public LoadCtx, public CheckCtx {
   }
   void warning(const Component& c, const std::string& field, const std::string& what) override {
     at(c, field);
-    if (warnings.size() < kMaxProblems) warnings.push_back(located("warning: " + what));
-    else ++more_warnings;
+    if (warnings.size() < kMaxProblems) {
+      warnings.push_back(located("warning: " + what));
+      warnings.back().message = what;
+      warnings.back().warning = true;
+    } else {
+      ++more_warnings;
+    }
   }
   void at(const Component& c, const std::string& field) {
     base_ = -1;
@@ -140,7 +154,9 @@ class Loader : public LoadCtx, public CheckCtx {
       key_ = k;
       const ObjectKey* key = object_key(k);
       if (!key) {
-        error("unknown key \"" + printable(k) + "\"");
+        std::vector<std::string_view> names;
+        for (const ObjectKey& ok : object_keys()) names.push_back(ok.name);
+        error("unknown key \"" + printable(k) + "\"" + did_you_mean(k, names));
       } else if (key->load) {
         key->load(*o, v, *this);
       } else if (key->role == ObjectKey::Role::Id) {
@@ -179,7 +195,7 @@ class Loader : public LoadCtx, public CheckCtx {
     auto t = j.find("type");
     if (t == j.end() || !t->is_string()) return error("a component needs a \"type\" string");
     const TypeInfo* type = registry().find(t->get_ref<const std::string&>());
-    if (!type) return error("unknown component \"" + printable(t->get_ref<const std::string&>()) + "\"");
+    if (!type) return error(unknown_component(t->get_ref<const std::string&>()));
     Component* c = o->add(*type);
     pending_.push_back({c, &j, pi, index, o});
   }
@@ -199,7 +215,10 @@ class Loader : public LoadCtx, public CheckCtx {
         }
         const FieldInfo* f = p.comp->type().field(k);
         if (!f) {
-          error("unknown field");
+          std::vector<std::string_view> names;
+          for (const FieldInfo& g : p.comp->type().fields)
+            if (g.editor) names.push_back(g.name);
+          error("unknown field" + did_you_mean(k, names));
           continue;
         }
         if (!f->editor) {
@@ -222,12 +241,68 @@ class Loader : public LoadCtx, public CheckCtx {
       }
     }
     if (!run_checks) return;
+    for (const Pending& p : pending_)
+      for (const FieldInfo& f : p.comp->type().fields)
+        if (f.editor && may_name(f)) check_names(*p.comp, f);
     for (const Pending& p : pending_) p.comp->check(*this);
   }
 
-  std::vector<std::string> top_errors;  // of the file's own keys
-  std::vector<std::string> errors;      // of objects and components
-  std::vector<std::string> warnings;
+  // Whether a field's values may hold a scene name or a file name.
+  static bool may_name(const FieldInfo& f) {
+    Kind k = f.kind == Kind::Array ? f.elem : f.kind;
+    return k == Kind::Record || k == Kind::Binding || (k == Kind::String && f.text_kind != TextKind::Plain);
+  }
+  // Checks every scene name and file name in the field's value, binding
+  // arguments and records included, at its place inside the value.
+  void check_names(const Component& c, const FieldInfo& f) {
+    const json v = f.save(c);
+    walk_names(f, f.kind, v, "", [&](TextKind kind, const std::string& name, const std::string& sub) {
+      std::string problem;
+      if (kind == TextKind::Scene) {
+        const auto& scenes = w_.app().scenes;
+        if (scenes.count(name)) return;
+        std::vector<std::string_view> names;
+        for (const auto& s : w_.app().scene_order) names.push_back(s);
+        problem = "\"" + printable(name) + "\" is not a scene of this app" + did_you_mean(name, names);
+      } else if (!w_.check_file || w_.check_file(kind, name, problem)) {
+        return;
+      }
+      error_at(c, f.name, sub, problem);
+    });
+  }
+  template <class F, class Fn>
+  static void walk_names(const F& f, Kind k, const json& v, const std::string& sub, const Fn& fn) {
+    switch (k) {
+      case Kind::String:
+        if (f.text_kind != TextKind::Plain && v.is_string() && !v.get_ref<const std::string&>().empty())
+          fn(f.text_kind, v.get_ref<const std::string&>(), sub);
+        break;
+      case Kind::Array:
+        if (v.is_array())
+          for (size_t i = 0; i < v.size(); ++i) walk_names(f, f.elem, v[i], sub + "/" + std::to_string(i), fn);
+        break;
+      case Kind::Record:
+        if (f.record && v.is_object())
+          for (const RecordField& rf : f.record->fields)
+            if (auto it = v.find(rf.name); it != v.end()) walk_names(rf, rf.kind, *it, sub + "/" + pointer_token(rf.name), fn);
+        break;
+      case Kind::Binding: {
+        if (!v.is_object()) break;
+        auto c = v.find("component"), o = v.find("op"), a = v.find("arg");
+        if (c == v.end() || !c->is_string() || o == v.end() || !o->is_string() || a == v.end() || !a->is_string()) break;
+        const TypeInfo* t = registry().find(c->get_ref<const std::string&>());
+        const OpInfo* op = t ? t->op(o->get_ref<const std::string&>()) : nullptr;
+        if (op && op->arg_kind != TextKind::Plain && !a->get_ref<const std::string&>().empty())
+          fn(op->arg_kind, a->get_ref<const std::string&>(), sub + "/arg");
+        break;
+      }
+      default: break;
+    }
+  }
+
+  std::vector<SceneProblem> top_errors;  // of the file's own keys
+  std::vector<SceneProblem> errors;      // of objects and components
+  std::vector<SceneProblem> warnings;
   size_t more = 0, more_warnings = 0;   // problems and warnings past the limit
   std::vector<Object*> roots;
 
@@ -271,17 +346,32 @@ class Loader : public LoadCtx, public CheckCtx {
 
 }  // namespace
 
+namespace {
+// A problem of the file as a whole, with no place inside it.
+void whole_file_error(SceneBuild& out, const std::string& file, const std::string& what, std::string text) {
+  out.errors.push_back(text);
+  out.problems.push_back({file, "", "", "", "", what, std::move(text)});
+}
+}  // namespace
+
 SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks) {
   SceneBuild out;
   json doc;
   std::string bad_json;
   if (!parse_json_text(text, file, doc, bad_json)) {
-    out.errors.push_back(std::move(bad_json));
+    // "FILE:LINE:COLUMN: invalid JSON: ...", taken apart.
+    const std::string rest = bad_json.substr(std::min(bad_json.size(), one_line(file).size() + 1));
+    int line = 0, column = 0, used = 0;
+    std::sscanf(rest.c_str(), "%d:%d: %n", &line, &column, &used);
+    whole_file_error(out, file, rest.substr(size_t(used)), bad_json);
+    out.problems.back().line = line;
+    out.problems.back().column = column;
     return out;
   }
   Loader L(w, file);
   if (!doc.is_object()) {
-    out.errors.push_back(one_line(file) + ": : a scene file holds a JSON object with an \"objects\" list");
+    const std::string what = "a scene file holds a JSON object with an \"objects\" list";
+    whole_file_error(out, file, what, one_line(file) + ": : " + what);
     return out;
   }
   for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -299,12 +389,21 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
   }
   L.load_fields();
   L.check_required(run_checks);
-  out.errors = std::move(L.top_errors);
-  out.errors.insert(out.errors.end(), std::make_move_iterator(L.errors.begin()), std::make_move_iterator(L.errors.end()));
-  if (L.more > 0) out.errors.push_back(one_line(file) + ": and " + std::to_string(L.more) + " more problems");
-  out.warnings = std::move(L.warnings);
-  if (L.more_warnings > 0)
-    out.warnings.push_back(one_line(file) + ": and " + std::to_string(L.more_warnings) + " more warnings");
+  std::vector<SceneProblem>& all = out.problems;
+  all = std::move(L.top_errors);
+  all.insert(all.end(), std::make_move_iterator(L.errors.begin()), std::make_move_iterator(L.errors.end()));
+  if (L.more > 0) {
+    const std::string what = "and " + std::to_string(L.more) + " more problems";
+    all.push_back({file, "", "", "", "", what, one_line(file) + ": " + what});
+  }
+  for (const SceneProblem& p : all) out.errors.push_back(p.text);
+  all.insert(all.end(), std::make_move_iterator(L.warnings.begin()), std::make_move_iterator(L.warnings.end()));
+  if (L.more_warnings > 0) {
+    const std::string what = "and " + std::to_string(L.more_warnings) + " more warnings";
+    all.push_back({file, "", "", "", "", what, one_line(file) + ": " + what, true});
+  }
+  for (const SceneProblem& p : all)
+    if (p.warning) out.warnings.push_back(p.text);
   if (!out.errors.empty()) {
     w.discard_staged(L.roots);
     return out;

@@ -9,10 +9,19 @@ namespace taman {
 class World;
 class Object;
 
+// One problem of a scene file in its parts, for `taman check --format json`.
+// `text` is the whole line as it is printed and logged.
+struct SceneProblem {
+  std::string file, pointer, object, component, field, message, text;
+  bool warning = false;
+  int line = 0, column = 0;  // where the JSON text is broken; else 0 (the pointer tells)
+};
+
 struct SceneBuild {
   std::vector<Object*> roots;        // staged: not yet part of the world
   std::vector<std::string> errors;   // one line each
   std::vector<std::string> warnings; // content that loads but the designer should hear about
+  std::vector<SceneProblem> problems;  // the errors, then the warnings, in parts
 };
 
 // Parses and builds a scene into staged objects. With errors, nothing is kept.

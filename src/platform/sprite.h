@@ -26,7 +26,7 @@ class Sprite : public Component {
 
   static void declare(Decl<Sprite>& d) {
     d.doc("A picture or a plain shape, tinted by its colour; drawn while enabled.");
-    d.field("image", &Sprite::image, "picture file under images/; empty draws the plain shape");
+    d.field("image", &Sprite::image, TextKind::Image, "picture file under images/; empty draws the plain shape");
     d.field("shape", &Sprite::shape, "shape drawn when no image is named: rect, circle or rounded");
     d.field("size", &Sprite::size, "width and height in world units, before the object's scale");
     d.field("color", &Sprite::color,

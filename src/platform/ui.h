@@ -184,7 +184,7 @@ class Image : public UiElement {
   static void declare(Decl<Image>& d) {
     d.doc("A UI image (or plain rectangle) with a colour.");
     declare_rect(d);
-    d.field("image", &Image::image, "picture file under images/; empty draws a plain rectangle");
+    d.field("image", &Image::image, TextKind::Image, "picture file under images/; empty draws a plain rectangle");
     d.field("color", &Image::color,
             "tint of the picture or colour of the rectangle (red, green, blue, alpha from 0 to 1)");
   }

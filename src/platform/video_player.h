@@ -48,7 +48,7 @@ class VideoPlayer : public Component {
   static void declare(Decl<VideoPlayer>& d) {
     d.doc("Plays a video file of videos/ on the object's rectangle: play, pause, stop, set_frame; advances by "
           "game time, loops if asked.");
-    d.field("file", &VideoPlayer::file, "the video file, a name inside the app's videos/ folder");
+    d.field("file", &VideoPlayer::file, TextKind::Video, "the video file, a name inside the app's videos/ folder");
     d.field("width", &VideoPlayer::width, "width of the picture in world units, before the object's scale");
     d.field("height", &VideoPlayer::height, "height of the picture in world units, before the object's scale");
     d.field("loop", &VideoPlayer::loop, "go on from the first frame after the last instead of stopping");

@@ -168,6 +168,10 @@ class World {
   const Font& font();
   // Whether a load also runs the components' content checks (check()).
   bool run_checks_on_load = true;
+  // Checks a file a scene names (a picture, a sound, a video) while loading:
+  // true when it is fine, else false with the problem. `taman check` sets it;
+  // unset, the players take a missing file as they meet it (docs/player.md).
+  std::function<bool(TextKind kind, const std::string& name, std::string& problem)> check_file;
 
   // Engine-internal: component lifecycle plumbing used by Object and Component.
   void on_structure_changed() {

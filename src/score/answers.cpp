@@ -22,10 +22,7 @@ void jawab::jawaban(std::string kunci) {
 
 void jawab::check(CheckCtx& ctx) const {
   if (open_scene) {
-    const AppInfo& app = world().app();
     if (scene.empty()) ctx.error(*this, "scene", "the scene name is empty but `open_scene` is set");
-    else if (app.scenes.find(scene) == app.scenes.end())
-      ctx.error(*this, "scene", "\"" + printable(scene) + "\" is not a scene of this app");
     return;
   }
   if (!objek_aktif) ctx.error(*this, "objek_aktif", "a required reference is not set (`open_scene` is false)");

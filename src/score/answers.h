@@ -29,7 +29,7 @@ class jawab : public Component {
     d.required("input_jawaban", &jawab::input_jawaban, "the rich-text input field where the answer is typed");
     d.field("objek_aktif", &jawab::objek_aktif, "shown on a correct answer, when open_scene is false");
     d.field("objek_non_aktif", &jawab::objek_non_aktif, "hidden on a correct answer, when open_scene is false");
-    d.field("scene", &jawab::scene, "name of the scene loaded on a correct answer, when open_scene is true");
+    d.field("scene", &jawab::scene, TextKind::Scene, "name of the scene loaded on a correct answer, when open_scene is true");
     d.field("open_scene", &jawab::open_scene,
             "true: a correct answer loads scene; false: it shows and hides the two objects");
     d.op("jawaban", &jawab::jawaban);

@@ -4,7 +4,6 @@
 
 #include "platform/component.h"
 #include "platform/world.h"
-#include "scene_names.h"
 
 namespace taman {
 
@@ -15,12 +14,11 @@ class bukascene : public Component {
   void set_scene(std::string a) { scene = std::move(a); }
   void pointer_up() override { world().load_scene(scene); }
   void ui_up() override { world().load_scene(scene); }
-  void check(CheckCtx& ctx) const override { shell::check_scene_name(ctx, *this, "scene", scene, true); }
 
   static void declare(Decl<bukascene>& d) {
     d.doc("Loads `scene` on a pointer or UI release; `set_scene` changes it.");
-    d.field("scene", &bukascene::scene, "name of the scene loaded on a pointer or UI release; also set by set_scene");
-    d.op("set_scene", &bukascene::set_scene);
+    d.field("scene", &bukascene::scene, TextKind::Scene, "name of the scene loaded on a pointer or UI release; also set by set_scene");
+    d.op("set_scene", &bukascene::set_scene, TextKind::Scene);
   }
 };
 

@@ -16,11 +16,11 @@ class esc_scene : public Component {
   void update() override {
     if (world().input().back_pressed()) world().load_scene(scene);
   }
-  void check(CheckCtx& ctx) const override { shell::check_scene_name(ctx, *this, "scene", scene, false); }
+  void check(CheckCtx& ctx) const override { shell::check_scene_name_set(ctx, *this, "scene", scene); }
 
   static void declare(Decl<esc_scene>& d) {
     d.doc("Loads `scene` when the back key goes down.");
-    d.field("scene", &esc_scene::scene, "name of the scene loaded when the back key is pressed");
+    d.field("scene", &esc_scene::scene, TextKind::Scene, "name of the scene loaded when the back key is pressed");
   }
 };
 

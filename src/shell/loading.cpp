@@ -18,6 +18,6 @@ void loading::start() {
   wait(jeda, [this] { world().load_scene(load); });
 }
 
-void loading::check(CheckCtx& ctx) const { shell::check_scene_name(ctx, *this, "load", load, false); }
+void loading::check(CheckCtx& ctx) const { shell::check_scene_name_set(ctx, *this, "load", load); }
 
 }  // namespace taman

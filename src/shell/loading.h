@@ -18,7 +18,7 @@ class loading : public Component {
 
   static void declare(Decl<loading>& d) {
     d.doc("Loading screen: writes the sound defaults, waits `jeda` seconds, loads `load`.");
-    d.field("load", &loading::load, "name of the scene loaded when the pause is over");
+    d.field("load", &loading::load, TextKind::Scene, "name of the scene loaded when the pause is over");
     d.field("jeda", &loading::jeda, "length of the pause on the loading screen, in seconds");
     d.op("pindah", &loading::pindah);
   }

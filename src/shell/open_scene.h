@@ -15,13 +15,12 @@ class open_scene : public Component {
   void open_scene_baru(std::string scene);
   void openURL(std::string url);
   void pointer_up() override { open(); }
-  void check(CheckCtx& ctx) const override;
 
   static void declare(Decl<open_scene>& d) {
     d.doc("Loads `scene_name` on a pointer release; `open_scene_baru` loads another scene, `openURL` opens a link.");
-    d.field("scene_name", &open_scene::scene_name,
+    d.field("scene_name", &open_scene::scene_name, TextKind::Scene,
             "name of the scene loaded by a pointer release on the object and by open()");
-    d.op("open", &open_scene::open).op("open_scene_baru", &open_scene::open_scene_baru);
+    d.op("open", &open_scene::open).op("open_scene_baru", &open_scene::open_scene_baru, TextKind::Scene);
     d.op("openURL", &open_scene::openURL);
   }
 };

@@ -1,5 +1,5 @@
 #pragma once
-// Load-time check of a scene name field against the scenes of the app.
+// Load-time check of a scene name field that must be set.
 #include <string>
 
 #include "platform/component.h"
@@ -7,17 +7,11 @@
 
 namespace taman::shell {
 
-// Reports `name` when it names no scene of the app; an empty name is reported
-// only when the component always loads it (`empty_ok` false).
-inline void check_scene_name(CheckCtx& ctx, const Component& c, const char* field, const std::string& name,
-                             bool empty_ok) {
-  if (name.empty()) {
-    if (!empty_ok) ctx.error(c, field, "the scene name is empty");
-    return;
-  }
-  const AppInfo& app = c.world().app();
-  if (app.scenes.find(name) == app.scenes.end())
-    ctx.error(c, field, "\"" + printable(name) + "\" is not a scene of this app");
+// Reports an empty scene name of a component that always loads it. A name
+// that is set is checked against app.json by the loader, as every field
+// declared a scene name is.
+inline void check_scene_name_set(CheckCtx& ctx, const Component& c, const char* field, const std::string& name) {
+  if (name.empty()) ctx.error(c, field, "the scene name is empty");
 }
 
 }  // namespace taman::shell

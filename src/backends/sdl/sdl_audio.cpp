@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "platform/link.h"
+#include "platform/media_files.h"
 #include "sdl_player.h"
 
 namespace taman::sdl {
@@ -16,9 +17,6 @@ int mixer_volume(float v) {
   return std::min(MIX_MAX_VOLUME, int(std::lround(v * MIX_MAX_VOLUME)));
 }
 
-bool safe_clip(const std::string& f) {
-  return !f.empty() && f[0] != '/' && f.find("..") == std::string::npos && f.find('\\') == std::string::npos;
-}
 }  // namespace
 
 Audio::Audio() = default;
@@ -59,15 +57,13 @@ Mix_Chunk* Audio::chunk(const std::string& clip) {
   auto it = chunks_.find(clip);
   if (it != chunks_.end()) return it->second;
   Mix_Chunk* c = nullptr;
-  if (!safe_clip(clip)) {
-    world_->log("sound \"" + printable(clip) + "\" is not a file name inside the app's sounds folder");
-  } else {
+  {
     std::string data, problem;
-    if (!read_app_file(dir_, clip, kMaxMediaFileBytes, "sound file", data, problem)) {
+    if (!read_media_file_in(dir_, TextKind::Sound, clip, data, problem)) {
       world_->log("sound \"" + printable(clip) + "\": " + problem);
     } else {
       c = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.data(), int(data.size())), 1);  // WAV and OGG alike
-      if (!c) world_->log("sound \"" + printable(clip) + "\" cannot be read (" + Mix_GetError() + ")");
+      if (!c) world_->log("sound \"" + printable(clip) + "\": sounds/" + printable(clip) + " cannot be read (" + Mix_GetError() + ")");
     }
   }
   chunks_[clip] = c;

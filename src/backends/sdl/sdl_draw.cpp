@@ -13,6 +13,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/link.h"
+#include "platform/media_files.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
@@ -35,18 +36,6 @@ Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-// A picture file name inside the app's folder: relative, with no "..".
-bool safe_name(const std::string& f) {
-  if (f.empty() || f[0] == '/' || f[0] == '\\') return false;
-  size_t i = 0;
-  while (i <= f.size()) {
-    size_t j = f.find_first_of("/\\", i);
-    if (j == std::string::npos) j = f.size();
-    if (f.compare(i, j - i, "..") == 0 && j - i == 2) return false;
-    i = j + 1;
-  }
-  return f.find('\0') == std::string::npos;
-}
 
 // A drawing pass: the renderer with the frame's camera mapping.
 struct Pen {
@@ -157,11 +146,9 @@ SDL_Texture* Player::image(const std::string& file) {
   auto it = images_.find(file);
   if (it != images_.end()) return it->second;
   SDL_Texture* t = nullptr;
-  if (!safe_name(file)) {
-    world_->log("image \"" + printable(file) + "\" is not a file name inside the app's images folder; drawing its shape");
-  } else {
+  {
     std::string data, problem;
-    if (!read_app_file(images_dir_, file, kMaxMediaFileBytes, "picture", data, problem)) {
+    if (!read_media_file_in(images_dir_, TextKind::Image, file, data, problem)) {
       world_->log("image \"" + printable(file) + "\": " + problem + "; drawing its shape");
     } else {
       t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(data.data(), int(data.size())), 1);
@@ -169,7 +156,8 @@ SDL_Texture* Player::image(const std::string& file) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
       } else {
-        world_->log("image \"" + printable(file) + "\" cannot be read (" + IMG_GetError() + "); drawing its shape");
+        world_->log("image \"" + printable(file) + "\": images/" + printable(file) + " cannot be read (" + IMG_GetError() +
+                    "); drawing its shape");
       }
     }
   }
