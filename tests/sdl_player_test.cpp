@@ -621,6 +621,19 @@ TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
   }
 }
 
+// --scene opens that scene first: the first scene never loads.
+TEST(SdlRun, SceneOpensOneSceneDirectly) {
+  TempDir tmp;
+  fs::path shots = tmp.path / "shots";
+  EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --scene tebak --frames 2 " +
+                      "--screenshots '" + shots.string() + "'"),
+            0);
+  std::set<std::string> got;
+  for (const auto& e : fs::directory_iterator(shots)) got.insert(e.path().filename().string());
+  EXPECT_EQ(got, std::set<std::string>{"01-tebak.png"});
+  EXPECT_EQ(run_taman("'" + kDemo + "' --scene nosuch --frames 1"), 2);
+}
+
 TEST(SdlRun, ScreenshotOfTheLastFrame) {
   TempDir tmp;
   fs::path png = tmp.path / "last.png";
