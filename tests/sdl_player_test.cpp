@@ -794,6 +794,8 @@ TEST_F(XvfbFixture, SavingTheSceneFileReloadsItAndAFileWithErrorsShowsItsProblem
       {"type": "sprite", "shape": "rect", "size": [1, 1], "color": "#00FF00"}]},
     {"name": "Boot", "components": [{"type": "loading", "load": "page", "jeda": 0.1}]}]})");
   write("page.json", page_json("#FF0000"));
+  // An old file: a file saved just before its scene loads counts as changed.
+  fs::last_write_time(app.path / "page.json", fs::file_time_type::clock::now() - std::chrono::hours(1));
   SessionOptions so;
   so.app_dir = app.path.string();
   so.memory_store = true;
@@ -856,6 +858,74 @@ TEST_F(XvfbFixture, SavingTheSceneFileReloadsItAndAFileWithErrorsShowsItsProblem
   EXPECT_TRUE(near(color_at(p, w, centre), hex(0xFFFF00)));
   EXPECT_TRUE(near(color_at(p, w, square), hex(0x00FF00)));
   EXPECT_EQ(reloader.reloads(), 3u);
+}
+
+// `taman run` itself: the window's loop looks at the file between frames. Each
+// load of the page writes one log line (its banner_destroy finds no ad client),
+// which tells the test where the run is.
+TEST(SdlRun, TheRunningWindowReloadsTheSavedSceneAndLogsTheProblemsOfABadOne) {
+  TempDir app;
+  auto write = [&](const std::string& file, const std::string& text) { std::ofstream(app.path / file) << text; };
+  const std::string marker = R"({"name": "Mark", "components": [{"type": "banner_destroy", "onload": true}]})";
+  auto page = [&](const std::string& extra) {
+    return R"({"objects": [)" + marker + R"(, {"name": "Main Camera", "position": [0, 0, -10], "components": [)" +
+           R"({"type": "camera", "size": 5, )" + extra + R"("background": "#0000FF"}]}]})";
+  };
+  write("app.json", R"({"id": "reload-run", "first_scene": "page", "scenes": {"page": "page.json"}})");
+  write("page.json", page(""));
+  fs::last_write_time(app.path / "page.json", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const fs::path log = app.path / "log.txt", png = app.path / "last.png";
+  std::string cmd = "exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+                    "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp '" TAMAN_BINARY "' run '" +
+                    app.path.string() + "' --store '" + (app.path / "store.db").string() +
+                    "' --frames 100000000 --screenshot '" + png.string() + "' >/dev/null 2>'" + log.string() + "'";
+  std::vector<char*> argv = {const_cast<char*>("sh"), const_cast<char*>("-c"), cmd.data(), nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+  auto count = [&](const std::string& needle) {
+    std::ifstream in(log);
+    size_t n = 0;
+    for (std::string l; std::getline(in, l);) n += l.find(needle) != std::string::npos;
+    return n;
+  };
+  auto until = [&](const std::string& needle, size_t n) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      if (count(needle) >= n) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  const std::string loaded = "no \"myads\" in scene \"page\"";
+  // Saved at once after the first load, before the window may have looked at
+  // the file: the save is not missed.
+  EXPECT_TRUE(until(loaded, 1));
+  write("page.json", page(R"("$comment": "saved again", )"));
+  const std::string reloaded = "scene \"page\" reloaded from";
+  EXPECT_TRUE(until(reloaded, 1));
+  EXPECT_EQ(count(loaded), 2u);
+  write("page.json", page(R"("backgrund": "#FF0000", )"));
+  EXPECT_TRUE(until("has errors and was not loaded", 1));
+  EXPECT_EQ(count("component camera, field backgrund: unknown field"), 1u);
+  kill(pid, SIGTERM);  // SDL turns it into a quit: the run ends as a closed window does
+  int st = 0;
+  ASSERT_EQ(waitpid(pid, &st, 0), pid);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(count(loaded), 2u);
+  EXPECT_EQ(count(reloaded), 1u);
+  // The last frame: the page as it was (blue) under the panel of problems (red).
+  SDL_Surface* img = IMG_Load(png.string().c_str());
+  ASSERT_TRUE(img);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(img);
+  ASSERT_TRUE(rgba);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_TRUE(near(at(640, 600), hex(0x0000FF)));
+  EXPECT_GT(at(4, 4)[0], at(4, 4)[2]);
+  SDL_FreeSurface(rgba);
 }
 
 // --- the simulated ads in the window ------------------------------------------

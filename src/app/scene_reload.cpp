@@ -18,6 +18,8 @@ SceneReloader::Stamp SceneReloader::stamp(const std::string& path) {
 }
 
 bool SceneReloader::poll(World& w) {
+  const auto before = last_call_;
+  last_call_ = std::filesystem::file_time_type::clock::now();
   if (w.scene_name().empty()) return false;
   if (w.scene_name() != scene_ || w.scene_serial() != serial_) {
     // Another scene (or this one entered again): watch its file from now on.
@@ -26,6 +28,10 @@ bool SceneReloader::poll(World& w) {
     path_ = w.app().scene_path(scene_);
     seen_ = stamp(path_);
     pending_ = false;
+    // The scene was read after the previous poll; a file written since then
+    // (or just before: file times run on a coarse clock) may be newer than
+    // what was read, so it counts as changed and loads once more.
+    if (seen_.exists && seen_.time > before - std::chrono::milliseconds(50)) seen_ = Stamp{};
     if (problems_.empty()) return false;
     problems_.clear();
     return true;

@@ -38,6 +38,7 @@ class SceneReloader {
 
   std::chrono::milliseconds interval_;
   std::chrono::steady_clock::time_point next_{};
+  std::filesystem::file_time_type last_call_{};  // the file clock at the previous poll
   std::string scene_, path_;
   uint64_t serial_ = 0;
   Stamp seen_, changed_;
