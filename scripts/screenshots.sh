@@ -4,8 +4,8 @@
 # window player without a display (SDL's dummy driver, software drawing), and
 # each scene's picture is its last frame before the next scene loaded; a scene
 # the playthrough does not visit is loaded by itself and shown after a second.
-# It also makes the 4:3 shots (SCENE-4x3.png) and the simulated ads' shots
-# (ad_*.png). Every picture is made in a fresh folder first and then copied
+# It also makes the 4:3 shots (SCENE-4x3.png), the simulated ads' shots
+# (ad_*.png) and the tutorial app's (first-app-*.png). Every picture is made in a fresh folder first and then copied
 # over its old file; no other file of docs/screenshots is touched.
 #   scripts/screenshots.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
@@ -56,6 +56,13 @@ cp "$tmp"/4x3/*-4x3.png "$out/"
 "$build/taman" run content/demo --store "$tmp/store3.db" --script content/demo/tests/ads_demo.play \
   --screenshots "$tmp/ads" >/dev/null
 cp "$tmp"/ads/ad_*.png "$out/"
+
+# The tutorial's app (docs/tutorial.md).
+printf '%s\n' 'wait 1f' 'screenshot "first-app-loading.png"' 'wait 3s' 'screenshot "first-app-menu.png"' \
+  'tap Play' 'wait 1f' 'drag Apple "Red Basket"' 'wait 1s' 'screenshot "first-app-fruit.png"' > "$tmp/first.play"
+"$build/taman" run examples/first-app --store "$tmp/store5.db" --script "$tmp/first.play" \
+  --screenshots "$tmp/first" >/dev/null
+cp "$tmp"/first/first-app-*.png "$out/"
 
 mkdir -p docs/screenshots
 cp "$out"/*.png docs/screenshots/
