@@ -3,6 +3,8 @@
 // problem is not loaded and the current scene stays.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "harness.h"
 #include "platform/registry.h"
 #include "platform/ui.h"

@@ -1,6 +1,8 @@
 // A failed expectation never prints the child's name or attendance number.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "harness.h"
 #include "platform/link.h"
 #include "platform/ui.h"

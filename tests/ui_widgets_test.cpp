@@ -6,6 +6,7 @@
 #include "harness.h"
 #include "platform/registry.h"
 #include "platform/widgets.h"
+#include "scene_text.h"
 
 namespace taman::test {
 namespace {
@@ -41,9 +42,6 @@ class Widgets : public ::testing::Test {
     g_events.clear();
   }
 };
-
-const char* kCamera = R"({"id":"cam","position":[0,0,-10],"components":[{"type":"camera","size":5}]})";
-std::string scene(const std::string& objects) { return std::string(R"({"objects":[)") + kCamera + "," + objects + "]}"; }
 
 #define EXPECT_PLAYS(h, script)                 \
   do {                                          \
@@ -199,7 +197,7 @@ TEST_F(Widgets, ContentErrorsAndScriptErrors) {
   EXPECT_EQ(h.play("wheel\nwheel 1 2 3 4 5\n"),
             (std::vector<std::string>{"script:1: wheel takes 2 to 4 arguments", "script:2: wheel takes 2 to 4 arguments"}));
   h.start();
-  EXPECT_EQ(h.play("wheel 10 10\nwheel cam up\n"),
+  EXPECT_EQ(h.play("wheel 10 10\nwheel x up\n"),
             (std::vector<std::string>{"script:1: wheel takes POINT UP [RIGHT], the point a name or X Y",
                                       "script:2: wheel takes POINT UP [RIGHT], the point a name or X Y"}));
 }

@@ -1,6 +1,7 @@
 #include "json_text.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace taman {
 
@@ -146,6 +147,58 @@ size_t json_pointer_offset(std::string_view text, std::string_view pointer) {
     if (!found) return at;
   }
   return at;
+}
+
+namespace {
+
+namespace detail_json {
+// The DOM builder, keeping where and why parsing stopped instead of throwing.
+template <class J>
+struct DomBuilder : nlohmann::detail::json_sax_dom_parser<J> {
+  explicit DomBuilder(J& root) : nlohmann::detail::json_sax_dom_parser<J>(root, false) {}
+  template <class E>
+  bool parse_error(std::size_t position, const std::string& token, const E& ex) {
+    failed = true;
+    // A number out of range is reported once it is read: point at its start.
+    at = ex.id == 406 && position >= token.size() ? position - token.size() : (position > 0 ? position - 1 : 0);
+    what = ex.what();
+    if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
+    return false;
+  }
+  bool failed = false;
+  size_t at = 0;
+  std::string what;
+};
+}  // namespace detail_json
+
+template <class J>
+bool parse_json_text_as(std::string_view text, const std::string& file, J& out, std::string& error) {
+  J doc;
+  detail_json::DomBuilder<J> sax(doc);
+  bool ok = false;
+  try {
+    ok = J::sax_parse(text, &sax, nlohmann::json::input_format_t::json, true) && !sax.failed;
+  } catch (const nlohmann::json::exception& e) {  // not expected with the builder above; never let one out
+    sax.failed = true;
+    sax.what = e.what();
+  }
+  if (!ok) {
+    if (!sax.failed) sax.what = "not a complete JSON text";
+    error = text_location(file, text, sax.at) + ": invalid JSON: " + one_line(sax.what);
+    return false;
+  }
+  out = std::move(doc);
+  return true;
+}
+
+}  // namespace
+
+bool parse_json_text(std::string_view text, const std::string& file, nlohmann::json& out, std::string& error) {
+  return parse_json_text_as(text, file, out, error);
+}
+bool parse_json_text(std::string_view text, const std::string& file, nlohmann::ordered_json& out,
+                     std::string& error) {
+  return parse_json_text_as(text, file, out, error);
 }
 
 }  // namespace taman

@@ -61,7 +61,7 @@ const ObjectKey kKeys[] = {
      },
      [](const Object& o, json& e) {
        Vec3 p = o.local_position();
-       if (!(p.x == 0 && p.y == 0 && p.z == 0)) e["position"] = save_vec3(p);
+       if (!(p.x == 0 && p.y == 0 && p.z == 0)) save_vec3(p, e["position"]);
      },
      [](Object& d, const Object& s) { d.set_local_position(s.local_position()); }},
     {"scale", Role::Property, kVec3, "local scale relative to the parent: [x, y] or [x, y, z] (default [1, 1, 1])",
@@ -71,7 +71,7 @@ const ObjectKey kKeys[] = {
      },
      [](const Object& o, json& e) {
        Vec3 s = o.local_scale();
-       if (!(s.x == 1 && s.y == 1 && s.z == 1)) e["scale"] = save_vec3(s);
+       if (!(s.x == 1 && s.y == 1 && s.z == 1)) save_vec3(s, e["scale"]);
      },
      [](Object& d, const Object& s) { d.set_local_scale(s.local_scale()); }},
     {"rotation", Role::Property, R"({"type": "number"})", "rotation about z in degrees, counter-clockwise (default 0)",

@@ -42,14 +42,14 @@ bool load_record(const RecordInfo& ri, void* fresh, const json& j, LoadCtx& ctx)
   return ok;
 }
 
-json save_record(const RecordInfo& ri, const void* r) {
-  json out = json::object();
+void save_record(const RecordInfo& ri, const void* r, json& out) {
+  out = json::object();
   for (const RecordField& f : ri.fields) {
-    json v = f.save(r);
+    json v;
+    f.save_to(r, v);
     if (f.nullable && v.is_null()) continue;
     out[f.name] = std::move(v);
   }
-  return out;
 }
 
 }  // namespace taman

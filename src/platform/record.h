@@ -23,7 +23,7 @@ struct RecordField {
   std::vector<EnumName> enum_names;
   std::string desc;
   std::function<bool(void*, const json&, LoadCtx&)> load;
-  std::function<json(const void*)> save;  // null for an unset optional key
+  std::function<void(const void*, json&)> save_to;  // null for an unset optional key
   std::function<void(void*, const void*, const CopyCtx&)> copy;
 };
 
@@ -89,7 +89,7 @@ class RecordDecl {
     if constexpr (Tr::kind == Kind::Component) f.ref_type = &TypeTag<typename F::element_type>::info;
     if constexpr (Tr::kind == Kind::Enum) f.enum_names = Tr::names();
     f.load = [m](void* r, const json& j, LoadCtx& ctx) { return Tr::load(j, static_cast<R*>(r)->*m, ctx); };
-    f.save = [m](const void* r) { return Tr::save(static_cast<const R*>(r)->*m); };
+    f.save_to = [m](const void* r, json& out) { Tr::save(static_cast<const R*>(r)->*m, out); };
     f.copy = [m](void* d, const void* s, const CopyCtx& cc) {
       Tr::copy(static_cast<R*>(d)->*m, static_cast<const R*>(s)->*m, cc);
     };
@@ -105,7 +105,7 @@ concept RecordType = requires(RecordDecl<R>& d) { R::record(d); };
 // Non-template halves of the record traits (record.cpp). `fresh` is a
 // default record the values are read into; the caller keeps it only on success.
 bool load_record(const RecordInfo& ri, void* fresh, const json& j, LoadCtx& ctx);
-json save_record(const RecordInfo& ri, const void* r);
+void save_record(const RecordInfo& ri, const void* r, json& out);
 
 template <RecordType R>
 struct FieldTraits<R, void> {
@@ -125,7 +125,7 @@ struct FieldTraits<R, void> {
     v = std::move(tmp);
     return true;
   }
-  static json save(const R& v) { return save_record(*record(), &v); }
+  static void save(const R& v, json& out) { save_record(*record(), &v, out); }
   static void copy(R& d, const R& s, const CopyCtx& cc) {
     for (const RecordField& f : record()->fields) f.copy(&d, &s, cc);
   }
@@ -137,13 +137,16 @@ struct FieldTraits<std::optional<T>, void> {
   static constexpr bool nullable = true;
   static const RecordInfo* record() { return record_of<T>(); }
   static bool load(const json& j, std::optional<T>& v, LoadCtx& c) {
-    if (j == nullptr) return v.reset(), true;
+    if (jv::is_null(j)) return v.reset(), true;
     T tmp{};
     if (!FieldTraits<T>::load(j, tmp, c)) return false;
     v = std::move(tmp);
     return true;
   }
-  static json save(const std::optional<T>& v) { return v ? FieldTraits<T>::save(*v) : jv::make_null(); }
+  static void save(const std::optional<T>& v, json& out) {
+    if (v) FieldTraits<T>::save(*v, out);
+    else jv::set_null(out);
+  }
   static void copy(std::optional<T>& d, const std::optional<T>& s, const CopyCtx& cc) {
     if (!s) return d.reset();
     T tmp{};

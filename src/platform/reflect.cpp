@@ -115,13 +115,14 @@ std::string type_name(const json& j) {
   return "null";
 }
 std::string dump(const json& j) { return j.dump(); }
-json make_bool(bool b) { return json(b); }
-json make_int(long long v) { return json(v); }
-json make_float(float v) { return std::isfinite(v) ? json(double(v)) : json(nullptr); }
-json make_string(const std::string& s) { return json(s); }
-json make_array() { return json::array(); }
-void push(json& arr, json v) { arr.push_back(std::move(v)); }
-json make_null() { return json(nullptr); }
+bool is_null(const json& j) { return j.is_null(); }
+void set_bool(json& out, bool b) { out = b; }
+void set_int(json& out, long long v) { out = v; }
+void set_float(json& out, float v) { out = std::isfinite(v) ? json(double(v)) : json(nullptr); }
+void set_string(json& out, const std::string& s) { out = s; }
+void set_array(json& out) { out = json::array(); }
+void set_null(json& out) { out = nullptr; }
+json& push_null(json& arr) { return arr.emplace_back(nullptr); }
 }  // namespace jv
 
 namespace {
@@ -217,15 +218,14 @@ bool load_layer_mask(const json& j, LayerMask& out, LoadCtx& ctx) {
   return ok;
 }
 
-json save_layer_mask(LayerMask m) {
-  json a = json::array();
+void save_layer_mask(LayerMask m, json& out) {
+  out = json::array();
   for (int n = 0; n < 32; ++n)
-    if (m.has(n)) a.push_back(n);
-  return a;
+    if (m.has(n)) out.push_back(n);
 }
 
-json save_vec3(Vec3 v) { return json::array({v.x, v.y, v.z}); }
-json save_color(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+void save_vec3(Vec3 v, json& out) { out = json::array({v.x, v.y, v.z}); }
+void save_color(Color c, json& out) { out = json::array({c.r, c.g, c.b, c.a}); }
 
 Object* load_object_ref(const json& j, LoadCtx& ctx) {
   if (j.is_null()) return nullptr;
@@ -246,10 +246,10 @@ SavingRefs::SavingRefs(std::function<json(const Object*)> name) : name_(std::mov
 SavingRefs::~SavingRefs() { current_ = prev_; }
 json SavingRefs::name(const Object* o) const { return name_(o); }
 
-json save_object_ref(const ObjRef& r) {
+void save_object_ref(const ObjRef& r, json& out) {
   Object* o = r.get();
-  if (const SavingRefs* s = SavingRefs::current()) return s->name(o);
-  return o ? json(o->path()) : json(nullptr);
+  if (const SavingRefs* s = SavingRefs::current()) out = s->name(o);
+  else out = o ? json(o->path()) : json(nullptr);
 }
 
 bool load_binding(const json& j, Binding& out, LoadCtx& ctx) {
@@ -316,19 +316,24 @@ bool load_binding(const json& j, Binding& out, LoadCtx& ctx) {
   return true;
 }
 
-json save_binding(const Binding& b) {
-  json j;
-  j["target"] = save_object_ref(b.target);
+void save_binding(const Binding& b, json& j) {
+  j = json::object();
+  save_object_ref(b.target, j["target"]);
   j["component"] = b.component_type;
   j["op"] = b.op ? b.op->name : "";
   std::visit(
       [&j](const auto& a) {
         using A = std::decay_t<decltype(a)>;
-        if constexpr (std::is_same_v<A, Vec3>) j["arg"] = save_vec3(a);
+        if constexpr (std::is_same_v<A, Vec3>) save_vec3(a, j["arg"]);
         else if constexpr (!std::is_same_v<A, std::monostate>) j["arg"] = a;
       },
       b.arg);
-  return j;
+}
+
+json FieldInfo::save(const Component& c) const {
+  json out;
+  save_to(c, out);
+  return out;
 }
 
 void copy_binding(Binding& dst, const Binding& src, const CopyCtx& cc) {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -104,25 +104,28 @@ size_t size(const json&);
 const json& at(const json&, size_t);
 std::string type_name(const json&);
 std::string dump(const json&);
-json make_bool(bool);
-json make_int(long long);
-json make_float(float);
-json make_string(const std::string&);
-json make_array();
-void push(json& arr, json v);
-json make_null();
+bool is_null(const json&);
+// Setters that replace `out` (a float that is not finite is saved as null).
+void set_bool(json& out, bool);
+void set_int(json& out, long long);
+void set_float(json& out, float);
+void set_string(json& out, const std::string&);
+void set_array(json& out);
+void set_null(json& out);
+// Appends a null to the list and returns it, to be set in place.
+json& push_null(json& arr);
 }  // namespace jv
 
 bool load_vec3(const json& j, Vec3& out, LoadCtx& ctx);
 bool load_color(const json& j, Color& out, LoadCtx& ctx);
-json save_vec3(Vec3 v);
-json save_color(Color c);
+void save_vec3(Vec3 v, json& out);
+void save_color(Color c, json& out);
 Object* load_object_ref(const json& j, LoadCtx& ctx);
 // Finds the component of the given type on the object; reports a problem if absent.
 Component* find_component_of(Object* o, const TypeInfo* type, const char* type_name, LoadCtx& ctx);
 // A reference as a value: the referred object's path (for inspection), or,
 // while a SavingRefs is alive, what it names the object (a saved scene: its id).
-json save_object_ref(const ObjRef& r);
+void save_object_ref(const ObjRef& r, json& out);
 class SavingRefs {
  public:
   explicit SavingRefs(std::function<json(const Object*)> name);
@@ -138,11 +141,11 @@ class SavingRefs {
   static inline const SavingRefs* current_ = nullptr;
 };
 bool load_binding(const json& j, Binding& out, LoadCtx& ctx);
-json save_binding(const Binding& b);
+void save_binding(const Binding& b, json& out);
 // One layer: a number 0..31 or a name from the app's layers.
 bool load_layer(const json& j, int& out, LoadCtx& ctx);
 bool load_layer_mask(const json& j, LayerMask& out, LoadCtx& ctx);
-json save_layer_mask(LayerMask m);
+void save_layer_mask(LayerMask m, json& out);
 void copy_binding(Binding& dst, const Binding& src, const CopyCtx& cc);
 
 // An enumeration usable as a field declares
@@ -176,7 +179,7 @@ struct FieldTraits<bool> {
     v = jv::get_bool(j);
     return true;
   }
-  static json save(const bool& v) { return jv::make_bool(v); }
+  static void save(const bool& v, json& out) { jv::set_bool(out, v); }
   static void copy(bool& d, const bool& s, const CopyCtx&) { d = s; }
 };
 template <>
@@ -188,7 +191,7 @@ struct FieldTraits<int> {
     v = static_cast<int>(x);
     return true;
   }
-  static json save(const int& v) { return jv::make_int(v); }
+  static void save(const int& v, json& out) { jv::set_int(out, v); }
   static void copy(int& d, const int& s, const CopyCtx&) { d = s; }
 };
 template <>
@@ -198,7 +201,7 @@ struct FieldTraits<float> {
     if (!jv::is_number(j)) return c.error("expected a number, got " + jv::type_name(j)), false;
     return jv::get_float(j, v, c);
   }
-  static json save(const float& v) { return jv::make_float(v); }
+  static void save(const float& v, json& out) { jv::set_float(out, v); }
   static void copy(float& d, const float& s, const CopyCtx&) { d = s; }
 };
 template <>
@@ -209,34 +212,34 @@ struct FieldTraits<std::string> {
     v = jv::get_string(j);
     return true;
   }
-  static json save(const std::string& v) { return jv::make_string(v); }
+  static void save(const std::string& v, json& out) { jv::set_string(out, v); }
   static void copy(std::string& d, const std::string& s, const CopyCtx&) { d = s; }
 };
 template <>
 struct FieldTraits<Vec3> {
   static constexpr Kind kind = Kind::Vec3;
   static bool load(const json& j, Vec3& v, LoadCtx& c) { return load_vec3(j, v, c); }
-  static json save(const Vec3& v) { return save_vec3(v); }
+  static void save(const Vec3& v, json& out) { save_vec3(v, out); }
   static void copy(Vec3& d, const Vec3& s, const CopyCtx&) { d = s; }
 };
 template <>
 struct FieldTraits<Color> {
   static constexpr Kind kind = Kind::Color;
   static bool load(const json& j, Color& v, LoadCtx& c) { return load_color(j, v, c); }
-  static json save(const Color& v) { return save_color(v); }
+  static void save(const Color& v, json& out) { save_color(v, out); }
   static void copy(Color& d, const Color& s, const CopyCtx&) { d = s; }
 };
 template <>
 struct FieldTraits<ObjRef> {
   static constexpr Kind kind = Kind::Object;
   static bool load(const json& j, ObjRef& v, LoadCtx& c) {
-    if (!jv::is_string(j) && !(j == nullptr)) return c.error("expected an object id, got " + jv::type_name(j)), false;
+    if (!jv::is_string(j) && !jv::is_null(j)) return c.error("expected an object id, got " + jv::type_name(j)), false;
     Object* o = load_object_ref(j, c);
     if (!o && jv::is_string(j)) return false;
     v = ObjRef(o);
     return true;
   }
-  static json save(const ObjRef& v) { return save_object_ref(v); }
+  static void save(const ObjRef& v, json& out) { save_object_ref(v, out); }
   static void copy(ObjRef& d, const ObjRef& s, const CopyCtx& cc) { d = ObjRef(cc.remap(s.get())); }
   static bool empty(const ObjRef& v) { return !v; }
 };
@@ -244,7 +247,7 @@ template <>
 struct FieldTraits<Binding> {
   static constexpr Kind kind = Kind::Binding;
   static bool load(const json& j, Binding& v, LoadCtx& c) { return load_binding(j, v, c); }
-  static json save(const Binding& v) { return save_binding(v); }
+  static void save(const Binding& v, json& out) { save_binding(v, out); }
   static void copy(Binding& d, const Binding& s, const CopyCtx& cc) { copy_binding(d, s, cc); }
 };
 
@@ -252,7 +255,7 @@ template <>
 struct FieldTraits<LayerMask> {
   static constexpr Kind kind = Kind::LayerMask;
   static bool load(const json& j, LayerMask& v, LoadCtx& c) { return load_layer_mask(j, v, c); }
-  static json save(const LayerMask& v) { return save_layer_mask(v); }
+  static void save(const LayerMask& v, json& out) { save_layer_mask(v, out); }
   static void copy(LayerMask& d, const LayerMask& s, const CopyCtx&) { d = s; }
 };
 
@@ -277,10 +280,10 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     return c.error("expected a name, got " + jv::type_name(j)), false;
   }
-  static json save(const E& v) {
+  static void save(const E& v, json& out) {
     for (const auto& n : enum_names(E{}))
-      if (static_cast<int>(v) == n.value) return jv::make_string(n.name);
-    return jv::make_int(static_cast<int>(v));
+      if (static_cast<int>(v) == n.value) return jv::set_string(out, n.name);
+    jv::set_int(out, static_cast<int>(v));
   }
   static void copy(E& d, const E& s, const CopyCtx&) { d = s; }
   static std::vector<EnumName> names() {
@@ -293,7 +296,7 @@ template <class C>
 struct FieldTraits<CompRef<C>> {
   static constexpr Kind kind = Kind::Component;
   static bool load(const json& j, CompRef<C>& v, LoadCtx& c) {
-    if (j == nullptr) return v = {}, true;
+    if (jv::is_null(j)) return v = {}, true;
     if (!jv::is_string(j)) return c.error("expected an object id, got " + jv::type_name(j)), false;
     Object* o = load_object_ref(j, c);
     if (!o) return false;
@@ -302,7 +305,7 @@ struct FieldTraits<CompRef<C>> {
     v = CompRef<C>(static_cast<C*>(comp));
     return true;
   }
-  static json save(const CompRef<C>& v) { return save_object_ref(v.object()); }
+  static void save(const CompRef<C>& v, json& out) { save_object_ref(v.object(), out); }
   static void copy(CompRef<C>& d, const CompRef<C>& s, const CopyCtx& cc);
   static bool empty(const CompRef<C>& v) { return !v; }
 };
@@ -326,10 +329,9 @@ struct FieldTraits<std::vector<T>> {
     if (ok) v = std::move(out);
     return ok;
   }
-  static json save(const std::vector<T>& v) {
-    json a = jv::make_array();
-    for (const T& e : v) jv::push(a, FieldTraits<T>::save(e));
-    return a;
+  static void save(const std::vector<T>& v, json& out) {
+    jv::set_array(out);
+    for (const T& e : v) FieldTraits<T>::save(e, jv::push_null(out));
   }
   static void copy(std::vector<T>& d, const std::vector<T>& s, const CopyCtx& cc) {
     d.resize(s.size());
@@ -369,8 +371,10 @@ struct FieldInfo {
   std::string desc;       // one line for scene designers: meaning and unit
   std::function<bool(Component&, const json&, LoadCtx&)> load;
   std::function<void(Component&, const Component&, const CopyCtx&)> copy;
-  std::function<json(const Component&)> save;
+  std::function<void(const Component&, json&)> save_to;
   std::function<bool(const Component&)> empty;  // for references
+  // The field's value in the component, as saved.
+  json save(const Component& c) const;
 };
 
 struct OpInfo {
@@ -558,7 +562,7 @@ class Decl {
     f.copy = [m](Component& d, const Component& s, const CopyCtx& cc) {
       Tr::copy(static_cast<T&>(d).*m, static_cast<const T&>(s).*m, cc);
     };
-    f.save = [m](const Component& c) { return Tr::save(static_cast<const T&>(c).*m); };
+    f.save_to = [m](const Component& c, json& out) { Tr::save(static_cast<const T&>(c).*m, out); };
     if constexpr (Tr::kind == Kind::Object || Tr::kind == Kind::Component) {
       f.empty = [m](const Component& c) { return Tr::empty(static_cast<const T&>(c).*m); };
     } else if constexpr (Tr::kind == Kind::Array) {
