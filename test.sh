@@ -30,6 +30,6 @@ echo "== tests under ThreadSanitizer"
 echo "== fuzzing: each target for a short bounded time (clang, libFuzzer, ASan+UBSan)"
 # Two targets at a time; scripts/fuzz.sh TARGET SECONDS runs one for longer.
 ./scripts/fuzz.sh build 0
-printf '%s\n' scene scene_frames app playscript store_file |
+printf '%s\n' scene scene_frames app playscript store_file rich_text |
   TAMAN_FUZZ_BUILT=1 TAMAN_FUZZ_SEED="${TAMAN_FUZZ_SEED:-1}" xargs -P 2 -I{} ./scripts/fuzz.sh {} "${TAMAN_FUZZ_SECONDS:-10}"
 echo "== all tests passed"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a number of seconds: scripts/fuzz.sh TARGET SECONDS
-# Targets: scene scene_frames app playscript store_file (or "all", each in turn;
+# Targets: scene scene_frames app playscript store_file rich_text (or "all", each in turn;
 # "build" only builds them all).
 # Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed. A crash
 # leaves its input in build-fuzz/crashes/TARGET/; keep it as a reproducer in
@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:?usage: scripts/fuzz.sh TARGET SECONDS}"
 seconds="${2:?usage: scripts/fuzz.sh TARGET SECONDS}"
-targets=(scene scene_frames app playscript store_file)
+targets=(scene scene_frames app playscript store_file rich_text)
 if [ "$target" = build ]; then  # only builds every target
   target=scene
   only_build=1
@@ -47,6 +47,25 @@ case "$target" in
     seed="$dir/store-seed.db"
     [ -f "$seed" ] || "$dir/taman" play content/demo --store "$seed" --frames 3 --quiet >/dev/null 2>&1 || true
     [ -f "$seed" ] && seeds=("$seed") ;;
+  rich_text)
+    # Every text of the demo's scenes, wrapped at 20 em and centred, markup read.
+    mkdir -p "$dir/rich-seeds"
+    python3 - "$dir/rich-seeds" content/demo/scenes/*.json <<'PY'
+import json, sys, hashlib
+out, files = sys.argv[1], sys.argv[2:]
+def walk(v):
+    if isinstance(v, dict):
+        for k, x in v.items():
+            if k == "text" and isinstance(x, str) and x: yield x
+            else: yield from walk(x)
+    elif isinstance(v, list):
+        for x in v: yield from walk(x)
+for f in files:
+    for t in walk(json.load(open(f))):
+        b = bytes([3, 160]) + t.encode()
+        open(f"{out}/{hashlib.sha1(b).hexdigest()[:12]}", "wb").write(b)
+PY
+    seeds=("$dir"/rich-seeds/*) ;;
 esac
 [ -d "tests/fuzz/repro/$target" ] && seeds+=(tests/fuzz/repro/"$target"/*)
 for s in "${seeds[@]}"; do [ -f "$s" ] && cp -f "$s" "$corpus/seed-$(basename "$s")"; done
@@ -74,6 +93,11 @@ dict_opt=()
 # inputs in the same order on every machine, a slower one a prefix of them.
 [ -n "${TAMAN_FUZZ_SEED:-}" ] && dict_opt+=(-seed="$TAMAN_FUZZ_SEED")
 case "$target" in scene|scene_frames|app) dict_opt+=(-dict="$dict") ;; esac
+if [ "$target" = rich_text ]; then  # the markup's own words
+  printf '%s\n' '"<color="' '"</color>"' '"<link="' '"</link>"' '"<link=\""' '"\">"' '"#"' '"red"' '"#FF00FF80"' \
+    '"\x0a"' '"\x09"' '" "' > "$dir/rich.dict"
+  dict_opt+=(-dict="$dir/rich.dict")
+fi
 
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$dir/fuzz_$target" "$corpus" "${dict_opt[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 
 #include "app/register_all.h"
+#include "app/session.h"
+#include "platform/store.h"
 #include "platform/registry.h"
 
 namespace taman::test {
@@ -296,7 +298,51 @@ TEST(Cli, PlayStoreInitFillsTheStore) {
   write(dir + "bad.json", R"({"pos_materi": {"int": "three"}})");
   r = run("play " + demo + " --store-init " + dir + "bad.json");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, dir + "bad.json: \"pos_materi\": expected int, float or string with a matching value\n");
+  EXPECT_EQ(r.out, dir + "bad.json: /pos_materi/int: expected a whole number from -2147483648 to 2147483647, got \"three\"\n");
+}
+
+// Every bad store values file is one located line, and nothing is written.
+TEST(Cli, StoreInitRefusesBadValuesWithALocatedLine) {
+  const std::string f = ::testing::TempDir() + "values.json";
+  const struct {
+    const char* text;
+    const char* error;  // after "FILE"
+  } cases[] = {
+      {R"({"a": {"float": 3e38}, "b": {"float": 3.5e38}})", ": /b/float: expected a number from -3.4e38 to 3.4e38, got 3.5e+38"},
+      {R"({"b": {"float": -1e300}})", ": /b/float: expected a number from -3.4e38 to 3.4e38, got -1e+300"},
+      {R"({"b": {"float": 1e400}})", ":1:17: invalid JSON: number overflow parsing '1e400'"},
+      {R"({"n": {"int": 2147483648}})", ": /n/int: expected a whole number from -2147483648 to 2147483647, got 2147483648"},
+      {R"({"n": {"int": 18446744073709551615}})",
+       ": /n/int: expected a whole number from -2147483648 to 2147483647, got 18446744073709551615"},
+      {R"({"n": {"int": -2147483649}})", ": /n/int: expected a whole number from -2147483648 to 2147483647, got -2147483649"},
+      {R"({"n": {"int": 1.5}})", ": /n/int: expected a whole number from -2147483648 to 2147483647, got 1.5"},
+      {R"({"a/b\n": {"bool": true}})", ": /a~1b\\n: unknown type \"bool\"; expected int, float or string"},
+      {R"({"s": {"string": 5}})", ": /s/string: expected a string, got 5"},
+      {R"({"s": 5})", ": /s: expected {\"int\"|\"float\"|\"string\": value}"},
+      {R"([1])", ": expected an object of keys"},
+      {R"({"s": )", ":1:7: invalid JSON: parse error at line 1, column 7: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    FILE* out = fopen(f.c_str(), "w");
+    fputs(c.text, out);
+    fclose(out);
+    Store store;
+    std::string err;
+    EXPECT_FALSE(prefill_store(f, store, err));
+    EXPECT_EQ(err, f + c.error);
+    EXPECT_TRUE(store.values().empty());
+  }
+  std::string err;
+  Store store;
+  EXPECT_FALSE(prefill_store("/dev/zero", store, err));
+  EXPECT_EQ(err, "/dev/zero: the store values file is not a regular file");
+  FILE* out = fopen(f.c_str(), "w");
+  fputs(R"({"v": {"float": -3.4e38}, "n": {"int": -2147483648}})", out);
+  fclose(out);
+  ASSERT_TRUE(prefill_store(f, store, err)) << err;
+  EXPECT_EQ(store.values().at("v").f, -3.4e38f);
+  EXPECT_EQ(store.values().at("n").i, INT32_MIN);
 }
 
 }  // namespace

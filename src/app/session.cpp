@@ -1,10 +1,13 @@
 #include "session.h"
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/link.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
@@ -61,11 +64,14 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
   return s;
 }
 
-bool prefill_store(const std::string& file, Store& store, std::string& err) {
-  std::ifstream in(file);
-  if (!in) return err = file + ": cannot read the store values", false;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded()) return err = file + ": not valid JSON", false;
+namespace {
+
+bool read_store_values(const std::string& file, Store& store, std::string& err) {
+  std::string text, problem;
+  if (!read_regular_file(file, kMaxSceneFileBytes, "store values file", text, problem))
+    return err = file + ": " + problem, false;
+  nlohmann::json j;
+  if (!parse_json_text(text, file, j, err)) return false;
   if (!j.is_object()) return err = file + ": expected an object of keys", false;
   struct Value {
     std::string key;
@@ -75,26 +81,45 @@ bool prefill_store(const std::string& file, Store& store, std::string& err) {
   std::vector<Value> values;
   for (auto it = j.begin(); it != j.end(); ++it) {
     const auto& v = it.value();
-    const std::string key = "\"" + printable(it.key()) + "\"";
-    if (!v.is_object() || v.size() != 1) return err = file + ": " + key + ": expected {\"TYPE\": value}", false;
+    const std::string at = file + ": /" + pointer_token(it.key());
+    if (!v.is_object() || v.size() != 1)
+      return err = at + ": expected {\"int\"|\"float\"|\"string\": value}", false;
     const std::string& type = v.begin().key();
     const auto& x = v.begin().value();
-    if (type == "int" && x.is_number_integer() && (x.is_number_unsigned() ? x.get<uint64_t>() <= INT32_MAX : x.get<int64_t>() >= INT32_MIN && x.get<int64_t>() <= INT32_MAX))
+    const std::string in = at + "/" + pointer_token(type) + ": ";
+    if (type == "int") {
+      const bool fits = x.is_number_integer() && (x.is_number_unsigned() ? x.get<uint64_t>() <= INT32_MAX
+                                                                           : x.get<int64_t>() >= INT32_MIN &&
+                                                                                 x.get<int64_t>() <= INT32_MAX);
+      if (!fits) return err = in + "expected a whole number from -2147483648 to 2147483647, got " + x.dump(), false;
       values.push_back({it.key(), StoreType::Int, &x});
-    else if (type == "float" && x.is_number())
+    } else if (type == "float") {
+      // A double beyond a float's range has no float value (and converting it is undefined).
+      if (!x.is_number() || std::fabs(x.get<double>()) > double(std::numeric_limits<float>::max()))
+        return err = in + "expected a number from -3.4e38 to 3.4e38, got " + x.dump(), false;
       values.push_back({it.key(), StoreType::Float, &x});
-    else if (type == "string" && x.is_string())
+    } else if (type == "string") {
+      if (!x.is_string()) return err = in + "expected a string, got " + x.dump(), false;
       values.push_back({it.key(), StoreType::String, &x});
-    else
-      return err = file + ": " + key + ": expected int, float or string with a matching value", false;
+    } else {
+      return err = at + ": unknown type \"" + printable(type) + "\"; expected int, float or string", false;
+    }
   }
   for (const Value& v : values) {
     if (v.type == StoreType::Int) store.set_int(v.key, v.v->get<int>());
-    else if (v.type == StoreType::Float) store.set_float(v.key, v.v->get<float>());
+    else if (v.type == StoreType::Float) store.set_float(v.key, static_cast<float>(v.v->get<double>()));
     else store.set_string(v.key, v.v->get<std::string>());
   }
   store.commit();
   return true;
+}
+
+}  // namespace
+
+bool prefill_store(const std::string& file, Store& store, std::string& err) {
+  if (read_store_values(file, store, err)) return true;
+  err = one_line(err);  // keys and values in the message are content: escaped
+  return false;
 }
 
 bool load_script(const std::string& path, PlayScript& out, size_t* problems) {

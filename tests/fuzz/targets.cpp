@@ -2,15 +2,19 @@
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/register_all.h"
 #include "backends/headless/headless.h"
 #include "platform/app.h"
+#include "platform/font.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
 #include "platform/store_file.h"
+#include "platform/text_layout.h"
 #include "platform/world.h"
 
 namespace taman::fuzz {
@@ -151,9 +155,41 @@ int store_file(const uint8_t* data, size_t size) {
   return 0;
 }
 
+int rich_text(const uint8_t* data, size_t size) {
+  static const std::unique_ptr<Font> font = [] {
+    std::string err;
+    auto f = Font::open(app_font_path("."), err);
+    return f ? std::move(f) : Font::fallback();
+  }();
+  if (size < 2) return 0;
+  TextStyle style;
+  style.wrap = data[0] & 1;
+  style.align = Align((data[0] >> 1) % 3);
+  style.rich = !(data[0] & 8);
+  style.box_width = float(data[1]) / 8;
+  const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+  const TextLayout t = lay_out(*font, text, style);
+  // The layout must agree with itself: lines cover the glyphs in order, every
+  // coordinate is finite, and the middle of each link box finds a link.
+  size_t next = 0;
+  for (const LaidLine& l : t.lines) {
+    if (l.first != next || l.first + l.count > t.glyphs.size() || !std::isfinite(l.x)) std::abort();
+    next = l.first + l.count;
+  }
+  if (next != t.glyphs.size()) std::abort();
+  for (const LaidGlyph& g : t.glyphs)
+    if (!std::isfinite(g.x) || !std::isfinite(g.advance)) std::abort();
+  for (const TextLink& l : t.links)
+    for (const TextBox& b : l.boxes)
+      if (t.link_at((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2) < 0) std::abort();
+  (void)plain_text(text, style.rich);
+  return 0;
+}
+
 const std::vector<Named>& targets() {
   static const std::vector<Named> all = {
-      {"scene", scene}, {"scene_frames", scene_frames}, {"app", app}, {"playscript", playscript}, {"store_file", store_file}};
+      {"scene", scene}, {"scene_frames", scene_frames}, {"app", app}, {"playscript", playscript}, {"store_file", store_file},
+      {"rich_text", rich_text}};
   return all;
 }
 

@@ -22,12 +22,15 @@ int app(const uint8_t* data, size_t size);
 int playscript(const uint8_t* data, size_t size);
 // The bytes of a settings store file, opened, written and read back.
 int store_file(const uint8_t* data, size_t size);
+// Rich text after two bytes of style (wrap, alignment, markup on; box width),
+// laid out with the real font; the layout's links and lines must agree.
+int rich_text(const uint8_t* data, size_t size);
 
 struct Named {
   const char* name;
   Target fn;
 };
-// Every target by its name: scene, scene_frames, app, playscript, store_file.
+// Every target by its name: scene, scene_frames, app, playscript, store_file, rich_text.
 const std::vector<Named>& targets();
 
 }  // namespace taman::fuzz
