@@ -29,6 +29,8 @@ echo "== tests under ThreadSanitizer"
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j "$(nproc)" --timeout 900)
 echo "== fuzzing: each target for a short bounded time (clang, libFuzzer, ASan+UBSan)"
 # Two targets at a time; scripts/fuzz.sh TARGET SECONDS runs one for longer.
+# The normal build's program makes the schema dictionary and the store seed.
+export TAMAN_BIN="$PWD/build/taman"
 ./scripts/fuzz.sh build 0
 printf '%s\n' scene scene_frames app playscript store_file rich_text |
   TAMAN_FUZZ_BUILT=1 TAMAN_FUZZ_SEED="${TAMAN_FUZZ_SEED:-1}" xargs -P 2 -I{} ./scripts/fuzz.sh {} "${TAMAN_FUZZ_SECONDS:-10}"

@@ -2,7 +2,12 @@
 # Runs one fuzz target for a number of seconds: scripts/fuzz.sh TARGET SECONDS
 # Targets: scene scene_frames app playscript store_file rich_text (or "all", each in turn;
 # "build" only builds them all).
-# Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed. A crash
+# Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed: at -O0,
+# which builds in about half the time of -O1 for about half the executions a
+# second, and only the targets and the libraries they link. TAMAN_BIN names a
+# `taman` program built already (the test command's normal build) for the
+# schema dictionary and the store seed; without it build-fuzz builds its own.
+# A crash
 # leaves its input in build-fuzz/crashes/TARGET/; keep it as a reproducer in
 # tests/fuzz/repro/TARGET/ so that the normal tests replay it.
 set -euo pipefail
@@ -22,16 +27,22 @@ case " ${targets[*]} " in *" $target "*) ;; *) echo "fuzz: unknown target $targe
 
 dir=build-fuzz
 if [ ! -f "$dir/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -gline-tables-only" \
     -DTAMAN_FUZZ=ON -DTAMAN_SDL=OFF -DTAMAN_BENCH=OFF >/dev/null
+fi
+taman="${TAMAN_BIN:-}"
+extra=()
+if [ -z "$taman" ]; then
+  taman="$dir/taman"
+  extra=(taman)
 fi
 # TAMAN_FUZZ_BUILT=1: the caller built every target already (runs in parallel).
 if [ -z "${TAMAN_FUZZ_BUILT:-}" ]; then
   if [ -n "${only_build:-}" ]; then
-    ninja -C "$dir" ${TAMAN_JOBS:+-j "$TAMAN_JOBS"} "${targets[@]/#/fuzz_}" taman >/dev/null
+    ninja -C "$dir" ${TAMAN_JOBS:+-j "$TAMAN_JOBS"} "${targets[@]/#/fuzz_}" "${extra[@]}" >/dev/null
     exit 0
   fi
-  ninja -C "$dir" ${TAMAN_JOBS:+-j "$TAMAN_JOBS"} "fuzz_$target" taman >/dev/null
+  ninja -C "$dir" ${TAMAN_JOBS:+-j "$TAMAN_JOBS"} "fuzz_$target" "${extra[@]}" >/dev/null
 fi
 
 # Seeds: the demo's own files, and what earlier runs and reproducers found.
@@ -45,7 +56,7 @@ case "$target" in
   playscript) seeds=(content/demo/tests/*.play) ;;
   store_file)
     seed="$dir/store-seed.db"
-    [ -f "$seed" ] || "$dir/taman" play content/demo --store "$seed" --frames 3 --quiet >/dev/null 2>&1 || true
+    [ -f "$seed" ] || "$taman" play content/demo --store "$seed" --frames 3 --quiet >/dev/null 2>&1 || true
     [ -f "$seed" ] && seeds=("$seed") ;;
   rich_text)
     # Every text of the demo's scenes, wrapped at 20 em and centred, markup read.
@@ -73,7 +84,7 @@ for s in "${seeds[@]}"; do [ -f "$s" ] && cp -f "$s" "$corpus/seed-$(basename "$
 # A dictionary of the schema's names: component types, fields, enum names.
 dict="$dir/scene.dict"
 # The leak check is off for this one run: its report would mix into the schema.
-ASAN_OPTIONS=detect_leaks=0 "$dir/taman" schema | python3 -c '
+ASAN_OPTIONS=detect_leaks=0 "$taman" schema | python3 -c '
 import json, sys
 names = set()
 def walk(v):

@@ -811,10 +811,38 @@ X264 = ["-c:v", "libx264", "-preset", "medium", "-pix_fmt", "yuv420p", "-threads
         "-flags:v", "+bitexact", "-movflags", "+faststart"]
 
 
+# The sound track's encoder: ffmpeg's own AAC, mono, on one thread, bit-exact.
+AAC = ["-c:a", "aac", "-b:a", "32k", "-ac", "1", "-ar", str(RATE), "-threads", "1", "-flags:a", "+bitexact"]
+
+
+def video_sound():
+    """The animals video's sound: the start of the demo's tune, and a soft hop
+    each time the cat lands (every pi/4 seconds), for 200 frames at 30."""
+    n = int(200 / 30 * RATE)
+    out = music()[:n]
+    out += [0.0] * (n - len(out))
+    hop = tone([300, 600], 0.09, "sine", 0.35, 0.003, 0.05)
+    k = 0
+    while True:
+        start = int(k * math.pi / 4 * RATE)
+        if start >= n:
+            break
+        for i, v in enumerate(hop):
+            if start + i < n:
+                out[start + i] += v
+        k += 1
+    peak = max(1.0, max(abs(v) for v in out))
+    return [v / peak for v in out]
+
+
 def videos(ffmpeg, images, out_dir, fixture_dir):
     """The animals video of the demo: 200 frames at 30 a second, 640x360;
-    a cat runs and hops across, a dog walks back, a fish swims over the sky."""
+    a cat runs and hops across, a dog walks back, a fish swims over the sky,
+    with a sound track (AAC)."""
     os.makedirs(out_dir, exist_ok=True)
+    tmp = tempfile.mkdtemp()
+    wav = os.path.join(tmp, "hewan.wav")
+    write_wav(wav, video_sound())
     graph = ("[0]drawbox=y=276:w=640:h=84:color=0x7ed957:t=fill,drawbox=y=276:w=640:h=6:color=0x3cbf4a:t=fill[bg];"
              "[1]scale=120:120[cat];[2]scale=120:120[dog];[3]scale=96:96[fish];[4]scale=90:90[sun];"
              "[bg][sun]overlay=x=530:y=20[s];"
@@ -824,8 +852,10 @@ def videos(ffmpeg, images, out_dir, fixture_dir):
     cmd = [ffmpeg, "-y", "-loglevel", "error", "-f", "lavfi", "-i", "color=c=0x8fd8ff:s=640x360:r=30"]
     for name in ("cat", "dog", "fish", "sun"):
         cmd += ["-loop", "1", "-framerate", "30", "-i", os.path.join(images, name + ".png")]
-    cmd += ["-filter_complex", graph, "-frames:v", "200", "-r", "30", "-g", "30", "-crf", "30"] + X264
+    cmd += ["-i", wav, "-filter_complex", graph, "-map", "5:a", "-t", "%.6f" % (200 / 30), "-r", "30", "-g", "30",
+            "-crf", "30"] + X264 + AAC
     subprocess.run(cmd + [os.path.join(out_dir, "hewan.mp4")], check=True)
+    shutil.rmtree(tmp)
     # The counting video: 101 frames at 25 a second, 160x90; the grey level of
     # frame N is 16 + 2N, so each frame has a picture of its own.
     os.makedirs(fixture_dir, exist_ok=True)
@@ -833,6 +863,15 @@ def videos(ffmpeg, images, out_dir, fixture_dir):
            "color=c=black:s=160x90:r=25,format=yuv420p,geq=lum='16+2*N':cb=128:cr=128",
            "-frames:v", "101", "-g", "25", "-crf", "8"] + X264
     subprocess.run(cmd + [os.path.join(fixture_dir, "count101.mp4")], check=True)
+    # The same pictures with a sound that tells its own time: at 8000 frames a
+    # second, mono, lossless (FLAC in Matroska), the sample at t seconds is
+    # floor(1000 t) - 16384, so a decoded sound shows where it was read from.
+    cmd = [ffmpeg, "-y", "-loglevel", "error", "-f", "lavfi", "-i",
+           "color=c=black:s=160x90:r=25,format=yuv420p,geq=lum='16+2*N':cb=128:cr=128",
+           "-f", "lavfi", "-i", "aevalsrc='(floor(n/8)-16384)/32768':s=8000:d=4.04",
+           "-t", "4.04", "-g", "25", "-crf", "8"] + X264 + [
+           "-c:a", "flac", "-sample_fmt", "s16", "-threads", "1", "-flags:a", "+bitexact"]
+    subprocess.run(cmd + [os.path.join(fixture_dir, "count101_sound.mkv")], check=True)
 
 
 def main():

@@ -8,7 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev libsqlite3-dev libutf8proc-dev libfreetype-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   xvfb xdotool xauth python3 vorbis-tools
   clang libclang-rt-dev time
 )

@@ -39,6 +39,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include "platform/sprite.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
+#include "platform/video.h"
 // Last: it brings the X11 headers and their macros.
 #include <SDL_syswm.h>
 
@@ -520,6 +521,34 @@ TEST(SdlAudio, ClipsPlayFromTheSoundsFolder) {
     EXPECT_FALSE(a.playing(a.play(bad, 1, false, "x")));
   }
   EXPECT_EQ(logs(*h.world).size(), 3u);
+}
+
+// A video's sound joins the mixer's output: queued frames are played in
+// time, a clear drops them at once; no device, no stream.
+TEST(SdlAudio, VideoSoundStreamsQueueClearAndClose) {
+  Drivers d("dummy", "dummy");
+  Harness h{kQuiet};
+  h.start();
+  sdl::Audio a;
+  ASSERT_TRUE(a.open(*h.world, kDemo + "/sounds"));
+  const uint32_t s = a.open_stream();
+  ASSERT_NE(s, 0u);
+  std::vector<int16_t> second(2 * kVideoSoundRate, 1000);
+  a.queue_stream(s, second.data(), kVideoSoundRate);
+  const size_t queued = a.stream_queued(s);
+  EXPECT_GT(queued, size_t(kVideoSoundRate) / 2);  // the mixer takes only a little at a time
+  EXPECT_LE(queued, size_t(kVideoSoundRate));
+  for (int i = 0; i < 100 && a.stream_queued(s) == queued; ++i) SDL_Delay(10);
+  EXPECT_LT(a.stream_queued(s), queued);  // it is played
+  a.clear_stream(s);
+  EXPECT_EQ(a.stream_queued(s), 0u);
+  a.close_stream(s);
+  a.queue_stream(s, second.data(), kVideoSoundRate);  // a closed stream takes nothing
+  EXPECT_EQ(a.stream_queued(s), 0u);
+  EXPECT_TRUE(logs(*h.world).empty());
+
+  sdl::Audio silent;  // never opened: no device, no stream
+  EXPECT_EQ(silent.open_stream(), 0u);
 }
 
 // The music object of the demo's kind: a looping source with bgm and sound_volume.

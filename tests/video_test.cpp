@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <deque>
 #include <cstdio>
 #include <random>
 #include <sys/wait.h>
@@ -60,6 +62,60 @@ TEST(VideoDecoder, TheDemoVideo) {
   EXPECT_EQ(f->frame_rate(), 30.0f);
   EXPECT_EQ(f->width(), 640);
   EXPECT_EQ(f->height(), 360);
+}
+
+// The fixture's sound tells its own time: the sample at t seconds is
+// floor(1000 t) - 16384, in both ears. The milliseconds a sample says:
+int sound_ms(int16_t s) { return s + 16384; }
+
+TEST(VideoDecoder, SoundDecodesFromAnyTimeWithSilenceOutside) {
+  FfmpegVideoSource src(kVideos);
+  std::string err;
+  auto f = src.open("count101_sound.mkv", err);
+  ASSERT_TRUE(f) << err;
+  ASSERT_TRUE(f->has_sound());
+  EXPECT_EQ(f->frame_count(), 101);
+  // Half a second from 1 s, then jumps back, ahead, and reading on: every
+  // stereo frame says its own time (within the few milliseconds that the
+  // resampler's ringing on the steps adds).
+  const size_t n = kVideoSoundRate / 2;
+  std::vector<int16_t> buf(2 * n);
+  for (double at : {1.0, 0.25, 3.5, 0.0, 0.5, 2.0, 2.5}) {
+    SCOPED_TRACE(at);
+    ASSERT_TRUE(f->sound(at, buf.data(), n));
+    for (size_t k = 0; k < n; k += 97) {
+      EXPECT_EQ(buf[2 * k], buf[2 * k + 1]);
+      EXPECT_NEAR(sound_ms(buf[2 * k]), std::floor((at + double(k) / kVideoSoundRate) * 1000), 4) << k;
+    }
+  }
+  // Before the sound and after its end (4.04 s): silence.
+  ASSERT_TRUE(f->sound(-0.01, buf.data(), 882));
+  EXPECT_EQ(buf[0], 0);
+  EXPECT_EQ(buf[2 * 400], 0);
+  EXPECT_NEAR(sound_ms(buf[2 * 450]), 0, 1);
+  ASSERT_TRUE(f->sound(4.2, buf.data(), n));
+  EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](int16_t s) { return s == 0; }));
+
+  // A video without sound says so and gives silence.
+  auto quiet = src.open("count101.mp4", err);
+  ASSERT_TRUE(quiet) << err;
+  EXPECT_FALSE(quiet->has_sound());
+  buf.assign(buf.size(), 1);
+  EXPECT_FALSE(quiet->sound(1.0, buf.data(), n));
+  EXPECT_TRUE(std::all_of(buf.begin(), buf.end(), [](int16_t s) { return s == 0; }));
+}
+
+TEST(VideoDecoder, TheDemoVideoHasASoundTrack) {
+  FfmpegVideoSource src(TAMAN_SOURCE_DIR "/content/demo/videos");
+  std::string err;
+  auto f = src.open("hewan.mp4", err);
+  ASSERT_TRUE(f) << err;
+  ASSERT_TRUE(f->has_sound());
+  std::vector<int16_t> buf(2 * kVideoSoundRate);
+  ASSERT_TRUE(f->sound(2.0, buf.data(), kVideoSoundRate));  // the tune plays all along
+  double sum = 0;
+  for (int16_t s : buf) sum += double(s) * s;
+  EXPECT_GT(std::sqrt(sum / double(buf.size())), 500.0);
 }
 
 TEST(VideoDecoder, FilesThatCannotBePlayedSayWhy) {
@@ -128,6 +184,91 @@ TEST(VideoPlayer, PlaysByGameTimeAndSeeksExactly) {
   v.set_frame(500);
   EXPECT_EQ(v.frame(), 101);  // the end
   ASSERT_TRUE(v.picture());   // shows the last frame there
+}
+
+// A sound output that plays its streams in real time by the world's clock:
+// what is queued is heard from its head, kVideoSoundRate frames a second.
+class ClockedSound : public AudioOut {
+ public:
+  explicit ClockedSound(World& w) : w_(w) {}
+  uint32_t play(const std::string&, float, bool, const std::string&) override { return 0; }
+  void stop(uint32_t) override {}
+  bool playing(uint32_t) override { return false; }
+  void set_volume(uint32_t, float) override {}
+  uint32_t open_stream() override { return ++opened; }
+  void queue_stream(uint32_t, const int16_t* f, size_t n) override {
+    heard();
+    q_.insert(q_.end(), f, f + 2 * n);
+  }
+  size_t stream_queued(uint32_t) override { return heard(), q_.size() / 2; }
+  void clear_stream(uint32_t) override { q_.clear(); }
+  void close_stream(uint32_t) override { ++closed; }
+  // The milliseconds of the fixture's sound heard now; -1 for nothing.
+  int now_ms() { return heard(), q_.empty() ? -1 : sound_ms(q_.front()); }
+  int opened = 0, closed = 0;
+
+ private:
+  void heard() {  // drops what the clock has played since the last look
+    const auto played = size_t(std::llround((w_.time() - last_) * kVideoSoundRate));
+    last_ = w_.time();
+    q_.erase(q_.begin(), q_.begin() + std::ptrdiff_t(std::min(q_.size(), 2 * played)));
+  }
+  World& w_;
+  double last_ = 0;
+  std::deque<int16_t> q_;
+};
+
+TEST(VideoPlayer, TheSoundKeepsToThePictureThroughPauseSeekAndStop) {
+  auto w = std::make_unique<VideoWorld>(R"(,"file":"count101_sound.mkv")");  // 101 frames, 25 a second
+  VideoPlayer& v = w->v();
+  ClockedSound sound(*w->h.world);
+  Services s = w->h.world->services();
+  s.audio = &sound;
+  w->h.world->set_services(s);
+  // What is heard lies within the frame shown (25 a second), give or take a frame of the game.
+  auto together = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const double ms = sound.now_ms();
+    EXPECT_GE(ms, v.frame() * 40 - 17) << "frame " << v.frame();
+    EXPECT_LE(ms, v.frame() * 40 + 40 + 17) << "frame " << v.frame();
+  };
+  w->h.frames(5);
+  EXPECT_EQ(sound.now_ms(), -1);  // not playing: silent
+  v.play();
+  for (int i = 0; i < 90; ++i) {  // a second and a half
+    w->h.frames(1);
+    together("playing");
+  }
+  EXPECT_EQ(v.frame(), 37);
+  v.pause();
+  EXPECT_EQ(sound.now_ms(), -1);  // cut at once
+  w->h.frames(30);
+  EXPECT_EQ(sound.now_ms(), -1);
+  v.play();
+  w->h.frames(1);
+  together("resumed");
+  v.set_frame(75);  // a jump while playing: the sound jumps with it
+  EXPECT_EQ(sound.now_ms(), -1);
+  for (int i = 0; i < 30; ++i) {
+    w->h.frames(1);
+    together("after the jump");
+  }
+  EXPECT_GE(sound.now_ms(), 3000);
+  v.stop();
+  EXPECT_EQ(sound.now_ms(), -1);
+  v.set_frame(10);
+  v.play();
+  w->h.frames(1);
+  together("from frame 10");
+  // Past the end it stops, and the sound with it; one stream all along,
+  // closed when the player goes.
+  w->h.frames(300);
+  EXPECT_FALSE(v.is_playing());
+  EXPECT_EQ(sound.now_ms(), -1);
+  EXPECT_EQ(sound.opened, 1);
+  w->h.world->destroy(w->h.find("Layar"));
+  w->h.frames(1);
+  EXPECT_EQ(sound.closed, 1);
 }
 
 TEST(VideoPlayer, AtTheEndItStandsAtTheFrameCountThenStopsOrLoops) {

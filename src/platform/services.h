@@ -3,6 +3,7 @@
 // screen orientation, sound output, drawing and ads, plugged into a World as
 // one bundle. The headless backend records them; the desktop backend carries
 // them out.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,6 +41,14 @@ class AudioOut {
   virtual void stop(uint32_t voice) = 0;
   virtual bool playing(uint32_t voice) = 0;
   virtual void set_volume(uint32_t voice, float volume) = 0;
+  // A stream for a video's sound: stereo 16-bit frames at kVideoSoundRate,
+  // queued by the main thread and played in order. 0: no sound output, and
+  // nothing is decoded for it (headless).
+  virtual uint32_t open_stream() { return 0; }
+  virtual void queue_stream(uint32_t /*stream*/, const int16_t* /*frames*/, size_t /*count*/) {}
+  virtual size_t stream_queued(uint32_t /*stream*/) { return 0; }  // frames queued, not yet heard
+  virtual void clear_stream(uint32_t /*stream*/) {}                 // drops what is queued, at once
+  virtual void close_stream(uint32_t /*stream*/) {}
 };
 
 class Renderer {

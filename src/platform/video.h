@@ -2,6 +2,8 @@
 // Video files of the app's videos/ folder, as a backend decodes them. The
 // same decoder serves the headless player and the window, so a frame number
 // names the same picture in both.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +17,10 @@ struct VideoPicture {
   const uint8_t* rgba = nullptr;
 };
 
+// A video's sound as it is played: stereo frames (left, right) of 16-bit
+// samples, this many a second, whatever the file holds.
+inline constexpr int kVideoSoundRate = 44100;
+
 // One opened file.
 class VideoFile {
  public:
@@ -27,6 +33,16 @@ class VideoFile {
   // after a jump (not the nearest key frame); null when it cannot be decoded.
   // Valid until the next call.
   virtual const VideoPicture* picture(int i) = 0;
+  // Whether the file has a sound stream that decodes.
+  virtual bool has_sound() const { return false; }
+  // Fills `out` with `frames` stereo frames of the sound from `seconds` after
+  // the first picture on (silence before the sound starts and after it
+  // ends). Reading on from where the last call ended decodes on; any other
+  // time seeks. False, with `out` silent, when there is no sound.
+  virtual bool sound(double /*seconds*/, int16_t* out, size_t frames) {
+    std::fill(out, out + 2 * frames, int16_t(0));
+    return false;
+  }
 };
 
 class VideoSource {

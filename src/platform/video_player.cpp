@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "link.h"
+#include "services.h"
 #include "world.h"
 
 namespace taman {
@@ -60,6 +61,7 @@ void VideoPlayer::play() {
 void VideoPlayer::pause() {
   playing_ = false;
   ended_ = false;
+  cut_sound();
 }
 
 void VideoPlayer::stop() {
@@ -67,6 +69,7 @@ void VideoPlayer::stop() {
   ended_ = false;
   frame_ = 0;
   clock_ = 0;
+  cut_sound();
 }
 
 void VideoPlayer::set_frame(int f) {
@@ -75,12 +78,56 @@ void VideoPlayer::set_frame(int f) {
   float rate = frame_rate();
   clock_ = rate > 0 ? double(frame_) / double(rate) : 0;
   ended_ = false;
+  cut_sound();
+}
+
+void VideoPlayer::on_disable() { cut_sound(); }
+
+void VideoPlayer::on_destroy() {
+  if (stream_)
+    if (AudioOut* out = world().services().audio) out->close_stream(stream_);
+  stream_ = 0;
+  sound_on_ = false;
+}
+
+void VideoPlayer::cut_sound() {
+  if (!sound_on_) return;
+  sound_on_ = false;
+  if (AudioOut* out = world().services().audio) out->clear_stream(stream_);
+}
+
+double VideoPlayer::sound_time() const {
+  if (!sound_playing()) return clock_;
+  AudioOut* out = world().services().audio;
+  const size_t queued = out ? out->stream_queued(stream_) : 0;
+  return double(sound_at_ - int64_t(queued)) / kVideoSoundRate;
+}
+
+void VideoPlayer::feed_sound() {
+  AudioOut* out = world().services().audio;
+  if (!out || !video_ || !video_->has_sound()) return;
+  if (!stream_ && !(stream_ = out->open_stream())) return;
+  // What is heard should be the picture's time; when it is not (the first
+  // play, a slow frame, a loop), the sound starts again from the picture.
+  if (!sound_on_ || std::fabs(sound_time() - clock_) > kSoundSlack) {
+    out->clear_stream(stream_);
+    sound_at_ = std::llround(clock_ * kVideoSoundRate);
+    sound_on_ = true;
+  }
+  const int64_t until = std::llround((clock_ + kSoundLead) * kVideoSoundRate);
+  if (until <= sound_at_) return;
+  const size_t n = size_t(until - sound_at_);
+  sound_buf_.resize(2 * n);
+  video_->sound(double(sound_at_) / kVideoSoundRate, sound_buf_.data(), n);
+  out->queue_stream(stream_, sound_buf_.data(), n);
+  sound_at_ = until;
 }
 
 void VideoPlayer::update() {
   if (!playing_) return;
   if (ended_) {
     playing_ = ended_ = false;
+    cut_sound();
     return;
   }
   int n = frame_count();
@@ -100,6 +147,7 @@ void VideoPlayer::update() {
     }
   }
   frame_ = std::min(n - 1, int(std::floor(pos)));
+  feed_sound();
 }
 
 const VideoPicture* VideoPlayer::picture() const {

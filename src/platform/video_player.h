@@ -7,8 +7,15 @@
 // picture stays shown) and the player stops by itself at its next update.
 // With `loop` it goes on from frame 0. A file that cannot be opened shows
 // nothing and has 0 frames.
+//
+// A file's sound plays through the audio service's stream while the video
+// plays, following the video's clock: pause, stop and set_frame cut what is
+// queued at once, and the sound is started again from the clock whenever
+// what is heard strays from it by more than kSoundSlack (a slow frame, a
+// loop). Headless there is no stream and no sound is decoded.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "component.h"
 #include "video.h"
@@ -41,8 +48,17 @@ class VideoPlayer : public Component {
   // Changes whenever the picture to show changes: another frame or file.
   uint64_t picture_key() const { return (id_ << 32) ^ uint64_t(uint32_t(frame_)); }
 
+  // Sound is queued this far ahead of the picture, and restarted from the
+  // picture's time when what is heard strays further than the slack (seconds).
+  static constexpr double kSoundLead = 0.15, kSoundSlack = 0.08;
+  // The video's time of the sound being heard now, and whether it plays.
+  double sound_time() const;
+  bool sound_playing() const { return stream_ != 0 && sound_on_; }
+
   void on_create() override;
   void update() override;
+  void on_disable() override;
+  void on_destroy() override;
   void check(CheckCtx& ctx) const override;
 
   static void declare(Decl<VideoPlayer>& d) {
@@ -65,6 +81,13 @@ class VideoPlayer : public Component {
   bool playing_ = false;
   bool ended_ = false;  // at the end while playing: stops at the next update
   double clock_ = 0;    // seconds of video time from frame 0
+
+  void feed_sound();
+  void cut_sound();  // drops the queued sound (pause, stop, a jump)
+  uint32_t stream_ = 0;     // the audio service's stream, opened at the first play
+  bool sound_on_ = false;   // sound is queued from sound_at_ backwards
+  int64_t sound_at_ = 0;    // the video time queued up to, in sound frames
+  std::vector<int16_t> sound_buf_;
 };
 
 }  // namespace taman

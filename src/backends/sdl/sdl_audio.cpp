@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/link.h"
 #include "platform/media_files.h"
+#include "platform/video.h"
 #include "sdl_player.h"
 
 namespace taman::sdl {
@@ -23,6 +24,8 @@ Audio::Audio() = default;
 
 Audio::~Audio() {
   if (open_) {
+    Mix_SetPostMix(nullptr, nullptr);
+    for (auto& [id, conv] : streams_) SDL_FreeAudioStream(conv);
     Mix_HaltChannel(-1);
     for (auto& [k, c] : chunks_)
       if (c) Mix_FreeChunk(c);
@@ -46,6 +49,7 @@ bool Audio::open(World& w, const std::string& sounds_dir) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  Mix_QuerySpec(&rate_, &format_, &channels_);
   Mix_AllocateChannels(kChannels);
   channel_voice_.assign(kChannels, 0);
   channel_loops_.assign(kChannels, 0);
@@ -137,6 +141,64 @@ float Audio::volume(uint32_t voice) const {
 void Audio::set_volume(uint32_t voice, float volume) {
   auto it = voice_channel_.find(voice);
   if (it != voice_channel_.end() && channel_voice_[size_t(it->second)] == voice) Mix_Volume(it->second, mixer_volume(volume));
+}
+
+// Video sound joins the mixer's output after its channels: the mixer's own
+// thread takes the queued bytes (SoundMix) and adds them to what it plays.
+void Audio::post_mix(void* self, Uint8* out, int len) {
+  auto* a = static_cast<Audio*>(self);
+  a->mix_.take(size_t(len), [&](const uint8_t* bytes, size_t n) {
+    SDL_MixAudioFormat(out, bytes, a->format_, Uint32(n), SDL_MIX_MAXVOLUME);
+  });
+}
+
+uint32_t Audio::open_stream() {
+  if (!open_) return 0;
+  // The device's own format, which may differ from the video sound's: each
+  // stream converts through an SDL audio stream on the main thread.
+  SDL_AudioStream* conv = SDL_NewAudioStream(AUDIO_S16SYS, 2, kVideoSoundRate, format_, Uint8(channels_), rate_);
+  if (!conv) {
+    world_->log(std::string("video sound: no conversion to the device (") + SDL_GetError() + "); the video plays silently");
+    return 0;
+  }
+  if (streams_.empty()) Mix_SetPostMix(&Audio::post_mix, this);
+  const uint32_t id = mix_.open();
+  streams_[id] = conv;
+  return id;
+}
+
+void Audio::queue_stream(uint32_t stream, const int16_t* frames, size_t count) {
+  auto it = streams_.find(stream);
+  if (it == streams_.end()) return;
+  SDL_AudioStreamPut(it->second, frames, int(count * 4));
+  std::vector<uint8_t> out(size_t(SDL_AudioStreamAvailable(it->second)));
+  const int got = out.empty() ? 0 : SDL_AudioStreamGet(it->second, out.data(), int(out.size()));
+  if (got > 0) mix_.push(stream, out.data(), size_t(got));
+}
+
+size_t Audio::stream_queued(uint32_t stream) {
+  auto it = streams_.find(stream);
+  if (it == streams_.end()) return 0;
+  // Bytes in the device's format, counted back in video sound frames.
+  const size_t frame_bytes = size_t(SDL_AUDIO_BITSIZE(format_) / 8) * size_t(channels_);
+  const size_t bytes = mix_.queued(stream) + size_t(SDL_AudioStreamAvailable(it->second));
+  return size_t(double(bytes / frame_bytes) * kVideoSoundRate / rate_);
+}
+
+void Audio::clear_stream(uint32_t stream) {
+  auto it = streams_.find(stream);
+  if (it == streams_.end()) return;
+  SDL_AudioStreamClear(it->second);
+  mix_.clear(stream);
+}
+
+void Audio::close_stream(uint32_t stream) {
+  auto it = streams_.find(stream);
+  if (it == streams_.end()) return;
+  mix_.close(stream);
+  SDL_FreeAudioStream(it->second);
+  streams_.erase(it);
+  if (streams_.empty()) Mix_SetPostMix(nullptr, nullptr);
 }
 
 }  // namespace taman::sdl

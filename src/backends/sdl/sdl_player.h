@@ -16,6 +16,7 @@
 #include "platform/ads_sim.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
+#include "platform/sound_mix.h"
 #include "platform/text_layout.h"
 #include "platform/video_player.h"
 #include "platform/world.h"
@@ -46,6 +47,13 @@ class Audio : public AudioOut {
   // The mixer channel of a playing voice (-1: none) and its volume (0 to 1).
   int channel(uint32_t voice) const;
   float volume(uint32_t voice) const;
+  // Video sound: each stream is converted to the device's format and mixed
+  // into the mixer's output after its channels.
+  uint32_t open_stream() override;
+  void queue_stream(uint32_t stream, const int16_t* frames, size_t count) override;
+  size_t stream_queued(uint32_t stream) override;
+  void clear_stream(uint32_t stream) override;
+  void close_stream(uint32_t stream) override;
 
  private:
   Mix_Chunk* chunk(const std::string& clip);
@@ -61,6 +69,11 @@ class Audio : public AudioOut {
     double until;
   };
   std::map<uint32_t, Silent> silent_;
+  static void post_mix(void* self, Uint8* out, int len);  // on the mixer's thread
+  int rate_ = 44100, channels_ = 2;
+  Uint16 format_ = AUDIO_S16SYS;   // the device's, as the mixer opened it
+  SoundMix mix_;                      // the only state the mixer's thread touches
+  std::map<uint32_t, SDL_AudioStream*> streams_;  // video sound streams: their conversion
 };
 
 // Where the simulated ads are on a frame of that size (pixels, y down).

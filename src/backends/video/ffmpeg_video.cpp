@@ -1,12 +1,15 @@
 #include "ffmpeg_video.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <filesystem>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -20,6 +23,171 @@ constexpr size_t kMaxFrames = 1000000;
 constexpr int kMaxSide = 8192;
 // A jump forward by at most this many frames decodes on instead of seeking.
 constexpr int kDecodeOn = 48;
+
+// Local files only, and only container formats that never name other files or addresses.
+int open_input(AVFormatContext** fmt, const std::string& path) {
+  AVDictionary* opts = nullptr;
+  av_dict_set(&opts, "protocol_whitelist", "file", 0);
+  av_dict_set(&opts, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg", 0);
+  int r = avformat_open_input(fmt, ("file:" + path).c_str(), nullptr, &opts);
+  av_dict_free(&opts);
+  return r;
+}
+
+// The sound stream of a file, read through a demuxer of its own so that
+// pictures and sound seek apart. Samples come out as kVideoSoundRate stereo
+// 16-bit frames, counted from the file's time 0.
+class SoundStream {
+ public:
+  ~SoundStream() {
+    swr_free(&swr_);
+    av_frame_free(&frame_);
+    av_packet_free(&pkt_);
+    avcodec_free_context(&dec_);
+    avformat_close_input(&fmt_);
+  }
+  bool open(const std::string& path);
+  // Frames from `at` (frames since the file's time 0) into out.
+  void read(int64_t at, int16_t* out, size_t frames);
+
+ private:
+  bool seek(int64_t at);
+  bool refill();  // decodes and converts more into buf_; false at the end or on an error
+  bool reset_resampler();
+
+  AVFormatContext* fmt_ = nullptr;
+  AVCodecContext* dec_ = nullptr;
+  AVPacket* pkt_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  SwrContext* swr_ = nullptr;
+  int stream_ = -1;
+  bool ended_ = false;
+  bool draining_ = false;
+  bool timed_ = false;    // buf_'s first frame has a known position
+  int64_t aimed_ = 0;     // until then: the position the last seek aimed at
+  int64_t buf_at_ = 0;    // the position of buf_'s first frame
+  std::vector<int16_t> buf_;
+  size_t buf_first_ = 0;  // frames of buf_ already given out
+};
+
+bool SoundStream::open(const std::string& path) {
+  if (open_input(&fmt_, path) < 0 || avformat_find_stream_info(fmt_, nullptr) < 0) return false;
+  const AVCodec* codec = nullptr;
+  stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (stream_ < 0) return false;
+  for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+    if (int(i) != stream_) fmt_->streams[i]->discard = AVDISCARD_ALL;
+  dec_ = avcodec_alloc_context3(codec);
+  if (!dec_ || avcodec_parameters_to_context(dec_, fmt_->streams[stream_]->codecpar) < 0) return false;
+  dec_->thread_count = 1;
+  if (avcodec_open2(dec_, codec, nullptr) < 0) return false;
+  if (dec_->sample_rate <= 0 || dec_->ch_layout.nb_channels <= 0) return false;
+  pkt_ = av_packet_alloc();
+  frame_ = av_frame_alloc();
+  return pkt_ && frame_ && reset_resampler() && seek(0);
+}
+
+bool SoundStream::reset_resampler() {
+  swr_free(&swr_);
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  if (swr_alloc_set_opts2(&swr_, &stereo, AV_SAMPLE_FMT_S16, kVideoSoundRate, &dec_->ch_layout, dec_->sample_fmt,
+                          dec_->sample_rate, 0, nullptr) < 0)
+    return false;
+  // A mono sound is heard at its own level in both ears (not 3 dB down).
+  if (dec_->ch_layout.nb_channels == 1) {
+    const double both[2] = {1.0, 1.0};
+    if (swr_set_matrix(swr_, both, 1) < 0) return false;
+  }
+  return swr_init(swr_) >= 0;
+}
+
+bool SoundStream::seek(int64_t at) {
+  aimed_ = at;
+  buf_.clear();
+  buf_first_ = 0;
+  timed_ = ended_ = draining_ = false;
+  avcodec_flush_buffers(dec_);
+  if (!reset_resampler()) return ended_ = true, false;
+  const AVStream* st = fmt_->streams[stream_];
+  // A little before the time: the frame holding it starts at or before it.
+  const int64_t ts = av_rescale_q(std::max<int64_t>(0, at - kVideoSoundRate / 10), AVRational{1, kVideoSoundRate},
+                                  st->time_base);
+  if (av_seek_frame(fmt_, stream_, ts, AVSEEK_FLAG_BACKWARD) < 0 &&
+      av_seek_frame(fmt_, stream_, INT64_MIN, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) < 0)
+    return ended_ = true, false;
+  return true;
+}
+
+bool SoundStream::refill() {
+  if (ended_) return false;
+  for (;;) {
+    int r = avcodec_receive_frame(dec_, frame_);
+    if (r == 0) {
+      if (!timed_) {  // the first frame after a seek places the samples
+        int64_t t = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
+        buf_at_ = t == AV_NOPTS_VALUE ? 0
+                                      : av_rescale_q(t, fmt_->streams[stream_]->time_base, AVRational{1, kVideoSoundRate});
+        timed_ = true;
+      }
+      const int room = swr_get_out_samples(swr_, frame_->nb_samples);
+      if (room < 0) return av_frame_unref(frame_), ended_ = true, false;
+      const size_t had = buf_.size();
+      buf_.resize(had + 2 * size_t(room));
+      uint8_t* dst = reinterpret_cast<uint8_t*>(buf_.data() + had);
+      const int got = swr_convert(swr_, &dst, room, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+      av_frame_unref(frame_);
+      if (got < 0) return buf_.resize(had), ended_ = true, false;
+      buf_.resize(had + 2 * size_t(got));
+      if (got > 0) return true;
+      continue;
+    }
+    if (r == AVERROR_EOF) return ended_ = true, false;
+    if (r != AVERROR(EAGAIN)) return ended_ = true, false;
+    if (draining_) return ended_ = true, false;
+    r = av_read_frame(fmt_, pkt_);
+    if (r < 0) {
+      draining_ = true;
+      avcodec_send_packet(dec_, nullptr);
+      continue;
+    }
+    if (pkt_->stream_index == stream_) avcodec_send_packet(dec_, pkt_);  // a refused packet is skipped
+    av_packet_unref(pkt_);
+  }
+}
+
+void SoundStream::read(int64_t at, int16_t* out, size_t frames) {
+  std::fill(out, out + 2 * frames, int16_t(0));
+  // Where the next frame given out would be; any other time seeks. A short
+  // way ahead decodes on instead.
+  int64_t next = timed_ ? buf_at_ + int64_t(buf_first_) : aimed_;
+  if (at < next || at - next > kVideoSoundRate / 2) seek(at);
+  for (size_t done = 0; done < frames;) {
+    const size_t have = buf_.size() / 2 - buf_first_;
+    if (have == 0 || !timed_) {
+      if (buf_first_ > 0) {
+        buf_at_ += int64_t(buf_first_);
+        buf_.clear();
+        buf_first_ = 0;
+      }
+      if (!refill()) return;  // silence from here on
+      continue;
+    }
+    next = buf_at_ + int64_t(buf_first_);
+    const int64_t want = at + int64_t(done);
+    if (next < want) {  // decoded before the time asked for: skip
+      buf_first_ += size_t(std::min<int64_t>(want - next, int64_t(have)));
+      continue;
+    }
+    if (next > want) {  // the sound starts later: silence until then
+      done += size_t(std::min<int64_t>(next - want, int64_t(frames - done)));
+      continue;
+    }
+    const size_t n = std::min(have, frames - done);
+    std::copy_n(buf_.data() + 2 * buf_first_, 2 * n, out + 2 * done);
+    buf_first_ += n;
+    done += n;
+  }
+}
 
 std::string av_error(int e) {
   char buf[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -43,6 +211,14 @@ class FfmpegVideoFile : public VideoFile {
   int width() const override { return w_; }
   int height() const override { return h_; }
   const VideoPicture* picture(int i) override;
+  bool has_sound() const override { return sound_ != nullptr; }
+  bool sound(double seconds, int16_t* out, size_t frames) override {
+    if (!sound_) return VideoFile::sound(seconds, out, frames);
+    if (!std::isfinite(seconds)) seconds = 0;
+    seconds = std::clamp(seconds, -1e6, 1e6);  // some hundred days either way: no overflow below
+    sound_->read(start_ + int64_t(std::llround(seconds * kVideoSoundRate)), out, frames);
+    return true;
+  }
 
  private:
   int next_frame();  // 1: frame_ holds the next decoded frame; 0: no more; -1: an error
@@ -62,17 +238,14 @@ class FfmpegVideoFile : public VideoFile {
   bool draining_ = false;  // the file is read to its end; the decoder gives out what it holds
   std::vector<uint8_t> pixels_;
   VideoPicture pic_;
+  std::unique_ptr<SoundStream> sound_;  // null: no sound that decodes
+  int64_t start_ = 0;                   // the first picture's time, in sound frames
 };
 
 bool FfmpegVideoFile::open(const std::string& path, std::string& error) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return error = "is missing", false;
-  // Local files only, and only container formats that never name other files or addresses.
-  AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "protocol_whitelist", "file", 0);
-  av_dict_set(&opts, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg", 0);
-  int r = avformat_open_input(&fmt_, ("file:" + path).c_str(), nullptr, &opts);
-  av_dict_free(&opts);
+  int r = open_input(&fmt_, path);
   if (r < 0) return error = "cannot be read as a video (" + av_error(r) + ")", false;
   if ((r = avformat_find_stream_info(fmt_, nullptr)) < 0)
     return error = "cannot be read as a video (" + av_error(r) + ")", false;
@@ -119,6 +292,10 @@ bool FfmpegVideoFile::open(const std::string& path, std::string& error) {
   pixels_.assign(size_t(w_) * size_t(h_) * 4, 0);
   pic_ = {w_, h_, w_ * 4, pixels_.data()};
   if (!picture(0)) return error = "has a first frame that cannot be decoded", false;
+  // The sound, if any: a file whose sound does not decode plays silently.
+  start_ = av_rescale_q(pts_.front(), st->time_base, AVRational{1, kVideoSoundRate});
+  sound_ = std::make_unique<SoundStream>();
+  if (!sound_->open(path)) sound_.reset();
   return true;
 }
 
