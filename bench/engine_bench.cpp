@@ -201,6 +201,7 @@ BENCHMARK(BM_TreeWalk)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggr
 class Summary : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> median, single;
+  std::map<std::string, double> ratio;  // a benchmark's own "ratio" counter (median), for paired runs
   double ns(const std::string& name) const {
     if (auto it = median.find(name); it != median.end()) return it->second;
     auto it = single.find(name);
@@ -209,8 +210,10 @@ class Summary : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const std::string& name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         median[name] = r.GetAdjustedRealTime() * unit_ns(r.time_unit);
+        if (auto c = r.counters.find("ratio"); c != r.counters.end()) ratio[name] = c->second.value;
+      }
       else if (r.run_type == Run::RT_Iteration && r.iterations > 0)
         single[name] = r.real_accumulated_time * 1e9 / double(r.iterations);
     }
@@ -247,14 +250,23 @@ int main(int argc, char** argv) {
       {"scene load / bare JSON parse (10,000 objects)", "BM_SceneLoad", "BM_JsonParse", 1.5},
       {"find by name / tree walk (1,000 objects)", "BM_FindByName", "BM_TreeWalk", 0.01},
       {"unchanged / committed store write", "BM_StoreUnchangedWrite", "BM_StoreCommittedWrite", 0.05},
+      {"window frame / bare SDL loop (500 sprites, 50 labels)", "BM_Render500", nullptr, 1.2},
+      {"window frame / bare SDL loop (2,000 sprites, 50 labels)", "BM_Render2000", nullptr, 1.2},
   };
   std::printf("\nratios of medians (goal in brackets)\n");
   for (const Ratio& r : ratios) {
-    const double a = rep.ns(r.a), b = rep.ns(r.b);
-    if (a <= 0 || b <= 0) continue;
-    const double x = a / b;
+    double x = 0;
+    if (!r.b) {
+      auto it = rep.ratio.find(r.a);
+      if (it == rep.ratio.end()) continue;
+      x = it->second;
+    } else {
+      const double a = rep.ns(r.a), b = rep.ns(r.b);
+      if (a <= 0 || b <= 0) continue;
+      x = a / b;
+    }
     bool ok = x <= r.goal;
-    std::printf("  %-50s %8.4f  (<= %g) %s\n", r.what, x, r.goal, ok ? "met" : "MISSED");
+    std::printf("  %-56s %8.4f  (<= %g) %s\n", r.what, x, r.goal, ok ? "met" : "MISSED");
   }
   benchmark::Shutdown();
   return 0;

@@ -75,17 +75,13 @@ void Player::draw_ads(World& w) {
   if (!sim) return;
   AdBoxes b = ad_boxes(*sim, target_w_, target_h_);
   const float u = std::max(std::min(float(target_w_), float(target_h_)) / 360.0f, 0.01f);
-  auto fill = [&](SDL_FRect r, Color c) {
-    SDL_SetRenderDrawColor(renderer_, u8c(c.r), u8c(c.g), u8c(c.b), u8c(c.a));
-    SDL_RenderFillRectF(renderer_, &r);
-  };
+  auto fill = [&](SDL_FRect r, Color c) { record_fill(r, u8c(c.r), u8c(c.g), u8c(c.b), u8c(c.a)); };
   auto label = [&](const std::string& s, float x, float y, float em, Color c, bool centre_in = false, float box_w = 0) {
     TextLayout l = lay_out(w.font(), s, {0, false, Align::Left, false});
     if (l.lines.empty()) return;
     if (centre_in) x += (box_w - l.lines[0].width * em) / 2;
     draw_layout(l, x, y, em, c);
   };
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   for (const AdBoxes::Banner& bn : b.banners) {
     const SDL_FRect& r = bn.rect;
     fill(r, {0.98f, 0.85f, 0.25f, 1});

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <climits>
 #include <vector>
 
 #include "platform/camera.h"
@@ -37,10 +39,43 @@ Color mix(Color a, Color b, float t) {
 }
 
 
-// A drawing pass: the renderer with the frame's camera mapping.
-struct Pen {
-  SDL_Renderer* r;
-  SDL_Texture* disc;
+bool visible(const SDL_FRect& q, int w, int h) {
+  return q.w > 0 && q.h > 0 && q.x < float(w) && q.y < float(h) && q.x + q.w > 0 && q.y + q.h > 0;
+}
+
+// The same for a rectangle turned about its centre: its bounding square.
+bool visible(const SDL_FRect& q, float turn, int w, int h) {
+  if (turn == 0) return visible(q, w, h);
+  float d = std::hypot(q.w, q.h);
+  return visible({q.x + q.w / 2 - d / 2, q.y + q.h / 2 - d / 2, d, d}, w, h);
+}
+
+
+enum OpKind : uint32_t { kClear, kFill, kCopy, kCopyF, kGeometry, kClipOp, kLines };
+enum OpFlag : uint32_t { kHasSrc = 1, kClipOn = 2 };
+
+// The largest picture made beforehand (a scaled picture or a text), in pixels a side and in all.
+constexpr int kMaxSide = 4096;
+constexpr size_t kMaxPixels = size_t(4) << 20;
+// Kept pictures unused for this many draws go, as do the oldest when they hold more than this.
+constexpr uint64_t kKeepDraws = 60;
+constexpr size_t kMaxCacheBytes = size_t(96) << 20;
+
+uint64_t fnv(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+template <class T>
+uint64_t fnv(uint64_t h, const T& v) {
+  return fnv(h, &v, sizeof v);
+}
+
+}  // namespace
+
+// A drawing pass: records the frame's drawing with the frame's camera mapping.
+struct Player::Pen {
+  Player& p;
   CameraView cv;
   float ppu;  // pixels per world unit
 
@@ -50,18 +85,39 @@ struct Pen {
     float pw = std::fabs(w) * ppu, ph = std::fabs(h) * ppu;
     return {s.x - pw / 2, float(cv.height) - s.y - ph / 2, pw, ph};
   }
-  void color(Color c) const { SDL_SetRenderDrawColor(r, u8(c.r), u8(c.g), u8(c.b), u8(c.a)); }
   void fill(SDL_FRect q, Color c) const {
     if (!(c.a > 0)) return;
-    color(c);
-    SDL_RenderFillRectF(r, &q);
+    p.record_fill(q, u8(c.r), u8(c.g), u8(c.b), u8(c.a));
+  }
+  void fill_px(SDL_Rect q, Color c) const { fill(SDL_FRect{float(q.x), float(q.y), float(q.w), float(q.h)}, c); }
+  // A picture on `q`, tinted, flipped and turned by `degrees` clockwise on
+  // screen. Unturned on the software renderer it is scaled beforehand and
+  // copied pixel for pixel where the renderer would have put it.
+  void picture(const Picture& pic, SDL_FRect q, Color c, int flip, float degrees) const {
+    Op op;
+    op.r = u8(c.r), op.g = u8(c.g), op.b = u8(c.b), op.a = u8(c.a);
+    if (degrees == 0 && p.software_) {
+      const int w = int(q.w), h = int(q.h);
+      if (w <= 0 || h <= 0) return;
+      SDL_Texture* t = p.scaled(pic, w, h, flip);
+      if (t != pic.tex || (w == pic.w && h == pic.h && flip == 0)) {
+        op.kind = kCopy;
+        op.tex = t;
+        op.dst = {float(int(q.x)), float(int(q.y)), float(w), float(h)};
+        return p.record(op);
+      }
+    }
+    op.kind = kCopyF;
+    op.tex = pic.tex;
+    op.dst = q;
+    op.angle = degrees;
+    op.flip = uint32_t(flip);
+    p.record(op);
   }
   void ellipse(SDL_FRect q, Color c) const {
     if (!(c.a > 0)) return;
-    if (!disc) return fill(q, c);
-    SDL_SetTextureColorMod(disc, u8(c.r), u8(c.g), u8(c.b));
-    SDL_SetTextureAlphaMod(disc, u8(c.a));
-    SDL_RenderCopyF(r, disc, nullptr, &q);
+    if (!p.disc_.tex) return fill(q, c);
+    picture(p.disc_, q, c, 0, 0);
   }
   // A rounded rectangle in nine pieces on whole pixels, so that translucent
   // colours show no seams.
@@ -71,19 +127,26 @@ struct Pen {
     int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0 || !(c.a > 0)) return;
     int rad = std::clamp(int(std::lround(radius)), 0, std::min(w, h) / 2);
-    if (rad < 1 || !disc) return fill({float(x0), float(y0), float(w), float(h)}, c);
-    color(c);
-    SDL_Rect mid{x0 + rad, y0, w - 2 * rad, h};
-    SDL_Rect left{x0, y0 + rad, rad, h - 2 * rad}, right{x1 - rad, y0 + rad, rad, h - 2 * rad};
-    SDL_RenderFillRect(r, &mid);
-    SDL_RenderFillRect(r, &left);
-    SDL_RenderFillRect(r, &right);
-    SDL_SetTextureColorMod(disc, u8(c.r), u8(c.g), u8(c.b));
-    SDL_SetTextureAlphaMod(disc, u8(c.a));
-    const int H = 128;  // half the disc texture
-    SDL_Rect src[4] = {{0, 0, H, H}, {H, 0, H, H}, {0, H, H, H}, {H, H, H, H}};
-    SDL_Rect dst[4] = {{x0, y0, rad, rad}, {x1 - rad, y0, rad, rad}, {x0, y1 - rad, rad, rad}, {x1 - rad, y1 - rad, rad, rad}};
-    for (int i = 0; i < 4; ++i) SDL_RenderCopy(r, disc, &src[i], &dst[i]);
+    if (rad < 1 || !p.disc_.tex) return fill_px({x0, y0, w, h}, c);
+    fill_px({x0 + rad, y0, w - 2 * rad, h}, c);
+    fill_px({x0, y0 + rad, rad, h - 2 * rad}, c);
+    fill_px({x1 - rad, y0 + rad, rad, h - 2 * rad}, c);
+    // The corners: quarters of the disc, scaled beforehand to a disc of the
+    // corner's size on the software renderer.
+    SDL_Texture* t = p.scaled(p.disc_, 2 * rad, 2 * rad, 0);
+    const int H = t == p.disc_.tex ? p.disc_.w / 2 : rad;
+    Op op;
+    op.kind = kCopy;
+    op.tex = t;
+    op.flags = kHasSrc;
+    op.r = u8(c.r), op.g = u8(c.g), op.b = u8(c.b), op.a = u8(c.a);
+    const SDL_Rect src[4] = {{0, 0, H, H}, {H, 0, H, H}, {0, H, H, H}, {H, H, H, H}};
+    const SDL_Rect dst[4] = {{x0, y0, rad, rad}, {x1 - rad, y0, rad, rad}, {x0, y1 - rad, rad, rad}, {x1 - rad, y1 - rad, rad, rad}};
+    for (int i = 0; i < 4; ++i) {
+      op.src = src[i];
+      op.dst = {float(dst[i].x), float(dst[i].y), float(dst[i].w), float(dst[i].h)};
+      p.record(op);
+    }
   }
   // A convex shape turned by `degrees` (counter-clockwise on screen) about the
   // centre of `q`: a rectangle, a rounded rectangle (corner radius `radius`
@@ -112,57 +175,165 @@ struct Pen {
     // Screen y points down: a counter-clockwise turn as seen is a negative angle here.
     const float a = -degrees * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
     SDL_Color col{u8(c.r), u8(c.g), u8(c.b), u8(c.a)};
-    std::vector<SDL_Vertex> v;
-    v.push_back({{cx, cy}, col, {0, 0}});
-    for (const auto& p : pts) v.push_back({{cx + ca * p.x - sa * p.y, cy + sa * p.x + ca * p.y}, col, {0, 0}});
-    std::vector<int> idx;
+    Canvas& cv = p.canvas_;
+    Op op;
+    op.kind = kGeometry;
+    op.first = uint32_t(cv.verts.size());
+    op.ifirst = uint32_t(cv.idx.size());
+    cv.verts.push_back({{cx, cy}, col, {0, 0}});
+    for (const auto& pt : pts) cv.verts.push_back({{cx + ca * pt.x - sa * pt.y, cy + sa * pt.x + ca * pt.y}, col, {0, 0}});
     const int n = int(pts.size());
-    for (int i = 0; i < n; ++i) idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % n});
-    SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    for (int i = 0; i < n; ++i) cv.idx.insert(cv.idx.end(), {0, 1 + i, 1 + (i + 1) % n});
+    op.count = uint32_t(cv.verts.size()) - op.first;
+    op.icount = uint32_t(cv.idx.size()) - op.ifirst;
+    p.record(op);
   }
   void outline(SDL_FRect q, Color c, float width) const {
     float t = std::max(1.0f, width);
-    fill({q.x, q.y, q.w, t}, c);
-    fill({q.x, q.y + q.h - t, q.w, t}, c);
-    fill({q.x, q.y + t, t, q.h - 2 * t}, c);
-    fill({q.x + q.w - t, q.y + t, t, q.h - 2 * t}, c);
+    fill(SDL_FRect{q.x, q.y, q.w, t}, c);
+    fill(SDL_FRect{q.x, q.y + q.h - t, q.w, t}, c);
+    fill(SDL_FRect{q.x, q.y + t, t, q.h - 2 * t}, c);
+    fill(SDL_FRect{q.x + q.w - t, q.y + t, t, q.h - 2 * t}, c);
+  }
+  void lines(const SDL_FPoint* pts, int n, Color c) const {
+    Op op;
+    op.kind = kLines;
+    op.r = u8(c.r), op.g = u8(c.g), op.b = u8(c.b), op.a = u8(c.a);
+    op.first = uint32_t(p.canvas_.pts.size());
+    op.count = uint32_t(n);
+    p.canvas_.pts.insert(p.canvas_.pts.end(), pts, pts + n);
+    p.record(op);
+  }
+  void clip(const SDL_Rect* r) const {
+    Op op;
+    op.kind = kClipOp;
+    if (r) op.flags = kClipOn, op.src = *r;
+    p.record(op);
   }
 };
 
-bool visible(const SDL_FRect& q, int w, int h) {
-  return q.w > 0 && q.h > 0 && q.x < float(w) && q.y < float(h) && q.x + q.w > 0 && q.y + q.h > 0;
+void Player::record_fill(SDL_FRect q, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+  Op op;
+  op.kind = kFill;
+  op.r = r, op.g = g, op.b = b, op.a = a;
+  op.dst = q;
+  record(op);
 }
 
-// The same for a rectangle turned about its centre: its bounding square.
-bool visible(const SDL_FRect& q, float turn, int w, int h) {
-  if (turn == 0) return visible(q, w, h);
-  float d = std::hypot(q.w, q.h);
-  return visible({q.x + q.w / 2 - d / 2, q.y + q.h / 2 - d / 2, d, d}, w, h);
+void Player::Canvas::reset() {
+  ops.clear();
+  verts.clear();
+  idx.clear();
+  pts.clear();
 }
 
-}  // namespace
+bool Player::Canvas::same(const Canvas& o) const {
+  static_assert(sizeof(Op) == 80, "ops are compared as bytes: no padding");
+  auto eq = [](const auto& a, const auto& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+  };
+  return eq(ops, o.ops) && eq(verts, o.verts) && eq(idx, o.idx) && eq(pts, o.pts);
+}
 
-SDL_Texture* Player::image(const std::string& file) {
+Player::Picture Player::make_picture(SDL_Surface* s) {
+  Picture p;
+  if (!s) return p;
+  p.tex = SDL_CreateTextureFromSurface(renderer_, s);
+  if (!p.tex) {
+    SDL_FreeSurface(s);
+    return p;
+  }
+  SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(p.tex, SDL_ScaleModeLinear);
+  p.id = next_picture_++;
+  p.w = s->w;
+  p.h = s->h;
+  // The software renderer scales from the pixels; a hardware one scales as it draws.
+  if (software_) p.surf = s;
+  else SDL_FreeSurface(s);
+  return p;
+}
+
+const Player::Picture* Player::image(const std::string& file) {
   auto it = images_.find(file);
-  if (it != images_.end()) return it->second;
-  SDL_Texture* t = nullptr;
+  if (it != images_.end()) return it->second.tex ? &it->second : nullptr;
+  Picture pic;
   {
     std::string data, problem;
     if (!read_media_file_in(images_dir_, TextKind::Image, file, data, problem)) {
       world_->log("image \"" + printable(file) + "\": " + problem + "; drawing its shape");
     } else {
-      t = IMG_LoadTexture_RW(renderer_, SDL_RWFromConstMem(data.data(), int(data.size())), 1);
-      if (t) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-      } else {
+      SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data.data(), int(data.size())), 1);
+      SDL_Surface* conv = s ? SDL_ConvertSurfaceFormat(s, picture_format_, 0) : nullptr;
+      if (s) SDL_FreeSurface(s);
+      pic = make_picture(conv);
+      if (!pic.tex)
         world_->log("image \"" + printable(file) + "\": images/" + printable(file) + " cannot be read (" + IMG_GetError() +
                     "); drawing its shape");
-      }
     }
   }
-  images_[file] = t;
+  auto& kept = images_[file] = pic;
+  return kept.tex ? &kept : nullptr;
+}
+
+SDL_Texture* Player::scaled(const Picture& p, int w, int h, int flip) {
+  if (!software_ || !p.surf || w <= 0 || h <= 0) return p.tex;
+  if (w == p.w && h == p.h && flip == 0) return p.tex;
+  if (w > kMaxSide || h > kMaxSide || size_t(w) * size_t(h) > kMaxPixels) return p.tex;
+  const uint64_t key = uint64_t(p.id) << 32 | uint64_t(w) << 18 | uint64_t(h) << 4 | uint64_t(flip);
+  auto it = scaled_.find(key);
+  if (it != scaled_.end()) {
+    it->second.used = draw_count_;
+    return it->second.tex;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, p.surf->format->format);
+  if (!s) return p.tex;
+  // The same smooth scaling the renderer does when it scales as it draws.
+  if (SDL_SoftStretchLinear(p.surf, nullptr, s, nullptr) != 0) {
+    SDL_FreeSurface(s);
+    return p.tex;
+  }
+  auto* px = static_cast<uint8_t*>(s->pixels);
+  if (flip & SDL_FLIP_HORIZONTAL)
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(px + ptrdiff_t(y) * s->pitch);
+      std::reverse(row, row + w);
+    }
+  if (flip & SDL_FLIP_VERTICAL)
+    for (int y = 0; y < h / 2; ++y)
+      std::swap_ranges(px + ptrdiff_t(y) * s->pitch, px + ptrdiff_t(y) * s->pitch + w * 4,
+                       px + ptrdiff_t(h - 1 - y) * s->pitch);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  if (!t) return p.tex;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  Cached c;
+  c.tex = t;
+  c.used = draw_count_;
+  c.bytes = size_t(w) * size_t(h) * 4;
+  c.w = w, c.h = h;
+  cache_bytes_ += c.bytes;
+  scaled_[key] = c;
+  ++tex_gen_;
   return t;
+}
+
+void Player::sweep_caches() {
+  // Everything not drawn lately; when still too much is kept, all not drawn this frame.
+  for (uint64_t keep : {kKeepDraws, uint64_t(0)}) {
+    if (keep == 0 && cache_bytes_ <= kMaxCacheBytes) break;
+    for (auto* m : {&scaled_, &texts_})
+      for (auto it = m->begin(); it != m->end();) {
+        if (it->second.used + keep < draw_count_) {
+          SDL_DestroyTexture(it->second.tex);
+          cache_bytes_ -= it->second.bytes;
+          it = m->erase(it);
+          ++tex_gen_;
+        } else {
+          ++it;
+        }
+      }
+  }
 }
 
 const Player::Glyph& Player::glyph(char32_t cp, int px) {
@@ -173,6 +344,7 @@ const Player::Glyph& Player::glyph(char32_t cp, int px) {
     for (auto& [k, g] : glyphs_)
       if (g.tex) SDL_DestroyTexture(g.tex);
     glyphs_.clear();
+    ++tex_gen_;
   }
   Glyph g;
   GlyphBitmap bm;
@@ -202,6 +374,140 @@ const Player::Glyph& Player::glyph(char32_t cp, int px) {
   return glyphs_[key] = g;
 }
 
+bool Player::draw_text_picture(const TextLayout& l, float left, float top, float em, Color color) {
+  const int px = std::clamp(int(std::lround(em)), 1, 256);
+  const float k = em / float(px);
+  const float lh = l.line_height * em;
+  // Too large for one picture: drawn glyph by glyph, only the shown part.
+  float widest = 0;
+  for (const LaidLine& line : l.lines) widest = std::max(widest, (line.x + line.width) * em);
+  if (!(float(l.lines.size()) * lh + 2 * em < float(kMaxSide)) || !(widest + 2 * em < float(kMaxSide)) ||
+      (float(l.lines.size()) * lh + 2 * em) * (widest + 2 * em) > float(kMaxPixels))
+    return false;
+  // The picture goes on whole pixels; the glyphs inside it sit where they
+  // would sit drawn one by one from the exact origin (to an eighth of a pixel).
+  const float ox = std::floor(left), oy = std::floor(top);
+  const int fx = int((left - ox) * 8), fy = int((top - oy) * 8);
+  uint64_t key = 14695981039346656037ull;
+  key = fnv(key, fx);
+  key = fnv(key, fy);
+  key = fnv(key, px);
+  key = fnv(key, em);
+  key = fnv(key, color);
+  key = fnv(key, l.ascender);
+  key = fnv(key, l.line_height);
+  for (const LaidLine& line : l.lines) {
+    key = fnv(key, line.first);
+    key = fnv(key, line.count);
+  }
+  for (const LaidGlyph& g : l.glyphs) {
+    key = fnv(key, g.cp);
+    key = fnv(key, g.x);
+    key = fnv(key, g.marked);
+    if (g.marked) key = fnv(key, g.color);
+  }
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    // Where each glyph goes from the text's origin (whole pixels, as drawn one by one).
+    struct Place {
+      int x, y, w, h;  // the glyph's picture is scaled to w x h when that is not its own size
+      const LaidGlyph* g;
+    };
+    std::vector<Place> places;
+    const float lx = left - ox, ty = top - oy;
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (size_t i = 0; i < l.lines.size(); ++i) {
+      const LaidLine& line = l.lines[i];
+      const float baseline = std::round(ty + float(i) * lh + l.ascender * em);
+      for (uint32_t gi = line.first; gi < line.first + line.count; ++gi) {
+        const LaidGlyph& lg = l.glyphs[gi];
+        if (lg.cp == U' ') continue;
+        const Glyph& g = glyph(lg.cp, px);
+        if (!g.tex) continue;
+        Place pl{int(std::floor(std::round(lx + lg.x * em) + float(g.left) * k)),
+                 int(std::floor(baseline - float(g.top) * k)), int(float(g.w) * k), int(float(g.h) * k), &lg};
+        if (pl.w <= 0 || pl.h <= 0) continue;
+        places.push_back(pl);
+        x0 = std::min(x0, pl.x), y0 = std::min(y0, pl.y);
+        x1 = std::max(x1, pl.x + pl.w), y1 = std::max(y1, pl.y + pl.h);
+      }
+    }
+    Cached c;
+    if (!places.empty()) {
+      const int w = x1 - x0, h = y1 - y0;
+      SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, picture_format_);
+      if (!s) return false;
+      SDL_memset(s->pixels, 0, size_t(s->pitch) * size_t(h));
+      const SDL_PixelFormat* f = s->format;
+      GlyphBitmap bm;
+      for (const Place& pl : places) {
+        if (!world_->font().raster(pl.g->cp, px, bm)) continue;
+        if (pl.w != bm.width || pl.h != bm.height) {
+          // Scaled to the em as the renderer scales a glyph it draws.
+          SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, bm.width, bm.height, 32, SDL_PIXELFORMAT_ARGB8888);
+          SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, pl.w, pl.h, 32, SDL_PIXELFORMAT_ARGB8888);
+          if (!a || !b) {
+            SDL_FreeSurface(a);
+            SDL_FreeSurface(b);
+            continue;
+          }
+          for (int y = 0; y < bm.height; ++y)
+            for (int x = 0; x < bm.width; ++x)
+              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(a->pixels) + ptrdiff_t(y) * a->pitch)[x] =
+                  uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) << 24 | 0xffffff;
+          SDL_SoftStretchLinear(a, nullptr, b, nullptr);
+          bm.width = pl.w, bm.height = pl.h;
+          bm.alpha.resize(size_t(pl.w) * size_t(pl.h));
+          for (int y = 0; y < pl.h; ++y)
+            for (int x = 0; x < pl.w; ++x)
+              bm.alpha[size_t(y) * size_t(pl.w) + size_t(x)] =
+                  uint8_t(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b->pixels) + ptrdiff_t(y) * b->pitch)[x] >> 24);
+          SDL_FreeSurface(a);
+          SDL_FreeSurface(b);
+        }
+        Color gc = pl.g->marked ? Color{pl.g->color.r, pl.g->color.g, pl.g->color.b, pl.g->color.a * color.a} : color;
+        const uint8_t cr = u8(gc.r), cg = u8(gc.g), cb = u8(gc.b), ca = u8(gc.a);
+        for (int y = 0; y < bm.height; ++y) {
+          auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(pl.y - y0 + y) * s->pitch);
+          for (int x = 0; x < bm.width; ++x) {
+            const uint32_t a = uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) * ca / 255;
+            if (a == 0) continue;
+            uint32_t& d = row[pl.x - x0 + x];
+            uint8_t dr, dg, db, da;
+            SDL_GetRGBA(d, f, &dr, &dg, &db, &da);
+            if (da == 0) {
+              d = SDL_MapRGBA(f, cr, cg, cb, uint8_t(a));
+              continue;
+            }
+            // Glyphs that touch: one over the other, as drawn one after the other.
+            const uint32_t oa = a * 255 + da * (255 - a);
+            auto over = [&](uint32_t sc, uint32_t dc) { return uint8_t((sc * a * 255 + dc * da * (255 - a)) / oa); };
+            d = SDL_MapRGBA(f, over(cr, dr), over(cg, dg), over(cb, db), uint8_t(oa / 255));
+          }
+        }
+      }
+      c.tex = SDL_CreateTextureFromSurface(renderer_, s);
+      SDL_FreeSurface(s);
+      if (!c.tex) return false;
+      SDL_SetTextureBlendMode(c.tex, SDL_BLENDMODE_BLEND);
+      c.x = x0, c.y = y0, c.w = w, c.h = h;
+      c.bytes = size_t(w) * size_t(h) * 4;
+      cache_bytes_ += c.bytes;
+      ++tex_gen_;
+    }
+    it = texts_.emplace(key, c).first;
+  }
+  Cached& c = it->second;
+  c.used = draw_count_;
+  if (!c.tex) return true;  // only spaces
+  Op op;
+  op.kind = kCopy;
+  op.tex = c.tex;
+  op.dst = {ox + float(c.x), oy + float(c.y), float(c.w), float(c.h)};
+  record(op);
+  return true;
+}
+
 void Player::draw_layout(const TextLayout& l, float left, float top, float em, Color color) {
   if (!(em >= 2) || !(color.a > 0) || l.lines.empty()) return;
   if (!world_->font().has_glyphs()) {
@@ -209,6 +515,7 @@ void Player::draw_layout(const TextLayout& l, float left, float top, float em, C
     font_logged_ = true;
     return;
   }
+  if (draw_text_picture(l, left, top, em, color)) return;
   // Pictures are made at whole pixel sizes up to 256 and scaled to the em.
   const int px = std::clamp(int(std::lround(em)), 1, 256);
   const float k = em / float(px);
@@ -228,11 +535,13 @@ void Player::draw_layout(const TextLayout& l, float left, float top, float em, C
       const Glyph& g = glyph(lg.cp, px);
       if (!g.tex) continue;
       Color c = lg.marked ? Color{lg.color.r, lg.color.g, lg.color.b, lg.color.a * color.a} : color;
-      SDL_SetTextureColorMod(g.tex, u8(c.r), u8(c.g), u8(c.b));
-      SDL_SetTextureAlphaMod(g.tex, u8(c.a));
-      SDL_FRect d{std::round(gx) + float(g.left) * k, std::round(baseline) - float(g.top) * k, float(g.w) * k,
-                  float(g.h) * k};
-      SDL_RenderCopyF(renderer_, g.tex, nullptr, &d);
+      Op op;
+      op.kind = kCopyF;
+      op.tex = g.tex;
+      op.r = u8(c.r), op.g = u8(c.g), op.b = u8(c.b), op.a = u8(c.a);
+      op.dst = {std::round(gx) + float(g.left) * k, std::round(baseline) - float(g.top) * k, float(g.w) * k,
+                float(g.h) * k};
+      record(op);
     }
   }
 }
@@ -242,29 +551,144 @@ void Player::draw(World& w) {
   if (w.input().toggle_debug) debug_ = !debug_;
   if (drawn_serial_ != 0 && w.scene_serial() != drawn_serial_ && on_scene_change) on_scene_change(drawn_scene_);
   if (!ensure_target()) return;
-  SDL_SetRenderTarget(renderer_, target_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (bool direct = software_ && ow == target_w_ && oh == target_h_; direct != direct_) {
+    direct_ = direct;
+    ++tex_gen_;  // the other picture holds an older frame
+  }
+  ++draw_count_;
+  canvas_.reset();
   draw_scene(w);
   draw_ads(w);
   if (debug_) draw_overlay(w);
   if (!notice_.empty() && SDL_GetTicks() < notice_until_) draw_notice(w);
   if (!problems_.empty()) draw_problems(w);
-  SDL_SetRenderTarget(renderer_, nullptr);
+  // The same drawing with the same textures as the last frame: its picture stays.
+  if (tex_gen_ == last_gen_ && canvas_.same(last_)) {
+    ++kept_count_;
+  } else {
+    replay();
+    last_gen_ = tex_gen_;
+    std::swap(canvas_, last_);
+  }
+  if (draw_count_ % 30 == 0 || cache_bytes_ > kMaxCacheBytes) sweep_caches();
   drawn_serial_ = w.scene_serial();
   drawn_scene_ = w.scene_name();
-  ++draw_count_;
+}
+
+void Player::replay() {
+  SDL_SetRenderTarget(renderer_, frame_target());
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const std::vector<Op>& ops = canvas_.ops;
+  std::vector<SDL_FRect> rects;
+  std::vector<SDL_Vertex> quad;
+  std::vector<int> quad_idx;
+  for (size_t i = 0; i < ops.size();) {
+    const Op& op = ops[i];
+    switch (op.kind) {
+      case kClear:
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, 255);
+        SDL_RenderClear(renderer_);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        ++i;
+        break;
+      case kFill: {
+        // Rectangles of one colour in a row: one call; opaque ones need no blending.
+        rects.clear();
+        size_t j = i;
+        while (j < ops.size() && ops[j].kind == kFill && ops[j].r == op.r && ops[j].g == op.g && ops[j].b == op.b &&
+               ops[j].a == op.a)
+          rects.push_back(ops[j++].dst);
+        if (op.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
+        SDL_RenderFillRectsF(renderer_, rects.data(), int(rects.size()));
+        if (op.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        i = j;
+        break;
+      }
+      case kCopy:
+      case kCopyF: {
+        // A hardware renderer draws pictures of one texture in a row as one batch of triangles.
+        size_t j = i + 1;
+        if (!software_)
+          while (j < ops.size() && (ops[j].kind == kCopy || ops[j].kind == kCopyF) && ops[j].tex == op.tex) ++j;
+        if (j - i > 1) {
+          int tw = 1, th = 1;
+          SDL_QueryTexture(op.tex, nullptr, nullptr, &tw, &th);
+          quad.clear();
+          quad_idx.clear();
+          for (size_t n = i; n < j; ++n) {
+            const Op& o = ops[n];
+            SDL_FRect s = o.flags & kHasSrc ? SDL_FRect{float(o.src.x), float(o.src.y), float(o.src.w), float(o.src.h)}
+                                            : SDL_FRect{0, 0, float(tw), float(th)};
+            float u0 = s.x / float(tw), v0 = s.y / float(th), u1 = (s.x + s.w) / float(tw), v1 = (s.y + s.h) / float(th);
+            if (o.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
+            if (o.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
+            const float cx = o.dst.x + o.dst.w / 2, cy = o.dst.y + o.dst.h / 2, hw = o.dst.w / 2, hh = o.dst.h / 2;
+            const float a = o.angle * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
+            const SDL_Color col{o.r, o.g, o.b, o.a};
+            const float cxs[4] = {-hw, hw, hw, -hw}, cys[4] = {-hh, -hh, hh, hh};
+            const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+            const int base = int(quad.size());
+            for (int c = 0; c < 4; ++c)
+              quad.push_back({{cx + ca * cxs[c] - sa * cys[c], cy + sa * cxs[c] + ca * cys[c]}, col, {us[c], vs[c]}});
+            quad_idx.insert(quad_idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+          }
+          SDL_SetTextureColorMod(op.tex, 255, 255, 255);
+          SDL_SetTextureAlphaMod(op.tex, 255);
+          SDL_RenderGeometry(renderer_, op.tex, quad.data(), int(quad.size()), quad_idx.data(), int(quad_idx.size()));
+          i = j;
+          break;
+        }
+        SDL_SetTextureColorMod(op.tex, op.r, op.g, op.b);
+        SDL_SetTextureAlphaMod(op.tex, op.a);
+        const SDL_Rect* src = op.flags & kHasSrc ? &op.src : nullptr;
+        if (op.kind == kCopy) {
+          SDL_Rect d{int(op.dst.x), int(op.dst.y), int(op.dst.w), int(op.dst.h)};
+          SDL_RenderCopy(renderer_, op.tex, src, &d);
+        } else if (op.angle == 0 && op.flip == 0) {
+          SDL_RenderCopyF(renderer_, op.tex, src, &op.dst);
+        } else {
+          SDL_RenderCopyExF(renderer_, op.tex, src, &op.dst, double(op.angle), nullptr, SDL_RendererFlip(op.flip));
+        }
+        ++i;
+        break;
+      }
+      case kGeometry:
+        SDL_RenderGeometry(renderer_, nullptr, canvas_.verts.data() + op.first, int(op.count),
+                           canvas_.idx.data() + op.ifirst, int(op.icount));
+        ++i;
+        break;
+      case kClipOp:
+        SDL_RenderSetClipRect(renderer_, op.flags & kClipOn ? &op.src : nullptr);
+        ++i;
+        break;
+      case kLines:
+        SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
+        SDL_RenderDrawLinesF(renderer_, canvas_.pts.data() + op.first, int(op.count));
+        ++i;
+        break;
+      default:
+        ++i;
+    }
+  }
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
 }
 
 void Player::draw_scene(World& w) {
-  Pen pen{renderer_, disc_, w.camera_view(), 0};
+  Pen pen{*this, w.camera_view(), 0};
   pen.cv.width = target_w_;
   pen.cv.height = target_h_;
   pen.ppu = float(target_h_) / (2 * std::max(pen.cv.size, 1e-4f));
   Camera* cam = w.main_camera();
   Color bg = cam ? cam->background : Color{0.12f, 0.12f, 0.16f, 1};
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  pen.color({bg.r, bg.g, bg.b, 1});
-  SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  Op clear;
+  clear.kind = kClear;
+  clear.r = u8(bg.r), clear.g = u8(bg.g), clear.b = u8(bg.b);
+  record(clear);
 
   std::vector<DrawItem>& items = items_;
   collect_draw_items(w, pen.cv.position.z, items);
@@ -272,8 +696,8 @@ void Player::draw_scene(World& w) {
 
   // A scroll view's content is drawn only inside the view.
   const auto& clips = w.ui().clips();
-  SDL_Rect clip{};
-  bool clipping = false;
+  SDL_Rect clip{}, clip_now{};
+  bool clipping = false, clip_set = false;
   auto clip_for = [&](const Object& o) {
     clipping = false;
     for (const UiSystem::Clip& c : clips) {
@@ -288,7 +712,11 @@ void Player::draw_scene(World& w) {
       clipping = true;
     }
     if (clipping && (clip.w <= 0 || clip.h <= 0)) return false;  // wholly outside its view
-    SDL_RenderSetClipRect(renderer_, clipping ? &clip : nullptr);
+    if (clipping != clip_set || (clipping && std::memcmp(&clip, &clip_now, sizeof clip) != 0)) {
+      pen.clip(clipping ? &clip : nullptr);
+      clip_set = clipping;
+      clip_now = clip;
+    }
     return true;
   };
 
@@ -323,7 +751,7 @@ void Player::draw_scene(World& w) {
     SDL_FRect area{in.x + pad, in.y, in.w - 2 * pad, in.h};
     SDL_Rect field{int(area.x), int(area.y), std::max(0, int(area.w)), std::max(0, int(area.h))};
     if (clipping && !SDL_IntersectRect(&field, &clip, &field)) field = {0, 0, 0, 0};
-    SDL_RenderSetClipRect(renderer_, &field);
+    pen.clip(&field);
     float end = area.x;  // where the caret goes
     auto one_line = [&](const TextLayout& l, Color c) {
       if (l.lines.empty() || !(px > 0)) return;
@@ -335,7 +763,7 @@ void Player::draw_scene(World& w) {
     };
     if (!is_placeholder) one_line(shown, col);
     else one_line(shown, mix(col, {1, 1, 1, col.a}, 0.55f)), end = area.x;
-    SDL_RenderSetClipRect(renderer_, clipping ? &clip : nullptr);
+    pen.clip(clipping ? &clip : nullptr);
     if (has_focus && caret_on) {
       float cx = std::min(end + 1, area.x + area.w);
       float ch = std::max(px, 4.0f) * 1.1f;
@@ -355,12 +783,10 @@ void Player::draw_scene(World& w) {
         SDL_FRect q = pen.rect(o.position(), sp.size.x * s.x, sp.size.y * s.y);
         const float turn = o.rotation();
         if (!visible(q, turn, target_w_, target_h_) || !(sp.color.a > 0)) break;
-        SDL_Texture* tex = sp.image.empty() ? nullptr : image(sp.image);
-        if (tex) {
-          SDL_SetTextureColorMod(tex, u8(sp.color.r), u8(sp.color.g), u8(sp.color.b));
-          SDL_SetTextureAlphaMod(tex, u8(sp.color.a));
+        const Picture* pic = sp.image.empty() ? nullptr : image(sp.image);
+        if (pic) {
           int flip = (sp.size.x * s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sp.size.y * s.y < 0 ? SDL_FLIP_VERTICAL : 0);
-          SDL_RenderCopyExF(renderer_, tex, nullptr, &q, -double(turn), nullptr, SDL_RendererFlip(flip));
+          pen.picture(*pic, q, sp.color, flip, -turn);
         } else if (turn != 0) {
           pen.turned(q, sp.color, turn, sp.shape, std::min(q.w, q.h) * 0.2f);
         } else if (sp.shape == Shape::Circle) {
@@ -407,11 +833,9 @@ void Player::draw_scene(World& w) {
         SDL_FRect q = pen.rect(o.position(), im.width * s.x, im.height * s.y);
         const float turn = o.rotation();
         if (!visible(q, turn, target_w_, target_h_) || !(im.color.a > 0)) break;
-        SDL_Texture* tex = im.image.empty() ? nullptr : image(im.image);
-        if (tex) {
-          SDL_SetTextureColorMod(tex, u8(im.color.r), u8(im.color.g), u8(im.color.b));
-          SDL_SetTextureAlphaMod(tex, u8(im.color.a));
-          SDL_RenderCopyExF(renderer_, tex, nullptr, &q, -double(turn), nullptr, SDL_FLIP_NONE);
+        const Picture* pic = im.image.empty() ? nullptr : image(im.image);
+        if (pic) {
+          pen.picture(*pic, q, im.color, 0, -turn);
         } else if (turn != 0) {
           pen.turned(q, im.color, turn, Shape::Rect, 0);
         } else {
@@ -465,17 +889,24 @@ void Player::draw_scene(World& w) {
         auto& vp = *static_cast<const VideoPlayer*>(it.c);
         SDL_FRect q = pen.rect(o.position(), vp.width * s.x, vp.height * s.y);
         if (!visible(q, target_w_, target_h_)) break;
-        if (SDL_Texture* tex = video_texture(vp)) SDL_RenderCopyF(renderer_, tex, nullptr, &q);
+        if (SDL_Texture* tex = video_texture(vp)) {
+          Op op;
+          op.kind = kCopyF;
+          op.tex = tex;
+          op.dst = q;
+          record(op);
+        }
         break;
       }
     }
   }
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  if (clip_set) pen.clip(nullptr);
   // Textures of players no longer drawn go.
   for (auto it = videos_.begin(); it != videos_.end();) {
     if (it->second.drawn != draw_count_) {
       if (it->second.tex) SDL_DestroyTexture(it->second.tex);
       it = videos_.erase(it);
+      ++tex_gen_;
     } else {
       ++it;
     }
@@ -497,12 +928,13 @@ SDL_Texture* Player::video_texture(const VideoPlayer& vp) {
   }
   SDL_UpdateTexture(vt.tex, nullptr, pic->rgba, pic->pitch);
   vt.key = vp.picture_key();
+  ++tex_gen_;
   return vt.tex;
 }
 
 // A notice for the person at the screen: a dark band along the bottom.
 void Player::draw_notice(World& w) {
-  Pen pen{renderer_, disc_, w.camera_view(), 0};
+  Pen pen{*this, w.camera_view(), 0};
   TextLayout l = lay_out(w.font(), notice_, {0, false, Align::Left, false});
   if (l.lines.empty()) return;
   const float em = 18, h = l.line_height * em + 12;
@@ -512,7 +944,7 @@ void Player::draw_notice(World& w) {
 
 void Player::draw_problems(World& w) {
   // As many lines as fit in the top two thirds of the picture, wrapped to its width.
-  Pen pen{renderer_, disc_, w.camera_view(), 0};
+  Pen pen{*this, w.camera_view(), 0};
   const float em = 16, pad = 10, room = float(target_h_) * 2 / 3;
   const float box = (float(target_w_) - 2 * pad) / em;
   std::vector<TextLayout> shown;
@@ -533,7 +965,7 @@ void Player::draw_problems(World& w) {
 }
 
 void Player::draw_overlay(World& w) {
-  Pen pen{renderer_, disc_, w.camera_view(), 0};
+  Pen pen{*this, w.camera_view(), 0};
   pen.cv.width = target_w_;
   pen.cv.height = target_h_;
   pen.ppu = float(target_h_) / (2 * std::max(pen.cv.size, 1e-4f));
@@ -560,8 +992,7 @@ void Player::draw_overlay(World& w) {
             float a = float(i) * 6.2831853f / 40;
             pts[i] = {ctr.x + r * std::cos(a), float(target_h_) - ctr.y + r * std::sin(a)};
           }
-          pen.color(c);
-          SDL_RenderDrawLinesF(renderer_, pts, 41);
+          pen.lines(pts, 41, c);
         } else {
           pen.outline(pen.rect({b.cx, b.cy, 0}, 2 * b.hx, 2 * b.hy), c, 2);
         }

@@ -23,11 +23,17 @@ Player::~Player() {
   }
   for (auto& [k, g] : glyphs_)
     if (g.tex) SDL_DestroyTexture(g.tex);
-  for (auto& [k, t] : images_)
-    if (t) SDL_DestroyTexture(t);
+  for (auto& [k, p] : images_) {
+    if (p.tex) SDL_DestroyTexture(p.tex);
+    if (p.surf) SDL_FreeSurface(p.surf);
+  }
+  for (auto* m : {&scaled_, &texts_})
+    for (auto& [k, c] : *m)
+      if (c.tex) SDL_DestroyTexture(c.tex);
   for (auto& [k, v] : videos_)
     if (v.tex) SDL_DestroyTexture(v.tex);
-  if (disc_) SDL_DestroyTexture(disc_);
+  if (disc_.tex) SDL_DestroyTexture(disc_.tex);
+  if (disc_.surf) SDL_FreeSurface(disc_.surf);
   if (target_) SDL_DestroyTexture(target_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -40,9 +46,9 @@ Player::~Player() {
 namespace {
 
 // A white disc with soft (anti-aliased) edges, for circles and round corners.
-SDL_Texture* make_disc(SDL_Renderer* r) {
+SDL_Surface* make_disc(Uint32 format) {
   constexpr int N = 256;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, format);
   if (!s) return nullptr;
   auto* px = static_cast<uint8_t*>(s->pixels);
   const float R = N / 2.0f;
@@ -54,17 +60,29 @@ SDL_Texture* make_disc(SDL_Renderer* r) {
           float dx = float(x) + (float(sx) + 0.5f) / 4 - R, dy = float(y) + (float(sy) + 0.5f) / 4 - R;
           inside += dx * dx + dy * dy <= R * R;
         }
-      uint8_t* p = px + y * s->pitch + x * 4;
-      p[0] = p[1] = p[2] = 255;
-      p[3] = uint8_t(inside * 255 / 16);
+      auto* p = reinterpret_cast<uint32_t*>(px + y * s->pitch) + x;
+      *p = SDL_MapRGBA(s->format, 255, 255, 255, uint8_t(inside * 255 / 16));
     }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-  SDL_FreeSurface(s);
-  if (t) {
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  return s;
+}
+
+// The format of the frame picture: the window's, so that showing it copies
+// pixels as they are; pictures drawn into it take the same with alpha, which
+// the software renderer blends fastest.
+Uint32 frame_format(SDL_Window* win) {
+  switch (SDL_GetWindowPixelFormat(win)) {
+    case SDL_PIXELFORMAT_RGB888: return SDL_PIXELFORMAT_RGB888;
+    case SDL_PIXELFORMAT_BGR888: return SDL_PIXELFORMAT_BGR888;
+    case SDL_PIXELFORMAT_ABGR8888: return SDL_PIXELFORMAT_ABGR8888;
+    default: return SDL_PIXELFORMAT_ARGB8888;
   }
-  return t;
+}
+Uint32 with_alpha(Uint32 f) {
+  switch (f) {
+    case SDL_PIXELFORMAT_BGR888:
+    case SDL_PIXELFORMAT_ABGR8888: return SDL_PIXELFORMAT_ABGR8888;
+    default: return SDL_PIXELFORMAT_ARGB8888;
+  }
 }
 
 }  // namespace
@@ -88,14 +106,31 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
     return false;
   }
   fit_window();
-  Uint32 flags = SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-  renderer_ = SDL_CreateRenderer(window_, -1, flags);
-  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  if (o.renderer != RendererChoice::Software) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
+    if (renderer_ && !SDL_RenderTargetSupported(renderer_)) {
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+  }
+  SDL_RendererInfo info{};
+  if (renderer_) SDL_GetRendererInfo(renderer_, &info);
+  if (o.renderer == RendererChoice::Hardware && (!renderer_ || (info.flags & SDL_RENDERER_SOFTWARE)))
+    w.log("no hardware renderer on this machine; drawing with the software renderer");
+  if (!renderer_) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (renderer_) SDL_GetRendererInfo(renderer_, &info);
+  }
   if (!renderer_ || !SDL_RenderTargetSupported(renderer_)) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
   }
-  disc_ = make_disc(renderer_);
+  software_ = (info.flags & SDL_RENDERER_SOFTWARE) || std::string(info.name ? info.name : "") == "software";
+  renderer_name_ = info.name ? info.name : "";
+  frame_format_ = frame_format(window_);
+  picture_format_ = with_alpha(frame_format_);
+  disc_ = make_picture(make_disc(picture_format_));
   images_dir_ = (fs::path(w.app().dir) / "images").string();
   if (!ensure_target()) {
     error = std::string("cannot make the frame texture: ") + SDL_GetError();
@@ -131,7 +166,9 @@ bool Player::ensure_target() {
   int w = world_->screen_width(), h = world_->screen_height();
   if (target_ && w == target_w_ && h == target_h_) return true;
   if (target_) SDL_DestroyTexture(target_);
-  target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  ++tex_gen_;
+  target_ = SDL_CreateTexture(renderer_, frame_format_, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!target_) target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target_) return false;
   SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
   target_w_ = w;
@@ -184,9 +221,17 @@ void Player::present() {
   frame_ms_ = float((now - last_present_) * 1000.0);
   last_present_ = now;
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 16, 16, 24, 255);
-  SDL_RenderClear(renderer_);
+  if (direct_) {  // the frame is in the window already
+    SDL_RenderPresent(renderer_);
+    return;
+  }
   Box b = letterbox(renderer_, target_w_, target_h_);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (b.scale != 1.0f || ow != target_w_ || oh != target_h_) {  // bars around the frame
+    SDL_SetRenderDrawColor(renderer_, 16, 16, 24, 255);
+    SDL_RenderClear(renderer_);
+  }
   if (b.scale == 1.0f) {  // same size: a plain copy, no filtering
     SDL_Rect dst{int(b.x), int(b.y), target_w_, target_h_};
     SDL_RenderCopy(renderer_, target_, nullptr, &dst);
@@ -204,7 +249,7 @@ bool Player::save_png(const std::string& path, std::string& error) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, target_w_, target_h_, 32, SDL_PIXELFORMAT_RGBA32);
   if (!s) return error = SDL_GetError(), false;
   SDL_Texture* was = SDL_GetRenderTarget(renderer_);
-  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderTarget(renderer_, frame_target());
   bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
   SDL_SetRenderTarget(renderer_, was);
   if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
@@ -218,7 +263,7 @@ bool Player::pixel(int x, int y, uint8_t rgba[4]) {
   SDL_Rect r{x, y, 1, 1};
   uint8_t p[4];
   SDL_Texture* was = SDL_GetRenderTarget(renderer_);
-  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderTarget(renderer_, frame_target());
   bool ok = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, p, 4) == 0;
   SDL_SetRenderTarget(renderer_, was);
   if (ok) std::copy(p, p + 4, rgba);
@@ -263,6 +308,7 @@ bool Player::apply(const SDL_Event& e) {
       return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      ++tex_gen_;  // shown, resized or uncovered: the next frame draws anew
       return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_finger_ >= 0) return true;

@@ -23,9 +23,17 @@
 
 namespace taman::sdl {
 
+// Which of SDL's renderers draws the window.
+enum class RendererChoice {
+  Auto,      // the hardware renderer where the machine has one, else the software one
+  Hardware,  // asked for; the software renderer (and one log line) when there is none
+  Software,  // always the software renderer (the same pictures on every machine)
+};
+
 struct PlayerOptions {
   std::string title = "Taman";
   bool vsync = false;  // pace presents to the display (interactive runs)
+  RendererChoice renderer = RendererChoice::Auto;
 };
 
 // Sound through SDL2_mixer. When no audio device opens it goes on silently:
@@ -122,6 +130,13 @@ class Player : public Device, public Renderer {
   void window_point(Vec3 screen, int& x, int& y) const;
   uint32_t window_id() const;
   bool debug_overlay() const { return debug_; }
+  // Whether the window draws with SDL's software renderer, and that renderer's name.
+  bool software() const { return software_; }
+  const std::string& renderer_name() const { return renderer_name_; }
+  // Frames drawn into the frame picture, and frames whose drawing was the
+  // same as the frame before and so was kept instead of drawn again.
+  uint64_t frames_drawn() const { return draw_count_; }
+  uint64_t frames_kept() const { return kept_count_; }
   // Called when a frame is about to be drawn in a new scene; the last drawn
   // frame (still the old scene's) can then be saved.
   std::function<void(const std::string& old_scene)> on_scene_change;
@@ -154,7 +169,57 @@ class Player : public Device, public Renderer {
   Vec3 to_screen(float wx, float wy) const;
   void fit_window();
   bool ensure_target();
-  SDL_Texture* image(const std::string& file);
+  // A picture file of images/, in the frame's format (null: missing).
+  struct Picture {
+    SDL_Surface* surf = nullptr;  // kept for scaling on the software renderer
+    SDL_Texture* tex = nullptr;
+    uint32_t id = 0;
+    int w = 0, h = 0;
+  };
+  const Picture* image(const std::string& file);
+  Picture make_picture(SDL_Surface* s);  // takes the surface
+  // On the software renderer: the picture scaled (and flipped) to w x h
+  // pixels, made once and kept while it is drawn, so a frame copies it
+  // pixel for pixel. The picture's own texture at its own size, and where
+  // scaling beforehand does not pay (the hardware renderer, huge sizes).
+  SDL_Texture* scaled(const Picture& p, int w, int h, int flip);
+  // A text's picture at one size and colour, kept while it is drawn: its
+  // glyphs put together once. False when the text is too large for one
+  // picture; it is then drawn glyph by glyph.
+  bool draw_text_picture(const TextLayout& l, float left, float top, float em, Color color);
+  void sweep_caches();
+
+  // A frame's drawing is recorded first, then replayed into the frame
+  // picture, unless it is the same as the last frame's: then the picture
+  // stays as it is.
+  struct Op {
+    SDL_Texture* tex = nullptr;
+    uint32_t kind = 0;
+    uint8_t r = 255, g = 255, b = 255, a = 255;  // fill colour, or the texture's colour and alpha
+    uint32_t flip = 0;
+    uint32_t flags = 0;  // kHasSrc, kWhole, kClip
+    SDL_Rect src{};      // kHasSrc: the part of the texture; Clip: the clip rectangle
+    SDL_FRect dst{};
+    float angle = 0;
+    uint32_t first = 0, count = 0;    // vertices (geometry) or points (lines)
+    uint32_t ifirst = 0, icount = 0;  // indices (geometry)
+    uint32_t pad = 0;
+  };
+  struct Canvas {
+    std::vector<Op> ops;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> idx;
+    std::vector<SDL_FPoint> pts;
+    void reset();
+    bool same(const Canvas& o) const;
+  };
+  struct Pen;
+  void record(const Op& op) { canvas_.ops.push_back(op); }
+  void record_fill(SDL_FRect q, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+  void replay();
+  Canvas canvas_, last_;
+  uint64_t tex_gen_ = 1;  // bumped whenever a texture in use is made, changed or destroyed
+  uint64_t last_gen_ = 0;
   // The current picture of a video player as a texture, updated when it changes.
   SDL_Texture* video_texture(const VideoPlayer& vp);
   const Glyph& glyph(char32_t cp, int px);
@@ -176,10 +241,29 @@ class Player : public Device, public Renderer {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* target_ = nullptr;
-  SDL_Texture* disc_ = nullptr;  // a white anti-aliased disc for circles and corners
+  // On the software renderer with the window at the frame's size, frames are
+  // drawn straight into the window, which keeps its pixels between presents.
+  bool direct_ = false;
+  SDL_Texture* frame_target() const { return direct_ ? nullptr : target_; }
+  Picture disc_;  // a white anti-aliased disc for circles and corners
   int target_w_ = 0, target_h_ = 0;
   std::string images_dir_;
-  std::unordered_map<std::string, SDL_Texture*> images_;  // null: missing file
+  std::unordered_map<std::string, Picture> images_;  // no texture: missing file
+  uint32_t next_picture_ = 1;
+  bool software_ = false;
+  std::string renderer_name_;
+  Uint32 frame_format_ = SDL_PIXELFORMAT_ARGB8888;    // the window's
+  Uint32 picture_format_ = SDL_PIXELFORMAT_ARGB8888;  // the same with alpha
+  // Scaled pictures and text pictures, by what they show; `used`: the last draw.
+  struct Cached {
+    SDL_Texture* tex = nullptr;
+    uint64_t used = 0;
+    size_t bytes = 0;
+    int x = 0, y = 0, w = 0, h = 0;  // text: the picture's place from the text's origin
+  };
+  std::unordered_map<uint64_t, Cached> scaled_, texts_;
+  size_t cache_bytes_ = 0;
+  uint64_t kept_count_ = 0;
   std::unordered_map<uint64_t, Glyph> glyphs_;  // by pixel size and code point
   struct VideoTex {
     SDL_Texture* tex = nullptr;

@@ -1,0 +1,229 @@
+// The window's drawing against a bare SDL loop, both on SDL's dummy video
+// driver with the software renderer at 1280x720. The page: N sprites with
+// the demo's pictures (each drawn at its own size) and 50 labels, the sprites
+// moving by one pixel every frame so that every frame is drawn anew. The
+// window's frame is the whole World::frame() (update, drawing) and the
+// present. The bare loop draws the same pictures, scaled beforehand to the
+// same sizes, and the same texts as ready pictures, at the same places
+// straight into its window, and presents it.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef TAMAN_HAVE_SDL
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "app/register_all.h"
+#include "backends/sdl/sdl_player.h"
+#include "platform/font.h"
+#include "platform/sprite.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace taman {
+namespace {
+
+const std::string kDemo = TAMAN_SOURCE_DIR "/content/demo";
+const char* kPictures[] = {"apple.png", "banana.png", "cat.png",  "dog.png",   "fish.png",
+                           "bird.png",  "flower.png", "grape.png", "orange.png", "hat.png"};
+constexpr int kLabels = 50;
+
+// The camera shows 10 units of height: 72 pixels per unit at 720 pixels.
+std::string page(int sprites) {
+  std::string s = R"({"objects": [
+  {"id": "cam", "name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0.9, 0.95, 1, 1]}]},
+  {"id": "layer", "name": "layer", "children": [)";
+  for (int i = 0; i < sprites; ++i) {
+    char buf[320];
+    // Spread over the frame (17.8 x 10 units), sizes 0.6 to 1.4 units.
+    float x = -8.4f + float((i * 37) % 168) * 0.1f, y = -4.6f + float((i * 53) % 92) * 0.1f;
+    float size = 0.6f + float(i % 9) * 0.1f;
+    std::snprintf(buf, sizeof buf,
+                  R"(%s{"id": "s%d", "name": "s%d", "position": [%.2f, %.2f, 0], "components": [{"type": "sprite", "image": "%s", "size": [%.2f, %.2f]}]})",
+                  i ? ",\n" : "", i, i, double(x), double(y), kPictures[i % 10], double(size), double(size));
+    s += buf;
+  }
+  s += "]}";
+  for (int i = 0; i < kLabels; ++i) {
+    char buf[320];
+    float x = -7.0f + float(i % 5) * 3.5f, y = -4.5f + float(i / 5) * 1.0f;
+    std::snprintf(buf, sizeof buf,
+                  R"(,
+  {"id": "l%d", "name": "l%d", "position": [%.2f, %.2f, -1], "components": [{"type": "text_label", "text": "Kata nomor %d", "width": 3.4, "height": 0.8, "font_size": 0.4}]})",
+                  i, i, double(x), double(y), i);
+    s += buf;
+  }
+  s += "]}";
+  return s;
+}
+
+struct Page {
+  AppInfo app;
+  Store store;
+  std::unique_ptr<World> world;
+  explicit Page(int sprites) {
+    static bool registered = false;
+    if (!registered) register_all();
+    registered = true;
+    app.id = "bench";
+    app.dir = kDemo;
+    app.scenes["page"] = "page.json";
+    app.first_scene = "page";
+    world = std::make_unique<World>(app, store);
+    if (!world->load_scene_text("page", page(sprites), "page.json")) std::abort();
+  }
+  Object& layer() { return *world->find("layer"); }
+};
+
+// The same page drawn by hand: every picture and text prepared once at its
+// drawn size, then one copy each per frame, straight into its own window.
+struct BareLoop {
+  SDL_Window* win = nullptr;
+  SDL_Renderer* r = nullptr;
+  struct Item {
+    SDL_Texture* tex;
+    SDL_Rect at;
+  };
+  std::vector<Item> items;
+  size_t sprites = 0;
+
+  explicit BareLoop(World& w) {
+    win = SDL_CreateWindow("bare", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+    r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    const Uint32 fmt = SDL_PIXELFORMAT_ARGB8888;
+    const float ppu = 72;
+    auto screen = [&](Vec3 p) {
+      Vec3 s = w.world_to_screen(p);
+      return SDL_FPoint{s.x, 720 - s.y};
+    };
+    std::vector<Item> labels;
+    for (Object* o : w.hierarchy()) {
+      if (auto* sp = o->get<Sprite>()) {
+        SDL_Surface* img = IMG_Load((kDemo + "/images/" + sp->image).c_str());
+        SDL_Surface* src = SDL_ConvertSurfaceFormat(img, fmt, 0);
+        SDL_FPoint c = screen(o->position());
+        SDL_FRect q{c.x - sp->size.x * ppu / 2, c.y - sp->size.y * ppu / 2, sp->size.x * ppu, sp->size.y * ppu};
+        SDL_Rect at{int(q.x), int(q.y), int(q.w), int(q.h)};
+        SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, at.w, at.h, 32, fmt);
+        SDL_SoftStretchLinear(src, nullptr, scaled, nullptr);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r, scaled);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(img);
+        SDL_FreeSurface(src);
+        SDL_FreeSurface(scaled);
+        items.push_back({t, at});
+      } else if (auto* l = o->get<TextLabel>()) {
+        // The text as one picture: its glyphs in the label's colour.
+        const TextLayout& lay = l->layout();
+        const float em = l->font_size * ppu;
+        const int px = int(std::lround(em));
+        SDL_FPoint c = screen(o->position());
+        const float left = c.x - l->width * ppu / 2, top = c.y - lay.height() * em / 2;
+        const LaidLine& line = lay.lines[0];
+        int tw = int(std::ceil(line.width * em)) + px, th = int(std::ceil(lay.line_height * em)) + 2;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, tw, th, 32, fmt);
+        SDL_FillRect(s, nullptr, 0);
+        const float ox = line.x * em;
+        for (uint32_t gi = line.first; gi < line.first + line.count; ++gi) {
+          GlyphBitmap bm;
+          if (!w.font().raster(lay.glyphs[gi].cp, px, bm)) continue;
+          int gx = int(std::lround(lay.glyphs[gi].x * em - ox)) + bm.left, gy = int(std::lround(lay.ascender * em)) - bm.top;
+          for (int y = 0; y < bm.height; ++y)
+            for (int x = 0; x < bm.width; ++x) {
+              int X = gx + x, Y = gy + y;
+              if (X < 0 || Y < 0 || X >= tw || Y >= th) continue;
+              auto* p = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(s->pixels) + Y * s->pitch) + X;
+              Uint32 a = bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)];
+              if (a) *p = a << 24 | 0x1a1a33;
+            }
+        }
+        SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(s);
+        labels.push_back({t, {int(left + ox), int(top), tw, th}});
+      }
+    }
+    sprites = items.size();
+    items.insert(items.end(), labels.begin(), labels.end());
+  }
+  ~BareLoop() {
+    for (Item& i : items) SDL_DestroyTexture(i.tex);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(win);
+  }
+  void frame(int dx) {
+    SDL_SetRenderDrawColor(r, 230, 242, 255, 255);
+    SDL_RenderClear(r);
+    for (size_t i = 0; i < items.size(); ++i) {
+      SDL_Rect d = items[i].at;
+      if (i < sprites) d.x += dx;
+      SDL_RenderCopy(r, items[i].tex, nullptr, &d);
+    }
+    SDL_RenderPresent(r);
+  }
+};
+
+double now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Each iteration draws one frame of the window and one of the bare loop, in
+// turn, so that both meet the same machine. Counters: frame_ms and bare_ms
+// per frame, ratio = frame / bare (goal <= 1.2). The iteration's time is the
+// window's frame.
+void BM_RenderFrame(benchmark::State& st, int sprites) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  Page pg(sprites);
+  World& w = *pg.world;
+  sdl::Player p;
+  sdl::PlayerOptions po;
+  po.renderer = sdl::RendererChoice::Software;
+  std::string err;
+  if (!p.open(w, po, err)) return st.SkipWithError(err.c_str());
+  // The dummy driver's display is smaller than the frame, so the window
+  // opened smaller; at the frame's size the frame is shown pixel for pixel.
+  SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 1280, 720);
+  p.pump();
+  w.frame();  // starts the scene and loads every picture
+  p.present();
+  BareLoop bare(w);
+  Object& layer = pg.layer();
+  int k = 1;  // the first frame moves away from the one drawn above
+  double t_frame = 0, t_bare = 0;
+  for (auto _ : st) {
+    const int dx = k++ & 1;
+    double a = now();
+    layer.set_local_position({float(dx) / 72.0f, 0, 0});
+    w.frame();
+    p.present();
+    double b = now();
+    bare.frame(dx);
+    double c = now();
+    t_frame += b - a;
+    t_bare += c - b;
+    st.SetIterationTime(b - a);
+  }
+  if (p.frames_kept() != 0) st.SkipWithError("a moving page was kept instead of drawn");
+  const double n = double(st.iterations());
+  st.counters["frame_ms"] = t_frame / n * 1e3;
+  st.counters["bare_ms"] = t_bare / n * 1e3;
+  st.counters["ratio"] = t_frame / t_bare;
+}
+
+void BM_Render500(benchmark::State& st) { BM_RenderFrame(st, 500); }
+void BM_Render2000(benchmark::State& st) { BM_RenderFrame(st, 2000); }
+BENCHMARK(BM_Render500)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Render2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace taman
+#endif
