@@ -28,6 +28,7 @@ extern "C" int dlclose(void*) { return 0; }
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -344,6 +345,144 @@ TEST_F(InputFixture, NearerSpritesDrawOnTopAndShapesKeepTheirColour) {
   h.find("Box")->get<Sprite>()->set_drawn(false);
   step(p, *h.world, 1);
   EXPECT_TRUE(near(color_at(p, w, {0, -4, 0}), {51, 102, 204}));
+}
+
+// --- drawing: renderers, kept frames, prepared pictures ---------------------------------
+
+// The dummy driver has no hardware renderer: asking for one falls back to the
+// software renderer with one log line, and every choice draws the same.
+TEST(SdlRenderer, EveryChoiceDrawsAndAMissingHardwareRendererFallsBackToSoftware) {
+  Drivers d("dummy");
+  unsetenv("SDL_RENDER_DRIVER");  // the choice alone picks the renderer
+  const struct {
+    sdl::RendererChoice choice;
+    size_t logs;
+  } cases[] = {{sdl::RendererChoice::Auto, 0}, {sdl::RendererChoice::Hardware, 1}, {sdl::RendererChoice::Software, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.choice));
+    Harness h{kInputScene};
+    sdl::Player p;
+    sdl::PlayerOptions o;
+    o.renderer = c.choice;
+    std::string err;
+    ASSERT_TRUE(p.open(*h.world, o, err)) << err;
+    h.start();
+    step(p, *h.world, 1);
+    EXPECT_TRUE(p.software());
+    EXPECT_EQ(p.renderer_name(), "software");
+    EXPECT_EQ(logs(*h.world, "no hardware renderer on this machine; drawing with the software renderer").size(), c.logs);
+    EXPECT_TRUE(near(color_at(p, *h.world, {0, -4, 0}), {0, 255, 0}));
+    EXPECT_TRUE(near(color_at(p, *h.world, {6, -4, 0}), {255, 255, 0}));
+  }
+}
+
+// A frame that draws what the last one drew keeps its picture; any change
+// (a move, a colour, a text, a hidden sprite) is drawn. Both with the frame
+// letterboxed in the window and with the window at the frame's size.
+TEST(SdlDrawing, AnUnchangedFrameIsKeptAndEveryChangeIsDrawn) {
+  for (bool letterboxed : {true, false}) {
+    SCOPED_TRACE(letterboxed ? "letterboxed" : "window at the frame's size");
+    Drivers d("dummy");
+    Harness h{kInputScene};
+    World& w = *h.world;
+    sdl::Player p;
+    std::string err;
+    ASSERT_TRUE(p.open(w, {}, err)) << err;
+    SDL_Window* win = SDL_GetWindowFromID(p.window_id());
+    if (letterboxed) SDL_SetWindowSize(win, 800, 800);
+    else SDL_SetWindowSize(win, w.screen_width(), w.screen_height());
+    h.start();
+    step(p, w, 2);
+    const uint64_t drawn = p.frames_drawn(), kept = p.frames_kept();
+    step(p, w, 3);
+    EXPECT_EQ(p.frames_drawn(), drawn);
+    EXPECT_EQ(p.frames_kept(), kept + 3);
+    EXPECT_TRUE(near(color_at(p, w, {0, -4, 0}), {0, 255, 0})) << "a kept frame still shows the picture";
+
+    Object* box = h.find("Box");
+    auto* label = h.find("Label")->get<TextLabel>();
+    auto dark_in_label = [&] {
+      int dark = 0;
+      Vec3 c = w.world_to_screen(h.find("Label")->position());
+      for (int x = int(c.x) - 200; x < int(c.x) + 200; ++x)
+        for (int y = int(float(w.screen_height()) - c.y) - 20; y < int(float(w.screen_height()) - c.y) + 20; ++y) {
+          uint8_t px[4];
+          if (p.pixel(x, y, px) && px[0] + px[1] + px[2] < 200) ++dark;
+        }
+      return dark;
+    };
+    const int idle_dark = dark_in_label();
+    EXPECT_GT(idle_dark, 0);
+    const struct {
+      const char* what;
+      std::function<void()> change;
+      std::function<void()> check;
+    } changes[] = {
+        {"a move", [&] { box->set_position({-2, -4, 0}); },
+         [&] {
+           EXPECT_TRUE(near(color_at(p, w, {-2, -4, 0}), {0, 255, 0}));
+           EXPECT_TRUE(near(color_at(p, w, {0.5f, -4, 0}), {51, 102, 204}));
+         }},
+        {"a colour", [&] { box->get<Sprite>()->color = {1, 0, 0, 1}; },
+         [&] { EXPECT_TRUE(near(color_at(p, w, {-2, -4, 0}), {255, 0, 0})); }},
+        {"a longer text", [&] { label->set_text("idle idle idle idle"); }, [&] { EXPECT_GT(dark_in_label(), idle_dark); }},
+        {"a text colour", [&] { label->color = {1, 1, 1, 1}; }, [&] { EXPECT_EQ(dark_in_label(), 0); }},
+        {"a hidden sprite", [&] { box->get<Sprite>()->set_drawn(false); },
+         [&] { EXPECT_TRUE(near(color_at(p, w, {-2, -4, 0}), {51, 102, 204})); }},
+    };
+    for (const auto& c : changes) {
+      SCOPED_TRACE(c.what);
+      const uint64_t before = p.frames_drawn();
+      c.change();
+      step(p, w, 1);
+      EXPECT_EQ(p.frames_drawn(), before + 1);
+      c.check();
+      step(p, w, 1);
+      EXPECT_EQ(p.frames_drawn(), before + 1) << "the next frame is the same again";
+      c.check();
+    }
+  }
+}
+
+// Pictures are scaled once to each size they are drawn at: a mirrored sprite
+// shows the mirror image of the same picture at the same size, and a sprite
+// that grows is drawn at its new size.
+TEST(SdlDrawing, ScaledPicturesFollowTheSpritesSizeAndMirroring) {
+  Drivers d("dummy");
+  Harness h(Scenes{{"s", R"({"objects": [
+    {"name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0, 0, 0, 1]}]},
+    {"name": "Cat", "position": [-3, 0, 0], "components": [{"type": "sprite", "image": "cat.png", "size": [2.5, 2.5]}]},
+    {"name": "Mirror", "position": [3, 0, 0], "components": [{"type": "sprite", "image": "cat.png", "size": [-2.5, 2.5]}]},
+    {"name": "Ball", "position": [0, 3, 0], "components": [{"type": "sprite", "shape": "circle", "size": [1, 1], "color": [1, 1, 0, 1]}]}
+  ]})"}},
+            "s", {}, [](AppInfo& a) { a.dir = kDemo; });
+  World& w = *h.world;
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(w, {}, err)) << err;
+  h.start();
+  step(p, w, 1);
+  // Pixel i of a row of the sprite against pixel w - 1 - i of its mirror.
+  auto left_of = [&](const char* name) {
+    Vec3 c = w.world_to_screen(h.find(name)->position());
+    return int(c.x - 2.5f * 72 / 2);
+  };
+  const int a0 = left_of("Cat"), b0 = left_of("Mirror"), side = int(2.5f * 72), top = 360 - side / 2;
+  int compared = 0, coloured = 0;
+  for (int i = 0; i < side; i += 3)
+    for (int y = top; y < top + side; y += 17) {
+      uint8_t a[4], b[4];
+      ASSERT_TRUE(p.pixel(a0 + i, y, a) && p.pixel(b0 + side - 1 - i, y, b));
+      EXPECT_TRUE(near({a[0], a[1], a[2]}, {b[0], b[1], b[2]})) << i << ", " << y;
+      ++compared;
+      coloured += a[0] + a[1] + a[2] > 0;
+    }
+  EXPECT_GT(coloured, compared / 4) << "the picture is drawn";
+  EXPECT_TRUE(near(color_at(p, w, {0.7f, 3, 0}), {0, 0, 0}));
+  h.find("Ball")->set_local_scale({2, 2, 1});
+  step(p, w, 1);
+  EXPECT_TRUE(near(color_at(p, w, {0.7f, 3, 0}), {255, 255, 0}));
+  EXPECT_TRUE(near(color_at(p, w, {0, 3, 0}), {255, 255, 0}));
 }
 
 // --- text -------------------------------------------------------------------------------
@@ -774,6 +913,52 @@ struct XvfbFixture : ::testing::Test {
     return false;
   }
 };
+
+// Under X the hardware renderer (OpenGL, where the machine has it) draws the
+// same picture as the software renderer, its pictures batched by texture;
+// without one, asking for it falls back to the software renderer.
+TEST_F(XvfbFixture, TheHardwareRendererDrawsWhatTheSoftwareRendererDraws) {
+  Drivers d("x11");
+  unsetenv("SDL_RENDER_DRIVER");
+  // SDL's video stays up between the two windows (a second start of the X
+  // connection right after the first one ends is refused now and then).
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  auto frame = [&](sdl::RendererChoice choice, std::vector<std::array<int, 3>>& out, bool& software) {
+    auto s = demo_session();
+    ASSERT_TRUE(s);
+    World& w = *s->world;
+    sdl::Player p;
+    sdl::PlayerOptions o;
+    o.renderer = choice;
+    std::string err;
+    ASSERT_TRUE(p.open(w, o, err)) << err;
+    w.load_scene("main");
+    step(p, w, 3);
+    software = p.software();
+    if (choice == sdl::RendererChoice::Hardware)
+      EXPECT_EQ(logs(w, "no hardware renderer").size(), software ? 1u : 0u) << p.renderer_name();
+    for (int y = 20; y < w.screen_height(); y += 45)
+      for (int x = 20; x < w.screen_width(); x += 45) {
+        uint8_t c[4] = {};
+        EXPECT_TRUE(p.pixel(x, y, c));
+        out.push_back({c[0], c[1], c[2]});
+      }
+  };
+  std::vector<std::array<int, 3>> soft, hard;
+  bool soft_is_software = false, hard_is_software = false;
+  frame(sdl::RendererChoice::Software, soft, soft_is_software);
+  frame(sdl::RendererChoice::Hardware, hard, hard_is_software);
+  EXPECT_TRUE(soft_is_software);
+  ASSERT_EQ(soft.size(), hard.size());
+  // Filtering differs a little between renderers, at edges most: nine in ten samples agree closely.
+  size_t agree = 0;
+  for (size_t i = 0; i < soft.size(); ++i) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(soft[i][k] - hard[i][k]));
+    agree += d <= 12;
+  }
+  EXPECT_GE(agree * 10, soft.size() * 9) << agree << " of " << soft.size();
+}
 
 TEST_F(XvfbFixture, RealClickOnAMenuButtonOpensItsScene) {
   Drivers d("x11");

@@ -135,7 +135,7 @@ class Player : public Device, public Renderer {
   const std::string& renderer_name() const { return renderer_name_; }
   // Frames drawn into the frame picture, and frames whose drawing was the
   // same as the frame before and so was kept instead of drawn again.
-  uint64_t frames_drawn() const { return draw_count_; }
+  uint64_t frames_drawn() const { return draw_count_ - kept_count_; }
   uint64_t frames_kept() const { return kept_count_; }
   // Called when a frame is about to be drawn in a new scene; the last drawn
   // frame (still the old scene's) can then be saved.
