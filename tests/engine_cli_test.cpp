@@ -245,7 +245,7 @@ TEST(Cli, PlayOpensTheSceneNamedByScene) {
 // and says how many errors it has.
 TEST(Cli, PlayPrintsEachFailureOnceAndCountsScriptErrors) {
   const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
-  const std::string script = ::testing::TempDir() + "cli_once.play";
+  const std::string script = ::testing::TempDir() + "cli_once_" + std::to_string(getpid()) + ".play";
   auto count = [](const std::string& hay, const std::string& needle) {
     size_t n = 0;
     for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
@@ -303,7 +303,7 @@ TEST(Cli, PlayStoreInitFillsTheStore) {
 
 // Every bad store values file is one located line, and nothing is written.
 TEST(Cli, StoreInitRefusesBadValuesWithALocatedLine) {
-  const std::string f = ::testing::TempDir() + "values.json";
+  const std::string f = ::testing::TempDir() + "values_" + std::to_string(getpid()) + ".json";
   const struct {
     const char* text;
     const char* error;  // after "FILE"

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -36,7 +37,9 @@ TEST(ShellScreen, EachAspectRowThroughThePlayersSize) {
   } rows[] = {{"1024x768", "6.64"}, {"1500x1000", "5.92"}, {"1280x800", "5.55"}, {"151x100", "5.55"},
               {"1000x600", "5.32"}, {"170x100", "5.2"},    {"1280x720", "5"},    {"1440x720", "5"},
               {"2000x1000", "5"}};
-  const std::string script = (std::filesystem::temp_directory_path() / "taman_screen_rows.play").string();
+  // One file per process: test runs of several build trees may share /tmp.
+  const std::string script =
+      (std::filesystem::temp_directory_path() / ("taman_screen_rows_" + std::to_string(getpid()) + ".play")).string();
   for (const auto& r : rows) {
     SCOPED_TRACE(r.size);
     std::ofstream(script) << "load \"bintang\"\nexpect field \"Main Camera\" camera.size " << r.want << "\n";
