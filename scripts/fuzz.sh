@@ -83,8 +83,7 @@ for s in "${seeds[@]}"; do [ -f "$s" ] && cp -f "$s" "$corpus/seed-$(basename "$
 
 # A dictionary of the schema's names: component types, fields, enum names.
 dict="$dir/scene.dict"
-# The leak check is off for this one run: its report would mix into the schema.
-ASAN_OPTIONS=detect_leaks=0 "$taman" schema | python3 -c '
+"$taman" schema | python3 -c '
 import json, sys
 names = set()
 def walk(v):

@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libcli11-dev libsqlite3-dev libutf8proc-dev libfreetype-dev
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev fonts-dejavu-core
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
-  xvfb xdotool xauth python3 vorbis-tools
+  xvfb xdotool xauth python3 python3-jsonschema vorbis-tools
   clang libclang-rt-dev time
 )
 

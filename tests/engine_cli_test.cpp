@@ -185,7 +185,10 @@ TEST(Cli, SchemaIsJsonListingEveryRegisteredComponent) {
     EXPECT_EQ(props["type"]["const"], t.name);
     for (const FieldInfo& fi : t.fields) EXPECT_EQ(props.contains(fi.name), fi.editor) << fi.name;
   }
-  EXPECT_EQ(defs["component"]["oneOf"].size(), kProgramTypes);
+  // One definition per type, chosen by the type's name.
+  ASSERT_EQ(defs["component"]["allOf"].size(), kProgramTypes);
+  EXPECT_EQ(defs["component"]["allOf"][0]["then"]["$ref"], "#/$defs/component_" + registry().all()[0]->name);
+  EXPECT_EQ(defs["component"]["properties"]["type"]["enum"].size(), kProgramTypes);
   // Records held by fields (the animator's states and keyframes) have a definition, every key described.
   ASSERT_TRUE(defs.contains("record_anim_key"));
   EXPECT_EQ(defs["component_animator"]["properties"]["states"]["items"]["$ref"], "#/$defs/record_anim_state");

@@ -21,7 +21,8 @@ int cmd_test(const std::string& app_dir);
 // text, or one JSON object per problem for editors and CI.
 enum class CheckFormat { Text, Json };
 int cmd_check(const std::string& app_dir, CheckFormat format);
-int cmd_schema();
+// `taman schema`: a JSON Schema of scene files, or with `app` of app.json.
+int cmd_schema(bool app);
 
 // `taman keys`: every settings key of the kit.
 int cmd_keys();

@@ -67,7 +67,10 @@ int taman_main(int argc, char** argv) {
       ->check(CLI::IsMember({"text", "json"}));
   c->footer("Example: taman check content/demo --format json");
 
-  cli.add_subcommand("schema", "Print a JSON Schema of scene files")->footer("Example: taman schema > scene.schema.json");
+  bool schema_app = false;
+  auto* sc = cli.add_subcommand("schema", "Print a JSON Schema of scene files (or, with --app, of app.json)");
+  sc->add_flag("--app", schema_app, "the schema of app.json instead");
+  sc->footer("Example: taman schema > scene.schema.json; taman schema --app > app.schema.json");
   add_store_commands(cli);  // taman store show|clear
   auto* keys = cli.add_subcommand("keys", "List every settings key of the kit with its type, writers and readers");
   keys->footer("Example: taman keys");
@@ -107,7 +110,7 @@ int taman_main(int argc, char** argv) {
   }
   if (c->parsed()) return cmd_check(check_dir, check_format == "json" ? CheckFormat::Json : CheckFormat::Text);
   if (t->parsed()) return cmd_test(test_dir);
-  if (cli.get_subcommand("schema")->parsed()) return cmd_schema();
+  if (sc->parsed()) return cmd_schema(schema_app);
   if (keys->parsed()) return cmd_keys();
   int store = cmd_store(cli);
   return store >= 0 ? store : 2;

@@ -20,6 +20,52 @@ namespace {
 
 constexpr const char* kKinds[] = {"banner", "interstitial", "video"};
 
+constexpr AppKey kAdKeys[] = {
+    {"latency", R"({"type": "number", "minimum": 0, "maximum": 3600})",
+     "seconds of game time from an ad's load to its event (default 0.5)"},
+    {"fill", R"({"type": "object", "additionalProperties": false, "properties": {
+       "banner": {"$ref": "#/$defs/fill", "description": "banners"}, "interstitial": {"$ref": "#/$defs/fill", "description": "interstitials"}, "video": {"$ref": "#/$defs/fill", "description": "rewarded videos"}}})",
+     "by ad kind: whether a load fills (true, false) or the chance that it does (0 to 1)"},
+    {"outcome", R"({"enum": ["watch", "reward", "close", "leave"]})",
+     "what the child does with a full-screen ad shown: watch it, watch to the reward, close it, or leave the app"},
+    {"reward_after", R"({"type": "number", "minimum": 0, "maximum": 3600})",
+     "seconds from a rewarded video's opening to its reward point (default 5)"},
+    {"seed", R"({"type": "integer", "minimum": 0})", "the seed of the fill draws"},
+    {"test_units", R"({"type": "object", "additionalProperties": false, "properties": {
+       "banner": {"$ref": "#/$defs/unit", "description": "banners"}, "interstitial": {"$ref": "#/$defs/unit", "description": "interstitials"}, "video": {"$ref": "#/$defs/unit", "description": "rewarded videos"}}})",
+     "by ad kind: the unit identifier the ad manager uses in test mode"},
+    {"comment", R"({"type": "string"})", "a note for people; ignored"},
+    {"$comment", R"({"type": "string"})", "a note for people; ignored"},
+};
+
+constexpr AppKey kAppKeys[] = {
+    {"id", R"({"type": "string", "minLength": 1, "not": {"enum": [".", ".."]}, "pattern": "^[^/]*$"})",
+     "the app's id, without '/'; names the per-user data folder of the settings store", true},
+    {"title", R"({"type": "string"})", "the window title"},
+    {"first_scene", R"({"type": "string", "minLength": 1})", "the scene loaded at the start; a name listed in scenes", true},
+    {"store_file", R"({"type": "string", "minLength": 1, "not": {"const": ".."}, "pattern": "^[^/]*$"})",
+     "the settings store's file name, a plain file name (default settings.db)"},
+    {"scenes", R"j({"type": "object", "additionalProperties": {"type": "string", "not": {"pattern": "^(/|[.][.](/|$))"}}})j",
+     "scene name -> scene file, relative to the app folder and inside it"},
+    {"layers", R"({"type": "object", "propertyNames": {"minLength": 1},
+       "additionalProperties": {"type": "integer", "minimum": 0, "maximum": 31}})",
+     "layer name -> layer number (0 to 31), so that scenes may name layers"},
+    {"publisher", R"({"type": "object", "additionalProperties": false, "properties": {
+       "credit": {"type": "string", "description": "the publisher's credit line"},
+       "web": {"type": "string", "description": "the publisher's web address"}}})",
+     "the publisher's credit line and web address, shown and opened by the credits list's partner row"},
+    {"ads", R"({"$ref": "#/$defs/ads"})", "the simulated ad service's settings"},
+    {"$schema", R"({"type": "string"})", "the schema an editor validates the file with; ignored"},
+    {"comment", R"({"type": "string"})", "a note for people; ignored"},
+    {"$comment", R"({"type": "string"})", "a note for people; ignored"},
+};
+
+bool known(std::span<const AppKey> keys, const std::string& k) {
+  for (const AppKey& a : keys)
+    if (k == a.name) return true;
+  return false;
+}
+
 // The "ads" section: the simulated ad service's latency, fill per kind,
 // outcome of a shown full-screen ad, reward point, seed and test units.
 template <class J, class Err>
@@ -68,13 +114,16 @@ void read_ads(const J& v, AdConfig& c, Err& err) {
           c.test_units[i] = f.value().template get<std::string>();
         }
       }
-    } else if (k != "comment") {
+    } else if (!known(kAdKeys, k)) {
       err(ptr, "unknown key \"" + printable(k) + "\"");
     }
   }
 }
 
 }  // namespace
+
+std::span<const AppKey> app_keys() { return kAppKeys; }
+std::span<const AppKey> app_ad_keys() { return kAdKeys; }
 
 bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& errors) {
   namespace fs = std::filesystem;
@@ -171,7 +220,7 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
         }
         out.layers[l.key()] = l->get<int>();
       }
-    } else if (k != "$schema" && k != "comment") {
+    } else if (!known(kAppKeys, k)) {
       err("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
     }
   }

@@ -3,6 +3,7 @@
 // the first scene, the settings store's file name, the names of layers and
 // the simulated ad service's settings.
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,18 @@ struct AppInfo {
   std::map<std::string, int> layers;          // layer name -> number 0..31, as scenes may name them
   std::string scene_path(const std::string& name) const;  // empty if no such scene
 };
+
+// The keys of app.json, listed once: the loader refuses any other key and
+// `taman schema --app` describes these.
+struct AppKey {
+  const char* name;
+  const char* schema;  // the value's JSON Schema, as JSON text
+  const char* desc;    // one line for app authors
+  bool required = false;
+};
+std::span<const AppKey> app_keys();
+// Keys of the "ads" section; its own "comment" keys aside.
+std::span<const AppKey> app_ad_keys();
 
 // Reads DIR/app.json. On failure returns false and fills `errors` with lines.
 bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& errors);
