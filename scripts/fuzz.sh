@@ -28,7 +28,7 @@ case " ${targets[*]} " in *" $target "*) ;; *) echo "fuzz: unknown target $targe
 dir=build-fuzz
 if [ ! -f "$dir/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -gline-tables-only" \
-    -DTAMAN_FUZZ=ON -DTAMAN_SDL=OFF -DTAMAN_BENCH=OFF >/dev/null
+    -DTAMAN_FUZZ=ON -DTAMAN_SDL=OFF -DTAMAN_BENCH=OFF -DTAMAN_UNITY=ON >/dev/null
 fi
 taman="${TAMAN_BIN:-}"
 extra=()
