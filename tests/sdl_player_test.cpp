@@ -150,7 +150,27 @@ TEST(SdlHeadless, EveryDemoSceneDrawsWithItsPicturesAndFonts) {
   }
   // Every picture the scenes name exists, and the font opens.
   EXPECT_EQ(logs(w, "cannot be read"), std::vector<std::string>{});
+  EXPECT_EQ(logs(w, "does not exist"), std::vector<std::string>{});
   EXPECT_EQ(logs(w, "is not a file name"), std::vector<std::string>{});
+}
+
+// A picture that cannot be drawn is logged once, with the path tried.
+TEST(SdlHeadless, APictureThatCannotBeDrawnIsLoggedWithThePathTried) {
+  Drivers d("dummy");
+  auto s = demo_session();
+  ASSERT_TRUE(s);
+  World& w = *s->world;
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(w, {}, err)) << err;
+  ASSERT_TRUE(w.load_scene_text("x", R"({"objects": [{"name": "cam", "position": [0, 0, -10], "components": [{"type": "camera"}]},
+      {"name": "A", "components": [{"type": "sprite", "image": "baskett.png"}]},
+      {"name": "B", "components": [{"type": "sprite", "image": "baskett.png"}]},
+      {"name": "C", "components": [{"type": "sprite", "image": "../app.json"}]}]})"));
+  step(p, w, 3);
+  EXPECT_EQ(logs(w, "image \""), (std::vector<std::string>{
+      "image \"baskett.png\": images/baskett.png does not exist; drawing its shape",
+      "image \"../app.json\": \"../app.json\" is not a file name inside the app's images folder; drawing its shape"}));
 }
 
 // --- input through pushed SDL events --------------------------------------------------
@@ -659,7 +679,10 @@ TEST(SdlAudio, ClipsPlayFromTheSoundsFolder) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(a.playing(a.play(bad, 1, false, "x")));
   }
-  EXPECT_EQ(logs(*h.world).size(), 3u);
+  EXPECT_EQ(logs(*h.world), (std::vector<std::string>{
+      "sound \"missing.wav\": sounds/missing.wav does not exist",
+      "sound \"../sounds/click.wav\": \"../sounds/click.wav\" is not a file name inside the app's sounds folder",
+      "sound \"/etc/passwd\": \"/etc/passwd\" is not a file name inside the app's sounds folder"}));
 }
 
 // A video's sound joins the mixer's output: queued frames are played in

@@ -110,7 +110,7 @@ bool probe_png(const unsigned char* p, size_t n, std::string& problem) {
 bool probe_wav(const unsigned char* p, size_t n, std::string& problem) {
   size_t at = 12;
   bool fmt = false;
-  while (n - at >= 8) {
+  while (at <= n && n - at >= 8) {
     const uint32_t len = le32(p + at + 4);
     const unsigned char* id = p + at;
     const unsigned char* body = p + at + 8;
