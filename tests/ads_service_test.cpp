@@ -57,7 +57,7 @@ TEST(AdsConfig, TheAppSectionIsReadAndEachBadValueGetsItsLine) {
       {R"({"outcome": "skip"})", "/ads/outcome: expected \"watch\", \"reward\", \"close\" or \"leave\""},
       {R"({"seed": -3})", "/ads/seed: expected a whole number from 0"},
       {R"({"test_units": {"banner": ""}})", "/ads/test_units/banner: expected a unit identifier"},
-      {R"({"latncy": 1})", "/ads/latncy: unknown key \"latncy\""},
+      {R"({"latncy": 1})", "/ads/latncy: unknown key \"latncy\" (did you mean \"latency\"?)"},
   };
   for (const auto& [ads, line] : bad) {
     SCOPED_TRACE(ads);

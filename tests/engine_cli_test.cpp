@@ -133,6 +133,20 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
     if (p["file"].get<std::string>().ends_with("garbled.json"))
       garbled = p["line"] == 2 && p["column"] == 19 && p["message"].get<std::string>().starts_with("invalid JSON");
   EXPECT_TRUE(garbled) << b.out;
+  // A problem of app.json is placed in it too.
+  namespace fs = std::filesystem;
+  fs::path d = fs::temp_directory_path() / ("taman_appjson_" + std::to_string(getpid()));
+  fs::create_directories(d);
+  std::ofstream(d / "app.json") << "{\"id\": \"x\",\n \"titel\": \"X\",\n \"first_scene\": \"a\", \"scenes\": {\"a\": \"a.json\"}}";
+  Output a = run("check " + d.string() + " --format json");
+  nlohmann::json app = nlohmann::json::parse(a.out, nullptr, false);
+  ASSERT_TRUE(app.is_array() && app.size() == 1) << a.out;
+  EXPECT_EQ(app[0]["file"], (d / "app.json").string());
+  EXPECT_EQ(app[0]["pointer"], "/titel");
+  EXPECT_EQ(app[0]["message"], "unknown key \"titel\" (did you mean \"title\"?)");
+  EXPECT_EQ(app[0]["line"], 2);
+  EXPECT_EQ(app[0]["column"], 11);
+  fs::remove_all(d);
   // With nothing to report, an empty list.
   Output demo = run(std::string("check ") + TAMAN_SOURCE_DIR + "/content/demo --format json");
   EXPECT_EQ(demo.status, 0);

@@ -88,6 +88,11 @@ int cmd_check(const std::string& app_dir, CheckFormat format) {
   std::vector<std::string> app_problems;
   std::vector<SceneProblem> all;
   std::map<std::string, std::string> texts;  // file -> text, for line and column
+  {
+    std::string text, problem;
+    if (read_app_file(app_dir, "app.json", kMaxSceneFileBytes, "app file", text, problem))
+      texts[(fs::path(app_dir) / "app.json").string()] = std::move(text);
+  }
   if (load_app(app_dir, app, app_problems)) {
     Store store;
     FfmpegVideoSource video(app.dir + "/videos");

@@ -7,6 +7,7 @@
 #include "json_text.h"
 #include "link.h"
 #include "scene_file.h"
+#include "suggest.h"
 
 namespace taman {
 
@@ -66,6 +67,12 @@ bool known(std::span<const AppKey> keys, const std::string& k) {
   return false;
 }
 
+std::string unknown_key(std::span<const AppKey> keys, const std::string& k) {
+  std::vector<std::string_view> names;
+  for (const AppKey& a : keys) names.push_back(a.name);
+  return "unknown key \"" + printable(k) + "\"" + did_you_mean(k, names);
+}
+
 // The "ads" section: the simulated ad service's latency, fill per kind,
 // outcome of a shown full-screen ad, reward point, seed and test units.
 template <class J, class Err>
@@ -115,7 +122,7 @@ void read_ads(const J& v, AdConfig& c, Err& err) {
         }
       }
     } else if (!known(kAdKeys, k)) {
-      err(ptr, "unknown key \"" + printable(k) + "\"");
+      err(ptr, unknown_key(kAdKeys, k));
     }
   }
 }
@@ -221,7 +228,7 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
         out.layers[l.key()] = l->get<int>();
       }
     } else if (!known(kAppKeys, k)) {
-      err("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
+      err("/" + pointer_token(k), unknown_key(kAppKeys, k));
     }
   }
   if (out.id.empty()) err("/id", "the app needs an id");
