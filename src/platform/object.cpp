@@ -1,5 +1,7 @@
 #include "object.h"
 
+#include <cstring>
+
 #include "component.h"
 #include "world.h"
 
@@ -25,23 +27,8 @@ void Object::set_active(bool on) {
   world_->propagate_active(this);
 }
 
-void Object::set_local_position(Vec3 p) { lpos_ = p; }
-void Object::set_local_scale(Vec3 s) { lscale_ = s; }
-
-Vec3 Object::world_scale() const {
-  Vec3 s = lscale_;
-  for (const Object* p = parent_; p; p = p->parent_) s = {s.x * p->lscale_.x, s.y * p->lscale_.y, s.z * p->lscale_.z};
-  return s;
-}
-
 namespace {
 float unscale(float v, float s) { return s != 0 ? v / s : 0.0f; }
-
-bool turned(const Object* o) {
-  for (; o; o = o->parent())
-    if (o->local_rotation() != 0) return true;
-  return false;
-}
 
 Vec3 rotate_z(Vec3 v, float degrees) {
   if (degrees == 0) return v;
@@ -49,12 +36,69 @@ Vec3 rotate_z(Vec3 v, float degrees) {
   const float c = std::cos(a), s = std::sin(a);
   return {c * v.x - s * v.y, s * v.x + c * v.y, v.z};
 }
+
+// Bit for bit: a NaN set again is no change, and -0 after +0 is one.
+bool same_bits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 }  // namespace
 
-float Object::rotation() const {
-  float r = lrot_;
-  for (const Object* p = parent_; p; p = p->parent_) r += p->lrot_;
-  return r;
+void Object::set_local_position(Vec3 p) {
+  if (same_bits(&p, &lpos_, sizeof p)) return;
+  lpos_ = p;
+  mark_dirty(kDirtyPos);
+}
+
+void Object::set_local_scale(Vec3 s) {
+  if (same_bits(&s, &lscale_, sizeof s)) return;
+  lscale_ = s;
+  mark_dirty(kDirtyFrame);
+}
+
+void Object::set_local_rotation(float degrees) {
+  if (same_bits(&degrees, &lrot_, sizeof degrees)) return;
+  lrot_ = degrees;
+  mark_dirty(kDirtyFrame);
+}
+
+// Sets `self` on this object and, below it, what depends on it: a moved
+// object's children move; a rescaled or turned one's children move, rescale
+// and turn. An object that already has the flags has them on all its children.
+void Object::mark_dirty(uint8_t self) {
+  ++world_->transform_version_;
+  if ((dirty_ & self) == self) return;
+  dirty_ |= self;
+  if (children_.empty()) return;
+  const uint8_t below = self & kDirtyFrame ? kDirtyPos | kDirtyFrame : kDirtyPos;
+  auto& stack = world_->xform_stack_;
+  const size_t base = stack.size();
+  stack.insert(stack.end(), children_.begin(), children_.end());
+  while (stack.size() > base) {
+    Object* o = stack.back();
+    stack.pop_back();
+    if ((o->dirty_ & below) == below) continue;
+    o->dirty_ |= below;
+    stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+  }
+}
+
+// The world scale and rotation fold the chain from the object up to the
+// root, in that order (the rounding depends on it); the parents first, so
+// that a worked-out object never has a parent left to work out.
+void Object::refresh_frame() const {
+  for (;;) {
+    const Object* o = this;
+    while (o->parent_ && (o->parent_->dirty_ & kDirtyFrame)) o = o->parent_;
+    Vec3 s = o->lscale_;
+    float r = o->lrot_;
+    for (const Object* p = o->parent_; p; p = p->parent_) {
+      s = {s.x * p->lscale_.x, s.y * p->lscale_.y, s.z * p->lscale_.z};
+      r += p->lrot_;
+    }
+    o->wscale_ = s;
+    o->wrot_ = r;
+    o->turned_ = o->lrot_ != 0 || (o->parent_ && o->parent_->turned_);
+    o->dirty_ &= uint8_t(~kDirtyFrame);
+    if (o == this) return;
+  }
 }
 
 Vec3 Object::transform_point(Vec3 p) const {
@@ -67,26 +111,39 @@ Vec3 Object::inverse_transform_point(Vec3 w) const {
   return {unscale(q.x, lscale_.x), unscale(q.y, lscale_.y), unscale(q.z, lscale_.z)};
 }
 
-Vec3 Object::world_position() const {
-  // Without rotations in the chain this is the plain scale-and-offset, exactly as before.
-  if (turned(parent_)) return parent_->transform_point(lpos_);
-  Vec3 pp = parent_->position();
-  Vec3 ps = parent_->lossy_scale();
-  return {pp.x + lpos_.x * ps.x, pp.y + lpos_.y * ps.y, pp.z + lpos_.z * ps.z};
+// Top down from the highest parent still to work out. Without rotations in
+// the chain the position is the parent's plus the scaled offset; with them,
+// the offset goes through each parent's scale, turn and place.
+Vec3 Object::refresh_position() const {
+  for (;;) {
+    const Object* o = this;
+    while (o->parent_ && (o->parent_->dirty_ & kDirtyPos)) o = o->parent_;
+    const Object* p = o->parent_;
+    if (!p) {
+      o->wpos_ = o->lpos_;
+    } else if (p->turned()) {
+      o->wpos_ = p->transform_point(o->lpos_);
+    } else {
+      const Vec3 pp = p->wpos_, ps = p->lossy_scale(), l = o->lpos_;
+      o->wpos_ = {pp.x + l.x * ps.x, pp.y + l.y * ps.y, pp.z + l.z * ps.z};
+    }
+    o->dirty_ &= uint8_t(~kDirtyPos);
+    if (o == this) return wpos_;
+  }
 }
 
 void Object::set_position(Vec3 w) {
   if (!parent_) {
-    lpos_ = w;
+    set_local_position(w);
     return;
   }
-  if (turned(parent_)) {
-    lpos_ = parent_->inverse_transform_point(w);
+  if (parent_->turned()) {
+    set_local_position(parent_->inverse_transform_point(w));
     return;
   }
   Vec3 pp = parent_->position();
   Vec3 ps = parent_->lossy_scale();
-  lpos_ = {unscale(w.x - pp.x, ps.x), unscale(w.y - pp.y, ps.y), unscale(w.z - pp.z, ps.z)};
+  set_local_position({unscale(w.x - pp.x, ps.x), unscale(w.y - pp.y, ps.y), unscale(w.z - pp.z, ps.z)});
 }
 
 bool Object::is_descendant_of(const Object* o) const {
@@ -104,6 +161,7 @@ void Object::set_parent(Object* p, bool keep_world) {
   auto& from = parent_ ? parent_->children_ : world_->roots_;
   std::erase(from, this);
   parent_ = p;
+  mark_dirty(kDirtyPos | kDirtyFrame);
   if (p) {
     p->children_.push_back(this);
   } else {
@@ -120,8 +178,8 @@ void Object::set_parent(Object* p, bool keep_world) {
   if (keep_world) {
     set_position(wpos);
     Vec3 ps = p ? p->lossy_scale() : Vec3{1, 1, 1};
-    lscale_ = {unscale(wscale.x, ps.x), unscale(wscale.y, ps.y), unscale(wscale.z, ps.z)};
-    lrot_ = wrot - (p ? p->rotation() : 0.0f);
+    set_local_scale({unscale(wscale.x, ps.x), unscale(wscale.y, ps.y), unscale(wscale.z, ps.z)});
+    set_local_rotation(wrot - (p ? p->rotation() : 0.0f));
   }
   world_->on_structure_changed();
   world_->refresh_destroying(this);

@@ -46,15 +46,23 @@ class Object {
   void set_local_position(Vec3 p);
   Vec3 local_scale() const { return lscale_; }
   void set_local_scale(Vec3 s);
-  Vec3 position() const { return parent_ ? world_position() : lpos_; }  // world position
+  // World values are kept once worked out and worked out again only after
+  // the object or a parent changed, so a read is O(1) while nothing moves.
+  Vec3 position() const { return dirty_ & kDirtyPos ? refresh_position() : wpos_; }  // world position
   void set_position(Vec3 world_pos);
-  Vec3 lossy_scale() const { return parent_ ? world_scale() : lscale_; }  // world scale
+  Vec3 lossy_scale() const {  // world scale: the product through the parents
+    if (dirty_ & kDirtyFrame) refresh_frame();
+    return wscale_;
+  }
   // Rotation about the z axis in degrees, counter-clockwise as seen by the
   // camera. It turns the object's drawing and carries its children's
   // positions round with it; colliders stay axis-aligned.
   float local_rotation() const { return lrot_; }
-  void set_local_rotation(float degrees) { lrot_ = degrees; }
-  float rotation() const;  // world rotation: the sum through the parents
+  void set_local_rotation(float degrees);
+  float rotation() const {  // world rotation: the sum through the parents
+    if (dirty_ & kDirtyFrame) refresh_frame();
+    return wrot_;
+  }
 
   Object* parent() const { return parent_; }
   // Re-parents (null: to the root); keeps the world position unless asked not to.
@@ -91,8 +99,18 @@ class Object {
 
  private:
   friend class World;
-  Vec3 world_position() const;  // through the parents
-  Vec3 world_scale() const;
+  // What a change leaves to be worked out again: the world position, and the
+  // world scale and rotation (with whether any rotation is in the chain).
+  // A flag set on an object is set on all its children too, so marking stops
+  // at an object already marked; working one out first works out its parents.
+  static constexpr uint8_t kDirtyPos = 1, kDirtyFrame = 2;
+  Vec3 refresh_position() const;
+  void refresh_frame() const;
+  void mark_dirty(uint8_t self);
+  bool turned() const {  // it or a parent has a rotation
+    if (dirty_ & kDirtyFrame) refresh_frame();
+    return turned_;
+  }
   Vec3 transform_point(Vec3 local) const;  // a point of this object's space into the world
   Vec3 inverse_transform_point(Vec3 world) const;
   World* world_;
@@ -110,6 +128,10 @@ class Object {
   uint32_t hooks_ = 0;
   Vec3 lpos_{0, 0, 0}, lscale_{1, 1, 1};
   float lrot_ = 0;
+  mutable uint8_t dirty_ = kDirtyPos | kDirtyFrame;
+  mutable bool turned_ = false;
+  mutable float wrot_ = 0;
+  mutable Vec3 wpos_{0, 0, 0}, wscale_{1, 1, 1};
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> comps_;

@@ -120,6 +120,8 @@ class World {
   // Bumped whenever an existing object gains a hook (a component added), so
   // that copies of Object::hooks() know when to look again.
   uint32_t hooks_epoch() const { return hooks_epoch_; }
+  // Bumped by every change of an object's local position, scale, rotation or parent.
+  uint64_t transform_version() const { return transform_version_; }
 
   // --- tasks and messages ---
   void start_task(Component& owner, float seconds, std::function<void()> then);
@@ -254,6 +256,8 @@ class World {
   uint64_t order_version_ = 0;
   std::vector<Object*> order_;
   std::vector<Object*> child_stack_;  // snapshots of children during activation walks
+  std::vector<Object*> xform_stack_;  // the walk that marks moved subtrees
+  uint64_t transform_version_ = 0;
   std::vector<Component*> updaters_;
   std::vector<std::pair<ObjRef, Component*>> pending_start_;
   std::vector<ObjRef> marked_;
