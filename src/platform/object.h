@@ -73,6 +73,8 @@ class Object {
   int sibling_index() const;
   void set_sibling_index(int i);
   bool is_descendant_of(const Object* o) const;
+  // Its place in World::hierarchy() as last built (call that first).
+  size_t hierarchy_index() const { return order_index_; }
   std::string path() const;  // names from the root, joined by '/'
 
   const std::vector<std::unique_ptr<Component>>& components() const { return comps_; }
@@ -125,6 +127,7 @@ class Object {
   bool persistent_ = false;
   bool live_ = false;       // part of the world (false while a scene is staged)
   uint64_t serial_ = 0;     // creation order
+  uint32_t order_index_ = 0;
   uint32_t hooks_ = 0;
   Vec3 lpos_{0, 0, 0}, lscale_{1, 1, 1};
   float lrot_ = 0;

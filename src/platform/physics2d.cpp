@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
+#include "physics2d_internal.h"
 #include "world.h"
 
 namespace taman {
@@ -83,8 +85,9 @@ uint8_t report_mask(const Object* o) {
 void Collider2D::on_enable() { world().physics().add(*this); }
 void Collider2D::on_disable() { world().physics().remove(*this); }
 
-void Physics2D::add(Collider2D& c) {
+void Physics2DState::add(Collider2D& c) {
   if (c.live_index_ >= 0) return;
+  pick_fresh_ = false;
   c.body_ = -1;  // in no contact until the next step
   // Reports are ordered by the objects' creation order, then by the
   // collider's position among its object's components.
@@ -104,8 +107,9 @@ void Physics2D::add(Collider2D& c) {
   ++live_count_;
 }
 
-void Physics2D::remove(Collider2D& c) {
+void Physics2DState::remove(Collider2D& c) {
   if (c.live_index_ < 0) return;
+  pick_fresh_ = false;
   live_[static_cast<size_t>(c.live_index_)] = nullptr;  // compacted at the next step
   ++live_holes_;
   --live_count_;
@@ -127,7 +131,7 @@ void Physics2D::remove(Collider2D& c) {
 
 // --- the step -------------------------------------------------------------------
 
-void Physics2D::gather() {
+bool Physics2DState::gather() {
   if (live_holes_ || live_unsorted_) {
     std::erase(live_, nullptr);
     if (live_unsorted_)
@@ -136,25 +140,37 @@ void Physics2D::gather() {
     live_holes_ = 0;
     live_unsorted_ = false;
   }
+  bodies_.swap(last_bodies_);
   bodies_.clear();
   keys_.clear();
+  odd_.clear();
   // The list is in key order, so an object's colliders are neighbours.
   uint32_t group = 0;
   const Object* last = nullptr;
   for (Collider2D* c : live_) {
     Collider2D::Bounds b = c->bounds();
     c->body_ = -1;
-    if (!finite(b)) continue;  // overlaps nothing
     Object* o = &c->object();
+    if (!finite(b)) {  // overlaps nothing
+      odd_.push_back({o, b, c->is_circle(), o->position().z});
+      continue;
+    }
     group += o != last;
     last = o;
     c->body_ = int32_t(bodies_.size());
-    bodies_.push_back({o, c->key_, b, group, report_mask(o), c->is_circle(), c->is_trigger});
+    bodies_.push_back({o, c->key_, b, group, report_mask(o), c->is_circle(), c->is_trigger, o->position().z});
     keys_.push_back(c->key_);
   }
+  if (bodies_.size() != last_bodies_.size()) return false;
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    const Body &a = bodies_[i], &b = last_bodies_[i];
+    if (a.key != b.key || std::memcmp(&a.b, &b.b, sizeof a.b) != 0 || a.circle != b.circle || a.trigger != b.trigger)
+      return false;
+  }
+  return true;
 }
 
-void Physics2D::consider(uint32_t i, uint32_t j) {
+void Physics2DState::consider(uint32_t i, uint32_t j) {
   const Body &a = bodies_[i], &b = bodies_[j];
   if (a.group == b.group || (!a.trigger && !b.trigger)) return;
   ++tests_;
@@ -168,7 +184,7 @@ constexpr uint32_t kCircleFlag = 1, kTriggerFlag = 2;
 
 // The reference: every pair, the same tests as consider(), written out so
 // the loop is as tight as a plain loop gets.
-void Physics2D::pairs_all() {
+void Physics2DState::pairs_all() {
   const auto n = static_cast<uint32_t>(bodies_.size());
   size_t tests = 0;
   for (uint32_t i = 0; i < n; ++i) {
@@ -197,8 +213,9 @@ uint64_t cell_key(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) |
 uint32_t cell_hash(int32_t x, int32_t y) { return uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u; }
 }  // namespace
 
-void Physics2D::pairs_grid() {
+void Physics2DState::pairs_grid() {
   const auto n = static_cast<uint32_t>(bodies_.size());
+  big_.clear();
   if (n < 2) return;
   // Cell size: the largest collider extent up to four times the median, so
   // a collider fits in a cell and overlaps only colliders filed in its own
@@ -227,7 +244,6 @@ void Physics2D::pairs_grid() {
   // its lower corner (anything filed further away ends before it starts) to
   // the cell of its upper corner.
   spans_.resize(n);
-  big_.clear();
   int32_t gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
   for (uint32_t i = 0; i < n; ++i) {
     const auto& b = bodies_[i].b;
@@ -291,6 +307,10 @@ void Physics2D::pairs_grid() {
     sorted_spans_[at] = s;
     if (!dense) sorted_cells_[at] = cell_key(s.x0, s.y0);
   }
+  grid_built_ = true;
+  dense_ = dense;
+  gx0_ = gx0, gy0_ = gy0, gx1_ = gx1, gy1_ = gy1, nx_ = nx;
+  mask_ = mask;
 
   // Every filed collider, in cell order, against the colliders of its reach
   // that come after it in that order: the rest of its own cell, the cells to
@@ -370,7 +390,7 @@ void report(Object* o, Object* other, int kind) {
 }
 }  // namespace
 
-void Physics2D::dispatch(World& w, Contact& k, int kind) {
+void Physics2DState::dispatch(World& w, Contact& k, int kind) {
   // The objects' hooks are looked at again only when some object gained one,
   // so an object that takes no reports is not even touched.
   if (k.epoch != w.hooks_epoch()) {
@@ -378,6 +398,7 @@ void Physics2D::dispatch(World& w, Contact& k, int kind) {
     k.epoch = w.hooks_epoch();
   }
   const uint8_t bit = uint8_t(1u << kind);
+  if ((k.ha | k.hb) & bit) pick_fresh_ = false;  // a handler may change anything
   if (k.ha & bit) report(k.oa, k.ob, kind);
   // A start or goes-on whose pair ended inside the first side's report (its
   // stop has gone out) is not delivered to the second side. Only remove()
@@ -389,7 +410,7 @@ void Physics2D::dispatch(World& w, Contact& k, int kind) {
 
 // Into key order: counting sort by the lower body, then the few pairs of
 // each body by the higher one.
-void Physics2D::sort_pairs() {
+void Physics2DState::sort_pairs() {
   const size_t n = bodies_.size();
   if (pairs_.size() < 2) return;
   pair_start_.assign(n + 1, 0);
@@ -406,15 +427,26 @@ void Physics2D::sort_pairs() {
   pairs_.swap(pair_tmp_);
 }
 
-void Physics2D::step(World& w) {
-  gather();
-  pairs_.clear();
+void Physics2DState::step(World& w) {
+  pick_fresh_ = false;
+  // When every collider is where and as it was, the pairs are the last
+  // step's (and so is the grid the pick looks in).
+  const bool same = gather() && have_last_ && broad_ == last_broad_;
   tests_ = 0;
-  if (broad_ == BroadPhase::AllPairs) pairs_all();
-  else pairs_grid();
-  // Both loops produce pairs in key order unless colliders were tested against all.
-  auto by_key = [](const Pair& x, const Pair& y) { return x.ia < y.ia || (x.ia == y.ia && x.ib < y.ib); };
-  if (!std::is_sorted(pairs_.begin(), pairs_.end(), by_key)) sort_pairs();
+  if (!same) {
+    pairs_.clear();
+    grid_built_ = false;
+    if (broad_ == BroadPhase::AllPairs) pairs_all();
+    else pairs_grid();
+    // Both loops produce pairs in key order unless colliders were tested against all.
+    auto by_key = [](const Pair& x, const Pair& y) { return x.ia < y.ia || (x.ia == y.ia && x.ib < y.ib); };
+    if (!std::is_sorted(pairs_.begin(), pairs_.end(), by_key)) sort_pairs();
+  }
+  have_last_ = true;
+  last_broad_ = broad_;
+  // The pick may use the bodies and the grid until a hook runs or something moves.
+  pick_fresh_ = true;
+  pick_version_ = w.transform_version();
 
   // Merge the new pairs with the current contacts (both sorted by key);
   // contacts already ended by a switched-off collider are gone. Each
@@ -470,7 +502,96 @@ void Physics2D::step(World& w) {
 
 // --- picking ----------------------------------------------------------------------
 
+namespace {
+struct Hit {
+  Object* obj;
+  float z;
+  size_t order;
+};
+
+// The walk's rule over the hits in hierarchy order: each one at or nearer
+// than the best so far takes its place (so a later one wins a tie; a NaN z
+// neither takes nor loses it, as in the walk).
+Object* nearest(std::vector<Hit>& hits) {
+  if (hits.empty()) return nullptr;
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.order < b.order; });
+  Object* best = nullptr;
+  float best_z = 0;
+  for (const Hit& h : hits)
+    if (!best || h.z <= best_z) best = h.obj, best_z = h.z;
+  return best;
+}
+
+// Collider2D::contains, on bounds already worked out.
+bool holds(const Collider2D::Bounds& b, bool circle, Vec3 q) {
+  if (circle) {
+    float dx = q.x - b.cx, dy = q.y - b.cy;
+    return dx * dx + dy * dy <= b.hx * b.hx;
+  }
+  return std::fabs(q.x - b.cx) <= b.hx && std::fabs(q.y - b.cy) <= b.hy;
+}
+}  // namespace
+
+Object* Physics2DState::pick_live(World& w, Vec3 p) {
+  w.hierarchy();  // brings the objects' places in it up to date
+  std::vector<Hit> hits;
+  for (const Collider2D* c : live_) {
+    if (!c || !c->enabled() || !c->object().active() || !c->contains(p)) continue;
+    const Object& o = c->object();
+    hits.push_back({&c->object(), o.position().z, o.hierarchy_index()});
+  }
+  return nearest(hits);
+}
+
+// The colliders that may contain the point: those filed in the cells from
+// one cell (and a little) below and left of it up to its own (a filed
+// collider fits in a cell and is filed by its lower corner), the ones too
+// large for a cell, and the ones with bounds that are not finite.
+Object* Physics2DState::pick_grid(World& w, Vec3 p) {
+  w.hierarchy();
+  std::vector<Hit> hits;
+  auto test = [&](const Body& body) {
+    if (holds(body.b, body.circle, p)) hits.push_back({body.obj, body.z, body.obj->hierarchy_index()});
+  };
+  const bool finite_point = std::isfinite(p.x) && std::isfinite(p.y);
+  if (!grid_built_) {
+    if (finite_point)
+      for (const Body& b : bodies_) test(b);
+  } else if (finite_point) {
+    for (uint32_t b : big_) test(bodies_[b]);
+    const double inv = 1.0 / cell_, reach = cell_ * 1.001;
+    int32_t x0 = cell_of(double(p.x) - reach, inv), x1 = cell_of(double(p.x), inv);
+    int32_t y0 = cell_of(double(p.y) - reach, inv), y1 = cell_of(double(p.y), inv);
+    auto entries = [&](uint32_t first, uint32_t last, uint64_t key) {
+      for (uint32_t q = first; q < last; ++q)
+        if (dense_ || sorted_cells_[q] == key) test(bodies_[sorted_[q].body]);
+    };
+    if (dense_) {
+      x0 = std::max(x0, gx0_), x1 = std::min(x1, gx1_), y0 = std::max(y0, gy0_), y1 = std::min(y1, gy1_);
+      for (int32_t y = y0; y <= y1 && x0 <= x1; ++y) {
+        const auto row = (int64_t(y) - gy0_) * nx_ - gx0_;
+        entries(bucket_start_[size_t(row + x0)], bucket_start_[size_t(row + x1) + 1], 0);
+      }
+    } else {
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+          const uint32_t bk = cell_hash(x, y) & mask_;
+          entries(bucket_start_[bk], bucket_start_[bk + 1], cell_key(x, y));
+        }
+    }
+  }
+  for (const Odd& o : odd_)
+    if (holds(o.b, o.circle, p)) hits.push_back({o.obj, o.z, o.obj->hierarchy_index()});
+  return nearest(hits);
+}
+
 Object* Physics2D::pick(World& w, Vec3 p) {
+  Physics2DState& s = *s_;
+  if (s.pick_fresh_ && s.pick_version_ == w.transform_version()) return s.pick_grid(w, p);
+  return s.pick_live(w, p);
+}
+
+Object* Physics2D::pick_walk(World& w, Vec3 p) {
   Object* best = nullptr;
   float best_z = 0;
   for (Object* o : w.hierarchy()) {
@@ -488,5 +609,19 @@ Object* Physics2D::pick(World& w, Vec3 p) {
   }
   return best;
 }
+
+// --- the public face -------------------------------------------------------------
+
+Physics2D::Physics2D() : s_(std::make_unique<Physics2DState>()) {}
+Physics2D::~Physics2D() = default;
+void Physics2D::step(World& w) { s_->step(w); }
+void Physics2D::hooks_ran() { s_->pick_fresh_ = false; }
+void Physics2D::set_broad_phase(BroadPhase b) { s_->broad_ = b; }
+Physics2D::BroadPhase Physics2D::broad_phase() const { return s_->broad_; }
+size_t Physics2D::contact_count() const { return s_->contacts_.size(); }
+size_t Physics2D::live_count() const { return s_->live_count_; }
+size_t Physics2D::last_tests() const { return s_->tests_; }
+void Physics2D::add(Collider2D& c) { s_->add(c); }
+void Physics2D::remove(Collider2D& c) { s_->remove(c); }
 
 }  // namespace taman

@@ -139,21 +139,30 @@ void UiEvents::ui_click(int button) {
 }
 
 Object* UiSystem::hit(World& w, Vec3 p) {
+  if (elements_version_ != w.order_version()) {
+    elements_.clear();
+    for (Object* o : w.hierarchy()) {
+      if (!o->active()) continue;
+      for (const auto& c : o->components())
+        if (const UiElement* e = as_ui(c.get()); e && c->enabled()) elements_.push_back(e);
+    }
+    elements_version_ = w.order_version();
+  }
+  // An object is hit by its first element with raycast on that contains
+  // the point, unless a clip leaves the point outside; nearest wins, and a
+  // later one in hierarchy order on a tie. An object's elements are neighbours.
   Object* best = nullptr;
   float best_z = 0;
-  for (Object* o : w.hierarchy()) {
-    if (!o->active()) continue;
-    for (const auto& c : o->components()) {
-      UiElement* e = as_ui(c.get());
-      if (!e || !c->enabled()) continue;
-      if (!e->raycast || !e->hit(p)) continue;
-      if (!clips_.empty() && clipped_out(*o, p)) break;
-      float z = o->position().z;
-      if (!best || z <= best_z) {
-        best = o;
-        best_z = z;
-      }
-      break;
+  const Object* done = nullptr;
+  for (const UiElement* e : elements_) {
+    Object& o = e->object();
+    if (&o == done || !e->raycast || !e->hit(p)) continue;
+    done = &o;
+    if (!clips_.empty() && clipped_out(o, p)) continue;
+    float z = o.position().z;
+    if (!best || z <= best_z) {
+      best = &o;
+      best_z = z;
     }
   }
   return best;

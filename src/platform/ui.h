@@ -260,6 +260,10 @@ class UiSystem {
 
  private:
   std::vector<Clip> clips_;
+  // The enabled UI elements of active objects in hierarchy order, kept
+  // until the hierarchy, an activation or an enabling changes.
+  std::vector<const UiElement*> elements_;
+  uint64_t elements_version_ = ~0ull;
 };
 
 }  // namespace taman

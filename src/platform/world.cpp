@@ -370,6 +370,7 @@ void World::rebuild_order() {
   while (!stack.empty()) {
     Object* o = stack.back();
     stack.pop_back();
+    o->order_index_ = uint32_t(order_.size());
     order_.push_back(o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
@@ -457,6 +458,7 @@ void World::frame() {
   run_starts();              // 2
   physics_->step(*this);     // 3
   run_pointer();             // 4
+  physics_->hooks_ran();     // the pick's grid serves step 4 only
   run_updates();             // 5
   run_tasks();               // 6
   run_posted();              // 7

@@ -120,6 +120,9 @@ class World {
   // Bumped whenever an existing object gains a hook (a component added), so
   // that copies of Object::hooks() know when to look again.
   uint32_t hooks_epoch() const { return hooks_epoch_; }
+  // Bumped by every change of the hierarchy, of an object's activation or of
+  // a component's enabling.
+  uint64_t order_version() const { return order_version_; }
   // Bumped by every change of an object's local position, scale, rotation or parent.
   uint64_t transform_version() const { return transform_version_; }
 

@@ -1,5 +1,6 @@
 #pragma once
 // What only the engine's own files use: helpers shared by the parts of World.
+#include "physics2d.h"
 #include "world.h"
 
 namespace taman {
@@ -12,7 +13,10 @@ void World::each_component(Object* o, uint32_t hook, Fn&& fn) {
   ObjRef self = o->ref();
   for (size_t i = 0; i < o->comps_.size() && self.get(); ++i) {
     Component& c = *o->comps_[i];
-    if ((c.type_->hooks & hook) && c.enabled_h_) fn(c);
+    if ((c.type_->hooks & hook) && c.enabled_h_) {
+      physics_->hooks_ran();
+      fn(c);
+    }
   }
 }
 

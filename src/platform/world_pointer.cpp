@@ -17,7 +17,8 @@ void World::run_pointer() {
   CameraView cv = camera_view();
   Vec3 wp = cv.screen_to_world({in.pointer.x, in.pointer.y, -cv.position.z});
 
-  // Picking walks the hierarchy; with no live collider nothing can be hit.
+  // With no live collider nothing can be hit. Right after the overlap step
+  // the pick looks in its grid; once a hook has run it tests the live colliders.
   Object* over = physics_->live_count() ? physics_->pick(*this, wp) : nullptr;
   if (!hover_.is(over)) {
     each_component(hover_.get(), H_PEXIT, [](Component& c) { c.pointer_exit(); });

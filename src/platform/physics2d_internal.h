@@ -1,0 +1,106 @@
+#pragma once
+// The overlap step's own state: the live colliders, the bodies of a step,
+// the grid broad phase, contacts and the pick index. Only physics2d.cpp and
+// its tests look inside.
+#include <cstdint>
+#include <vector>
+
+#include "physics2d.h"
+
+namespace taman {
+
+struct Physics2DState {
+  using BroadPhase = Physics2D::BroadPhase;
+  struct Body {
+    Object* obj;
+    uint64_t key;
+    Collider2D::Bounds b;
+    uint32_t group;  // the same for the colliders of one object
+    uint8_t mask;    // which reports its object's components take (bit 1 << kind)
+    bool circle, trigger;
+    float z;  // its object's world z, for picking
+  };
+  struct Pair {
+    uint32_t ia, ib;  // indices into bodies_, ia < ib (bodies are in key order)
+  };
+  // One overlapping pair. A contact that is not dead has both colliders
+  // live since it began: switching one off marks its contacts dead first, and
+  // objects are destroyed only after their colliders are switched off, so
+  // the objects of a contact that is not dead are always valid.
+  struct Contact {
+    uint64_t ka, kb;
+    Object *oa, *ob;
+    uint32_t ia, ib;  // the colliders' bodies in the last step
+    uint32_t epoch;   // the world's hooks epoch when ha and hb were read
+    uint8_t ha, hb;   // which reports each object's components take (bit 1 << kind)
+    bool announced;   // its start has been reported
+    bool stayed;      // it was a contact before this step
+    bool dead;        // ended by a collider switched off; its stop has gone out
+  };
+  void step(World& w);
+  // Whether the bodies are the last step's, collider for collider, bit for bit.
+  bool gather();
+  void sort_pairs();
+  void pairs_all();
+  void pairs_grid();
+  void consider(uint32_t i, uint32_t j);
+  void dispatch(World& w, Contact& c, int kind);
+  void add(Collider2D& c);
+  void remove(Collider2D& c);
+  Object* pick_grid(World& w, Vec3 p);
+  Object* pick_live(World& w, Vec3 p);
+
+  std::vector<Collider2D*> live_;  // in key order; null where one was switched off
+  size_t live_count_ = 0, live_holes_ = 0;
+  bool live_unsorted_ = false;
+  std::vector<uint32_t> pair_start_;
+  std::vector<Pair> pair_tmp_;
+  double cell_ = 1.0;
+  uint32_t cell_n_ = 0, cell_age_ = 0;
+  std::vector<Body> bodies_, last_bodies_;
+  // A collider whose bounds are not finite takes part in no overlap, but an
+  // infinite box still contains points; the pick looks at these one by one.
+  struct Odd {
+    Object* obj;
+    Collider2D::Bounds b;
+    bool circle;
+    float z;
+  };
+  std::vector<Odd> odd_;
+  std::vector<uint64_t> keys_;  // the bodies' keys, apart for the merge
+  std::vector<Pair> pairs_;
+  std::vector<Contact> contacts_;  // sorted by (ka, kb)
+  std::vector<uint32_t> body_contacts_;  // contacts not dead, by body
+  std::vector<Contact> ended_, next_;
+  // A body's entry in one cell, with a copy of what the exact test reads.
+  struct CellEntry {
+    Collider2D::Bounds b;
+    uint32_t body;
+    uint32_t group_flags;  // group << 2 | trigger << 1 | circle
+  };
+  std::vector<CellEntry> sorted_;
+  std::vector<uint64_t> sorted_cells_;  // each entry's cell, when cells are hashed
+  std::vector<uint32_t> entry_bucket_, big_, bucket_start_, cand_;
+  // The cells of a collider's corners, and the first column of its reach.
+  struct Span {
+    int32_t x0, y0, x1, y1, qx;
+  };
+  std::vector<Span> spans_, sorted_spans_;
+  std::vector<float> extents_;
+  std::vector<uint32_t> fill_;
+  std::vector<char> is_big_;
+  BroadPhase broad_ = BroadPhase::Grid, last_broad_ = BroadPhase::Grid;
+  size_t tests_ = 0;
+  bool have_last_ = false;  // last_bodies_ and pairs_ are from a step
+  // The grid as the last step left it, for picking: filed entries by bucket
+  // (dense cells or hashed), the colliders too large for a cell, and
+  // whether it still holds the colliders as they are (no hook has run and no
+  // transform changed since it was made).
+  bool grid_built_ = false, dense_ = false, pick_fresh_ = false;
+  int32_t gx0_ = 0, gy0_ = 0, gx1_ = -1, gy1_ = -1;
+  int64_t nx_ = 0;
+  uint32_t mask_ = 0;
+  uint64_t pick_version_ = 0;
+};
+
+}  // namespace taman
