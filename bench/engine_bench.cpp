@@ -1,12 +1,15 @@
 // Engine costs against baselines measured in the same run: a frame step
-// against a plain loop of virtual calls over the same components, a scene
-// load against a bare JSON parse of the same file, and find by name against a
-// tree walk. Ratios are printed at the end of the run.
+// against a plain loop of virtual calls over the same components, a frame
+// with 10,000 hovered colliders against the update-only frame and at four
+// depths of nesting, a scene load against a bare JSON parse of the same
+// file, and find by name against a tree walk. Ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -67,6 +70,43 @@ std::string make_scene(int n) {
   return s;
 }
 
+// The same shape with a 2D box collider on every object, in groups of 100
+// nested to `depth`: the k-th object of a group sits at depth (k - 1) % depth
+// + 1, a child of the one before it unless it starts a new chain under the
+// group's root. Every box stands on its own spot of a lattice (pitch 1.5,
+// side 1), so no two overlap.
+std::string make_collider_scene(int n, int depth) {
+  std::string s = "{\"objects\": [\n{\"id\": \"cam\", \"name\": \"Main Camera\", \"position\": [0, 0, -10], "
+                  "\"components\": [{\"type\": \"camera\", \"size\": 5}]}";
+  auto spot = [](int i) { return std::pair<float, float>{float(i % 100) * 1.5f, float(i / 100) * 1.5f}; };
+  auto level = [depth](int k) { return k == 0 ? 0 : (k - 1) % depth + 1; };
+  for (int g = 0; g * 100 < n; ++g) {
+    int open = 0;  // objects whose children list is open
+    for (int k = 0; k < 100 && g * 100 + k < n; ++k) {
+      const int i = g * 100 + k, lv = level(k);
+      // Close the lists down to this object's parent: the root, or the one before.
+      const int want = k == 0 ? 0 : (lv == 1 ? 1 : open);
+      for (; open > want; --open) s += "]}";
+      const int parent = k == 0 ? -1 : (lv == 1 ? g * 100 : i - 1);
+      auto [x, y] = spot(i);
+      float px = 0, py = 0;
+      if (parent >= 0) std::tie(px, py) = spot(parent);
+      char buf[512];
+      std::snprintf(buf, sizeof buf,
+                    "%s{\"id\": \"o%d\", \"name\": \"obj%d\", \"position\": [%g, %g, 0], \"components\": ["
+                    "{\"type\": \"bench_tick\", \"step\": %d, \"speed\": 0.25, \"label\": \"tick %d\", \"next\": \"o%d\", "
+                    "\"tint\": \"#ff8800\"}, {\"type\": \"box_collider_2d\", \"size\": [1, 1]}%s], \"children\": [",
+                    k == 0 || s.back() == '[' ? (k == 0 ? ",\n" : "") : ",", i, i, double(x - px), double(y - py), 1 + i % 3,
+                    i, (i + 1) % n, i % 2 ? ", {\"type\": \"sprite\", \"color\": [1, 0.5, 0.25, 1]}" : "");
+      s += buf;
+      ++open;
+    }
+    for (; open > 0; --open) s += "]}";
+  }
+  s += "\n]}\n";
+  return s;
+}
+
 struct Scene {
   AppInfo app;
   Store store;
@@ -109,6 +149,22 @@ void BM_VirtualLoop(benchmark::State& st) {
     benchmark::ClobberMemory();
   }
   st.counters["components"] = double(comps.size());
+}
+
+// A frame of the collider scene at a depth, the pointer hovering over the
+// first box (the screen centre); the first frames start everything and
+// settle the hover.
+void BM_ColliderFrame(benchmark::State& st) {
+  static std::map<int, std::string> texts;
+  std::string& text = texts[int(st.range(0))];
+  if (text.empty()) text = make_collider_scene(10000, int(st.range(0)));
+  Scene sc(text);
+  World& w = *sc.world;
+  w.input().pointer = {float(w.screen_width()) / 2, float(w.screen_height()) / 2, 0};
+  w.frame();
+  w.frame();
+  for (auto _ : st) w.frame();
+  st.counters["colliders"] = double(w.physics().live_count());
 }
 
 // --- scene load ---------------------------------------------------------------
@@ -191,6 +247,7 @@ void BM_TreeWalk(benchmark::State& st) {
 // Five repetitions each; the ratios use the medians, which a busy machine disturbs least.
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_VirtualLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColliderFrame)->Arg(1)->Arg(10)->Arg(30)->Arg(99)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindByName)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -209,7 +266,7 @@ class Summary : public benchmark::ConsoleReporter {
   }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      const std::string& name = r.run_name.function_name;
+      const std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
       if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
         median[name] = r.GetAdjustedRealTime() * unit_ns(r.time_unit);
         if (auto c = r.counters.find("ratio"); c != r.counters.end()) ratio[name] = c->second.value;
@@ -247,6 +304,10 @@ int main(int argc, char** argv) {
   };
   const Ratio ratios[] = {
       {"frame step / virtual-call loop (10,000 objects)", "BM_FrameStep", "BM_VirtualLoop", 2.0},
+      {"10,000 colliders, hovered / update-only frame", "BM_ColliderFrame/1", "BM_FrameStep", 3.0},
+      {"collider frame at depth 10 / at depth 1", "BM_ColliderFrame/10", "BM_ColliderFrame/1", 1.5},
+      {"collider frame at depth 30 / at depth 1", "BM_ColliderFrame/30", "BM_ColliderFrame/1", 1.5},
+      {"collider frame at depth 99 / at depth 1", "BM_ColliderFrame/99", "BM_ColliderFrame/1", 1.5},
       {"scene load / bare JSON parse (10,000 objects)", "BM_SceneLoad", "BM_JsonParse", 1.5},
       {"find by name / tree walk (1,000 objects)", "BM_FindByName", "BM_TreeWalk", 0.01},
       {"unchanged / committed store write", "BM_StoreUnchangedWrite", "BM_StoreCommittedWrite", 0.05},

@@ -37,12 +37,13 @@ struct RandomScene {
   std::mt19937 rng;
   float apart;
   std::uniform_real_distribution<float> unit{0, 1};
-  RandomScene(unsigned seed, float apart_) : rng(seed), apart(apart_) {}
+  bool odd;  // some sizes infinite or NaN
+  RandomScene(unsigned seed, float apart_) : rng(seed), apart(apart_), odd(seed % 2) {}
   float in(float lo, float hi) { return lo + (hi - lo) * unit(rng); }
   float size() {
     const float r = unit(rng);
-    if (r < 0.03f) return std::numeric_limits<float>::infinity();
-    if (r < 0.05f) return std::numeric_limits<float>::quiet_NaN();
+    if (odd && r < 0.03f) return std::numeric_limits<float>::infinity();
+    if (odd && r < 0.05f) return std::numeric_limits<float>::quiet_NaN();
     if (r < 0.08f) return 0;
     return in(0.05f, 2.5f);
   }
@@ -99,12 +100,14 @@ struct RandomScene {
     return v;
   }
 
-  // Moves, rescales and switches some objects and components.
-  void change(World& w, int n) {
+  // Moves, rescales and switches some objects and components; or only
+  // moves, rescales and resizes (the colliders that take part stay the same).
+  void change(World& w, int n, bool switches = true) {
     const auto all = w.hierarchy();
+    static constexpr int kShapes[] = {0, 1, 4};
     for (int k = 0; k < n; ++k) {
       Object* o = all[rng() % all.size()];
-      switch (rng() % 5) {
+      switch (switches ? rng() % 5 : kShapes[rng() % 3]) {
         case 0: o->set_position(place(k)); break;
         case 1: o->set_local_scale({in(0.2f, 2), in(0.2f, 2), 1}); break;
         case 2: o->set_active(!o->active_self()); break;
@@ -141,14 +144,15 @@ TEST(Pick, FastPicksEqualTheHierarchyWalk) {
       RandomScene rs(seed, apart);
       rs.build(w, 250);
       const std::string what = "seed " + std::to_string(seed) + ", apart " + std::to_string(int(apart));
-      for (int round = 0; round < 4; ++round) {
+      for (int round = 0; round < 6; ++round) {
         w.physics().step(w);
         expect_same_picks(w, rs.points(w, 150), what + ", after a step");
         w.physics().step(w);  // nothing changed: the step keeps its pairs and its grid
         expect_same_picks(w, rs.points(w, 50), what + ", after a step with no change");
-        rs.change(w, 20);
+        rs.change(w, 20, round % 2 == 0);
         expect_same_picks(w, rs.points(w, 100), what + ", after changes");
         h.frames(1);
+        expect_same_picks(w, rs.points(w, 50), what + ", after a frame");
       }
     }
   }

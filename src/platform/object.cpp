@@ -1,5 +1,6 @@
 #include "object.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "component.h"
@@ -63,9 +64,20 @@ void Object::set_local_rotation(float degrees) {
 // object's children move; a rescaled or turned one's children move, rescale
 // and turn. An object that already has the flags has them on all its children.
 void Object::mark_dirty(uint8_t self) {
-  ++world_->transform_version_;
+  World& w = *world_;
+  ++w.transform_version_;
   if ((dirty_ & self) == self) return;
   dirty_ |= self;
+  // Every object that goes from worked out to marked is noted as moved
+  // (one that stays marked was noted when it was marked).
+  auto note = [&w](const Object* o) {
+    if (o->index_ >= w.moved_.size()) w.moved_.resize(std::max<size_t>(o->index_ + 1, w.moved_.size() * 2), 0);
+    if (!w.moved_[o->index_]) {
+      w.moved_[o->index_] = 1;
+      w.moved_list_.push_back(o->index_);
+    }
+  };
+  note(this);
   if (children_.empty()) return;
   const uint8_t below = self & kDirtyFrame ? kDirtyPos | kDirtyFrame : kDirtyPos;
   auto& stack = world_->xform_stack_;
@@ -76,6 +88,7 @@ void Object::mark_dirty(uint8_t self) {
     stack.pop_back();
     if ((o->dirty_ & below) == below) continue;
     o->dirty_ |= below;
+    note(o);
     stack.insert(stack.end(), o->children_.begin(), o->children_.end());
   }
 }

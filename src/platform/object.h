@@ -117,6 +117,13 @@ class Object {
   Vec3 inverse_transform_point(Vec3 world) const;
   World* world_;
   uint32_t index_, gen_;
+  // The world values as last worked out, and the hooks: what the overlap
+  // step reads of every object with a collider, kept in one cache line.
+  mutable uint8_t dirty_ = kDirtyPos | kDirtyFrame;
+  mutable bool turned_ = false;
+  mutable float wrot_ = 0;
+  mutable Vec3 wpos_{0, 0, 0}, wscale_{1, 1, 1};
+  uint32_t hooks_ = 0;
   std::string name_, tag_, id_;
   int layer_ = 0;
   bool active_self_ = true;
@@ -128,13 +135,8 @@ class Object {
   bool live_ = false;       // part of the world (false while a scene is staged)
   uint64_t serial_ = 0;     // creation order
   uint32_t order_index_ = 0;
-  uint32_t hooks_ = 0;
   Vec3 lpos_{0, 0, 0}, lscale_{1, 1, 1};
   float lrot_ = 0;
-  mutable uint8_t dirty_ = kDirtyPos | kDirtyFrame;
-  mutable bool turned_ = false;
-  mutable float wrot_ = 0;
-  mutable Vec3 wpos_{0, 0, 0}, wscale_{1, 1, 1};
   Object* parent_ = nullptr;
   std::vector<Object*> children_;
   std::vector<std::unique_ptr<Component>> comps_;

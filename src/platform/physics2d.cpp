@@ -12,34 +12,14 @@ namespace taman {
 
 // --- shapes -----------------------------------------------------------------
 
-Collider2D::Bounds BoxCollider2D::bounds() const {
-  Vec3 p = object().position(), s = object().lossy_scale();
-  return {p.x + offset.x * s.x, p.y + offset.y * s.y, std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2};
-}
-
-bool BoxCollider2D::contains(Vec3 q) const {
-  Bounds b = bounds();
-  return std::fabs(q.x - b.cx) <= b.hx && std::fabs(q.y - b.cy) <= b.hy;
-}
-
-float CircleCollider2D::world_radius() const {
-  Vec3 s = object().lossy_scale();
-  return std::fabs(radius) * std::max(std::fabs(s.x), std::fabs(s.y));
-}
-
-Collider2D::Bounds CircleCollider2D::bounds() const {
-  Vec3 p = object().position(), s = object().lossy_scale();
-  float r = world_radius();
-  return {p.x + offset.x * s.x, p.y + offset.y * s.y, r, r};
-}
-
-bool CircleCollider2D::contains(Vec3 q) const {
-  Bounds b = bounds();
-  float dx = q.x - b.cx, dy = q.y - b.cy;
-  return dx * dx + dy * dy <= b.hx * b.hx;
-}
-
 namespace {
+bool same_bits(const Collider2D::Bounds& a, const Collider2D::Bounds& b) {
+  uint64_t x[2], y[2];
+  std::memcpy(x, &a, sizeof x);
+  std::memcpy(y, &b, sizeof y);
+  return x[0] == y[0] && x[1] == y[1];
+}
+
 bool finite(const Collider2D::Bounds& b) {
   return std::isfinite(b.cx) && std::isfinite(b.cy) && std::isfinite(b.hx) && std::isfinite(b.hy);
 }
@@ -88,6 +68,7 @@ void Collider2D::on_disable() { world().physics().remove(*this); }
 void Physics2DState::add(Collider2D& c) {
   if (c.live_index_ >= 0) return;
   pick_fresh_ = false;
+  live_changed_ = true;
   c.body_ = -1;  // in no contact until the next step
   // Reports are ordered by the objects' creation order, then by the
   // collider's position among its object's components.
@@ -110,6 +91,7 @@ void Physics2DState::add(Collider2D& c) {
 void Physics2DState::remove(Collider2D& c) {
   if (c.live_index_ < 0) return;
   pick_fresh_ = false;
+  live_changed_ = true;
   live_[static_cast<size_t>(c.live_index_)] = nullptr;  // compacted at the next step
   ++live_holes_;
   --live_count_;
@@ -131,7 +113,65 @@ void Physics2DState::remove(Collider2D& c) {
 
 // --- the step -------------------------------------------------------------------
 
-bool Physics2DState::gather() {
+namespace {
+// What a collider's bounds are made of, besides its object's transform.
+void shape_of(const Collider2D* c, float out[4]) {
+  out[0] = c->offset.x, out[1] = c->offset.y;
+  if (c->is_circle()) {
+    out[2] = static_cast<const CircleCollider2D*>(c)->radius, out[3] = 0;
+  } else {
+    const Vec3& s = static_cast<const BoxCollider2D*>(c)->size;
+    out[2] = s.x, out[3] = s.y;
+  }
+}
+
+bool same_shape(const float a[4], const float b[4]) { return std::memcmp(a, b, 4 * sizeof(float)) == 0; }
+}  // namespace
+
+// When the live list is as it was and every collider is finite, only the
+// colliders whose object moved or whose shape changed are worked out again;
+// `ok` is false when the full gather is needed after all (one went non-finite).
+bool Physics2DState::gather_moved(World& w, bool& ok) {
+  bool same = true;
+  const size_t n = live_.size();
+  Body* bodies = bodies_.data();
+  constexpr size_t kAhead = 16;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) {
+      const char* ahead = reinterpret_cast<const char*>(live_[i + kAhead]);
+      __builtin_prefetch(ahead + 32);
+      __builtin_prefetch(ahead + 96);
+    }
+    const Collider2D* c = live_[i];
+    Body& body = bodies[i];
+    float shape[4];
+    shape_of(c, shape);
+    if (!w.moved(body.slot) && same_shape(shape, body.shape) && c->is_trigger == body.trigger) continue;
+    const Collider2D::Bounds b = c->bounds();
+    if (!finite(b)) {
+      ok = false;
+      return false;
+    }
+    same = same && same_bits(b, body.b) && c->is_trigger == body.trigger;
+    body.b = b;
+    body.trigger = c->is_trigger;
+    body.z = body.obj->position().z;
+    std::memcpy(body.shape, shape, sizeof shape);
+  }
+  ok = true;
+  return same;
+}
+
+bool Physics2DState::gather(World& w) {
+  if (have_last_ && !live_changed_ && odd_.empty() && bodies_.size() == live_.size()) {
+    bool ok = false;
+    const bool same = gather_moved(w, ok);
+    if (ok) {
+      w.clear_moved();
+      return same;
+    }
+  }
+  live_changed_ = false;
   if (live_holes_ || live_unsorted_) {
     std::erase(live_, nullptr);
     if (live_unsorted_)
@@ -141,31 +181,57 @@ bool Physics2DState::gather() {
     live_unsorted_ = false;
   }
   bodies_.swap(last_bodies_);
-  bodies_.clear();
-  keys_.clear();
   odd_.clear();
+  const size_t nl = live_.size(), last_n = last_bodies_.size();
+  bodies_.resize(nl);
+  keys_.resize(nl);
+  Body* out = bodies_.data();
+  uint64_t* keys = keys_.data();
+  const Body* before = last_bodies_.data();
+  size_t nb = 0;
   // The list is in key order, so an object's colliders are neighbours.
   uint32_t group = 0;
   const Object* last = nullptr;
-  for (Collider2D* c : live_) {
-    Collider2D::Bounds b = c->bounds();
-    c->body_ = -1;
+  // The colliders and their objects lie all over the heap: each is fetched
+  // a few turns ahead (the collider first, its object once it has arrived).
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < nl; ++i) {
+    if (i + 2 * kAhead < nl) {
+      const char* ahead = reinterpret_cast<const char*>(live_[i + 2 * kAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    if (i + kAhead < nl) {
+      const char* ahead = reinterpret_cast<const char*>(&live_[i + kAhead]->object());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 63);
+    }
+    Collider2D* c = live_[i];
+    const Collider2D::Bounds b = c->bounds();
     Object* o = &c->object();
     if (!finite(b)) {  // overlaps nothing
+      c->body_ = -1;
       odd_.push_back({o, b, c->is_circle(), o->position().z});
       continue;
     }
     group += o != last;
     last = o;
-    c->body_ = int32_t(bodies_.size());
-    bodies_.push_back({o, c->key_, b, group, report_mask(o), c->is_circle(), c->is_trigger, o->position().z});
-    keys_.push_back(c->key_);
+    c->body_ = int32_t(nb);
+    Body& body = out[nb];
+    body = {o, c->key_, b, group, o->index(), c->is_circle(), c->is_trigger, o->position().z, {}};
+    shape_of(c, body.shape);
+    keys[nb] = c->key_;
+    ++nb;
   }
-  if (bodies_.size() != last_bodies_.size()) return false;
-  for (size_t i = 0; i < bodies_.size(); ++i) {
-    const Body &a = bodies_[i], &b = last_bodies_[i];
-    if (a.key != b.key || std::memcmp(&a.b, &b.b, sizeof a.b) != 0 || a.circle != b.circle || a.trigger != b.trigger)
-      return false;
+  bodies_.resize(nb);
+  keys_.resize(nb);
+  w.clear_moved();
+  if (nb != last_n) return false;
+  // Still the last step's bodies, bit for bit? From the end: the colliders
+  // made last are the likeliest to have moved.
+  for (size_t i = nb; i-- > 0;) {
+    const Body &x = out[i], &y = before[i];
+    if (x.key != y.key || !same_bits(x.b, y.b) || x.circle != y.circle || x.trigger != y.trigger) return false;
   }
   return true;
 }
@@ -431,7 +497,7 @@ void Physics2DState::step(World& w) {
   pick_fresh_ = false;
   // When every collider is where and as it was, the pairs are the last
   // step's (and so is the grid the pick looks in).
-  const bool same = gather() && have_last_ && broad_ == last_broad_;
+  const bool same = gather(w) && have_last_ && broad_ == last_broad_;
   tests_ = 0;
   if (!same) {
     pairs_.clear();
@@ -473,7 +539,8 @@ void Physics2DState::step(World& w) {
     } else {
       i += same;  // it ended earlier in the frame and starts again
       const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-      *out = {ka, kb, ba.obj, bb.obj, p.ia, p.ib, w.hooks_epoch(), ba.mask, bb.mask, false, false, false};
+      *out = {ka, kb, ba.obj, bb.obj, p.ia, p.ib, w.hooks_epoch(), report_mask(ba.obj), report_mask(bb.obj), false,
+              false, false};
     }
     ++out;
   }

@@ -1,6 +1,8 @@
 #pragma once
 // 2D colliders (box and circle) scaled by their object's scale, pointer
 // picking, and trigger overlap reports (docs/physics.md).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,8 +21,10 @@ class Collider2D : public Component {
   struct Bounds {
     float cx, cy, hx, hy;
   };
-  virtual Bounds bounds() const = 0;
-  virtual bool contains(Vec3 world_point) const = 0;
+  // A collider is a box or a circle (or derives from one of them), so
+  // these need no virtual call: the overlap step reads every collider.
+  Bounds bounds() const;
+  bool contains(Vec3 world_point) const;
   bool is_circle() const { return circle_; }
 
   // A collider takes part in overlaps while it is enabled on an active object.
@@ -28,10 +32,11 @@ class Collider2D : public Component {
   void on_disable() override;
   bool live() const { return live_index_ >= 0; }
 
- protected:
-  bool circle_ = false;
-
  private:
+  friend class BoxCollider2D;
+  friend class CircleCollider2D;
+  explicit Collider2D(bool circle) : circle_(circle) {}
+  bool circle_;
   friend class Physics2D;
   friend struct Physics2DState;
   int live_index_ = -1;    // position in the physics' live list
@@ -42,9 +47,8 @@ class Collider2D : public Component {
 class BoxCollider2D : public Collider2D {
  public:
   Vec3 size{1, 1, 0};
-  BoxCollider2D() { circle_ = false; }
-  Bounds bounds() const override;
-  bool contains(Vec3 p) const override;
+  BoxCollider2D() : Collider2D(false) {}
+  Bounds box_bounds() const;
   static void declare(Decl<BoxCollider2D>& d) {
     d.doc("A 2D box area: takes the pointer and reports trigger overlaps.");
     d.field("size", &BoxCollider2D::size, "width and height of the box in world units, before the object's scale");
@@ -56,9 +60,8 @@ class BoxCollider2D : public Collider2D {
 class CircleCollider2D : public Collider2D {
  public:
   float radius = 0.5f;
-  CircleCollider2D() { circle_ = true; }
-  Bounds bounds() const override;
-  bool contains(Vec3 p) const override;
+  CircleCollider2D() : Collider2D(true) {}
+  Bounds circle_bounds() const;
   // The radius times the larger of the object's absolute world scales.
   float world_radius() const;
   static void declare(Decl<CircleCollider2D>& d) {
@@ -69,6 +72,36 @@ class CircleCollider2D : public Collider2D {
     d.field("is_trigger", &Collider2D::is_trigger, "the area reports overlaps with other trigger areas");
   }
 };
+
+inline Collider2D::Bounds BoxCollider2D::box_bounds() const {
+  Vec3 p = object().position(), s = object().lossy_scale();
+  return {p.x + offset.x * s.x, p.y + offset.y * s.y, std::fabs(size.x * s.x) / 2, std::fabs(size.y * s.y) / 2};
+}
+
+inline float CircleCollider2D::world_radius() const {
+  Vec3 s = object().lossy_scale();
+  return std::fabs(radius) * std::max(std::fabs(s.x), std::fabs(s.y));
+}
+
+inline Collider2D::Bounds CircleCollider2D::circle_bounds() const {
+  Vec3 p = object().position(), s = object().lossy_scale();
+  float r = world_radius();
+  return {p.x + offset.x * s.x, p.y + offset.y * s.y, r, r};
+}
+
+inline Collider2D::Bounds Collider2D::bounds() const {
+  return circle_ ? static_cast<const CircleCollider2D*>(this)->circle_bounds()
+                 : static_cast<const BoxCollider2D*>(this)->box_bounds();
+}
+
+inline bool Collider2D::contains(Vec3 q) const {
+  Bounds b = bounds();
+  if (circle_) {
+    float dx = q.x - b.cx, dy = q.y - b.cy;
+    return dx * dx + dy * dy <= b.hx * b.hx;
+  }
+  return std::fabs(q.x - b.cx) <= b.hx && std::fabs(q.y - b.cy) <= b.hy;
+}
 
 // Exact overlap of two shapes given by their bounds; touching edges count as
 // overlapping; a shape with a non-finite centre or extent overlaps nothing.

@@ -16,9 +16,10 @@ struct Physics2DState {
     uint64_t key;
     Collider2D::Bounds b;
     uint32_t group;  // the same for the colliders of one object
-    uint8_t mask;    // which reports its object's components take (bit 1 << kind)
+    uint32_t slot;   // its object's slot (Object::index)
     bool circle, trigger;
     float z;  // its object's world z, for picking
+    float shape[4];  // the collider's offset x, y and size x, y (a circle: radius, 0) it was made from
   };
   struct Pair {
     uint32_t ia, ib;  // indices into bodies_, ia < ib (bodies are in key order)
@@ -39,7 +40,8 @@ struct Physics2DState {
   };
   void step(World& w);
   // Whether the bodies are the last step's, collider for collider, bit for bit.
-  bool gather();
+  bool gather(World& w);
+  bool gather_moved(World& w, bool& ok);
   void sort_pairs();
   void pairs_all();
   void pairs_grid();
@@ -53,6 +55,7 @@ struct Physics2DState {
   std::vector<Collider2D*> live_;  // in key order; null where one was switched off
   size_t live_count_ = 0, live_holes_ = 0;
   bool live_unsorted_ = false;
+  bool live_changed_ = true;  // a collider became live or stopped being live since the last step
   std::vector<uint32_t> pair_start_;
   std::vector<Pair> pair_tmp_;
   double cell_ = 1.0;

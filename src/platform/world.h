@@ -123,6 +123,14 @@ class World {
   // Bumped by every change of the hierarchy, of an object's activation or of
   // a component's enabling.
   uint64_t order_version() const { return order_version_; }
+  // Whether the object in a slot (Object::index) moved, turned, rescaled or
+  // changed parent since the last clear_moved(): the overlap step looks at
+  // these objects only, and clears the marks.
+  bool moved(uint32_t slot) const { return slot < moved_.size() && moved_[slot]; }
+  void clear_moved() {
+    for (uint32_t s : moved_list_) moved_[s] = 0;
+    moved_list_.clear();
+  }
   // Bumped by every change of an object's local position, scale, rotation or parent.
   uint64_t transform_version() const { return transform_version_; }
 
@@ -261,6 +269,8 @@ class World {
   std::vector<Object*> child_stack_;  // snapshots of children during activation walks
   std::vector<Object*> xform_stack_;  // the walk that marks moved subtrees
   uint64_t transform_version_ = 0;
+  std::vector<uint8_t> moved_;  // by slot
+  std::vector<uint32_t> moved_list_;
   std::vector<Component*> updaters_;
   std::vector<std::pair<ObjRef, Component*>> pending_start_;
   std::vector<ObjRef> marked_;
