@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a number of seconds: scripts/fuzz.sh TARGET SECONDS
-# Targets: scene scene_frames app playscript store_file rich_text (or "all", each in turn;
+# Targets: scene scene_frames app playscript store_file rich_text media (or "all", each in turn;
 # "build" only builds them all).
 # Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed: at -O0,
 # which builds in about half the time of -O1 for about half the executions a
@@ -14,7 +14,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:?usage: scripts/fuzz.sh TARGET SECONDS}"
 seconds="${2:?usage: scripts/fuzz.sh TARGET SECONDS}"
-targets=(scene scene_frames app playscript store_file rich_text)
+targets=(scene scene_frames app playscript store_file rich_text media)
 if [ "$target" = build ]; then  # only builds every target
   target=scene
   only_build=1
@@ -54,6 +54,7 @@ case "$target" in
   scene|scene_frames) seeds=(content/demo/scenes/*.json) ;;
   app) seeds=(content/demo/app.json tests/fixtures/*/app.json) ;;
   playscript) seeds=(content/demo/tests/*.play) ;;
+  media) seeds=(content/demo/images/star.png content/demo/sounds/tick.wav content/demo/sounds/music.ogg) ;;
   store_file)
     seed="$dir/store-seed.db"
     [ -f "$seed" ] || "$taman" play content/demo --store "$seed" --frames 3 --quiet >/dev/null 2>&1 || true

@@ -11,6 +11,8 @@
 #include "backends/headless/headless.h"
 #include "platform/app.h"
 #include "platform/font.h"
+#include "platform/json_text.h"
+#include "platform/media_files.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
 #include "platform/store_file.h"
@@ -61,8 +63,12 @@ const fs::path& scratch() {
 
 int scene(const uint8_t* data, size_t size) {
   static Rig rig(one_scene_app());
-  SceneBuild b = build_scene(*rig.world, std::string(reinterpret_cast<const char*>(data), size), "f.json", true);
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  SceneBuild b = build_scene(*rig.world, text, "f.json", true);
   if (b.errors.empty()) rig.world->discard_staged(b.roots);
+  // `taman check --format json` places each problem by its pointer: always inside the text.
+  for (const SceneProblem& p : b.problems)
+    if (json_pointer_offset(text, p.pointer) > text.size()) std::abort();
   return 0;
 }
 
@@ -186,10 +192,18 @@ int rich_text(const uint8_t* data, size_t size) {
   return 0;
 }
 
+int media(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::string why;
+  probe_media(TextKind::Image, bytes, why);
+  probe_media(TextKind::Sound, bytes, why);
+  return 0;
+}
+
 const std::vector<Named>& targets() {
   static const std::vector<Named> all = {
       {"scene", scene}, {"scene_frames", scene_frames}, {"app", app}, {"playscript", playscript}, {"store_file", store_file},
-      {"rich_text", rich_text}};
+      {"rich_text", rich_text}, {"media", media}};
   return all;
 }
 

@@ -26,11 +26,14 @@ int store_file(const uint8_t* data, size_t size);
 // laid out with the real font; the layout's links and lines must agree.
 int rich_text(const uint8_t* data, size_t size);
 
+// The bytes of a file a scene names, probed as a picture and as a sound.
+int media(const uint8_t* data, size_t size);
+
 struct Named {
   const char* name;
   Target fn;
 };
-// Every target by its name: scene, scene_frames, app, playscript, store_file, rich_text.
+// Every target by its name: scene, scene_frames, app, playscript, store_file, rich_text, media.
 const std::vector<Named>& targets();
 
 }  // namespace taman::fuzz
