@@ -1,14 +1,18 @@
 // Showing the demo's 640x360 video against the bare decode loop of the same
 // file. Each iteration decodes all 200 frames twice: once with libavcodec
 // alone (read, send, receive), once as the window shows them (the player's
-// exact-frame decoder, RGBA conversion, upload to a streaming texture of
-// SDL's software renderer). Times are the thread's CPU time.
+// exact-frame decoder and the window's video texture: on SDL's software
+// renderer each frame converted once, straight into the locked texture in
+// the frame's format; on a hardware renderer the decoder's planes uploaded
+// to a YUV texture, which the renderer converts as it draws). Times are the
+// thread's CPU time.
 // Counters: ratio = show / bare (goal <= 1.3); core_at_30fps = the CPU
 // share of one core that showing 30 frames a second takes (show time per
 // frame x 30); show_us and bare_us per frame.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 #include <string>
 
 extern "C" {
@@ -20,6 +24,8 @@ extern "C" {
 
 #ifdef TAMAN_HAVE_SDL
 #include <SDL.h>
+
+#include "backends/sdl/sdl_player.h"
 #endif
 
 namespace taman {
@@ -73,6 +79,9 @@ struct BareDecoder {
   }
 };
 
+// state.range(0): 0 on SDL's software renderer (dummy driver), 1 on a
+// hardware renderer (the offscreen driver's OpenGL, where the machine has
+// it; on a machine without a graphics card Mesa's llvmpipe).
 void BM_VideoShowVsDecode(benchmark::State& st) {
   BareDecoder bare;
   if (!bare.open(kDir + "/" + kFile)) return st.SkipWithError("the demo video does not open");
@@ -82,12 +91,27 @@ void BM_VideoShowVsDecode(benchmark::State& st) {
   if (!video) return st.SkipWithError(err.c_str());
   const int n = video->frame_count();
 #ifdef TAMAN_HAVE_SDL
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const bool software = st.range(0) == 0;
+  setenv("SDL_VIDEODRIVER", software ? "dummy" : "offscreen", 1);
+  unsetenv("SDL_RENDER_DRIVER");
   SDL_Init(SDL_INIT_VIDEO);
+  SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
   SDL_Window* win = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
-  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
-  SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, video->width(),
-                                       video->height());
+  SDL_Renderer* r = SDL_CreateRenderer(win, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED);
+  SDL_RendererInfo info{};
+  if (r) SDL_GetRendererInfo(r, &info);
+  if (!r || bool(info.flags & SDL_RENDERER_SOFTWARE) != software) {
+    SDL_Quit();
+    return st.SkipWithError(software ? "no software renderer" : "no hardware renderer here");
+  }
+  st.SetLabel(info.name);
+  auto tex = std::make_unique<sdl::VideoTexture>();
+  int at = 0;
+  sdl::VideoTexture::Frame f;
+  f.width = video->width(), f.height = video->height();
+  f.into = [&](uint8_t* rows, int pitch, bool bgra) { return video->picture_into(at, rows, pitch, bgra); };
+  f.planes = [&](VideoPlanes& p) { return video->planes(at, p); };
+  f.picture = [&] { return video->picture(at); };
 #endif
   double t_bare = 0, t_show = 0;
   for (auto _ : st) {
@@ -95,11 +119,12 @@ void BM_VideoShowVsDecode(benchmark::State& st) {
     int frames = bare.decode_all();
     double b = cpu_now();
     for (int i = 0; i < n; ++i) {
+#ifdef TAMAN_HAVE_SDL
+      at = i;
+      if (!tex->show(r, software, SDL_PIXELFORMAT_RGB888, f)) return st.SkipWithError("a frame does not decode");
+#else
       const VideoPicture* p = video->picture(i);
       if (!p) return st.SkipWithError("a frame does not decode");
-#ifdef TAMAN_HAVE_SDL
-      SDL_UpdateTexture(tex, nullptr, p->rgba, p->pitch);
-#else
       benchmark::DoNotOptimize(p->rgba[0]);
 #endif
     }
@@ -115,13 +140,13 @@ void BM_VideoShowVsDecode(benchmark::State& st) {
   st.counters["ratio"] = t_show / t_bare;
   st.counters["core_at_30fps"] = t_show / frames * 30;
 #ifdef TAMAN_HAVE_SDL
-  SDL_DestroyTexture(tex);
+  tex.reset();
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(win);
   SDL_Quit();
 #endif
 }
-BENCHMARK(BM_VideoShowVsDecode)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VideoShowVsDecode)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace taman

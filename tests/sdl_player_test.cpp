@@ -946,6 +946,9 @@ TEST_F(XvfbFixture, TheHardwareRendererDrawsWhatTheSoftwareRendererDraws) {
   // SDL's video stays up between the two windows (a second start of the X
   // connection right after the first one ends is refused now and then).
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  // The menu (shapes, pictures, texts) and the video page (a video frame, as planes on a hardware renderer).
+  for (const char* scene : {"main", "video"}) {
+  SCOPED_TRACE(scene);
   auto frame = [&](sdl::RendererChoice choice, std::vector<std::array<int, 3>>& out, bool& software) {
     auto s = demo_session();
     ASSERT_TRUE(s);
@@ -955,7 +958,7 @@ TEST_F(XvfbFixture, TheHardwareRendererDrawsWhatTheSoftwareRendererDraws) {
     o.renderer = choice;
     std::string err;
     ASSERT_TRUE(p.open(w, o, err)) << err;
-    w.load_scene("main");
+    w.load_scene(scene);
     step(p, w, 3);
     software = p.software();
     if (choice == sdl::RendererChoice::Hardware)
@@ -981,6 +984,7 @@ TEST_F(XvfbFixture, TheHardwareRendererDrawsWhatTheSoftwareRendererDraws) {
     agree += d <= 12;
   }
   EXPECT_GE(agree * 10, soft.size() * 9) << agree << " of " << soft.size();
+  }
 }
 
 TEST_F(XvfbFixture, RealClickOnAMenuButtonOpensItsScene) {

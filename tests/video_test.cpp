@@ -53,6 +53,41 @@ TEST(VideoDecoder, EveryFrameIsExactAfterAnyJump) {
   EXPECT_EQ(f->picture(-1), nullptr);
 }
 
+// A display's two other ways to a frame: its planes as decoded, and its
+// picture converted straight into the display's pixels in either byte order.
+TEST(VideoDecoder, PlanesAndPicturesIntoADisplayAreTheSameExactFrames) {
+  FfmpegVideoSource src(kVideos);
+  std::string err;
+  auto f = src.open("count101.mp4", err);
+  ASSERT_TRUE(f) << err;
+  std::vector<std::vector<uint8_t>> ref;
+  for (int i = 0; i < 101; ++i) ref.push_back(copy(f->picture(i)));
+  std::vector<uint8_t> rows(160 * 90 * 4 + 64 * 90);
+  const int pitch = 160 * 4 + 64;  // a display's rows may be longer than the picture's
+  for (int i : {100, 0, 57, 3, 4, 99, 26, 25, 24, 75}) {
+    SCOPED_TRACE(i);
+    VideoPlanes p;
+    ASSERT_TRUE(f->planes(i, p));
+    EXPECT_EQ(p.width, 160);
+    EXPECT_EQ(p.height, 90);
+    EXPECT_NEAR(p.y[45 * p.y_pitch + 80], 16 + 2 * i, 1);  // frame N is grey 16 + 2N
+    EXPECT_NEAR(p.u[22 * p.u_pitch + 40], 128, 1);
+    for (bool bgra : {false, true}) {
+      ASSERT_TRUE(f->picture_into(i, rows.data(), pitch, bgra));
+      const uint8_t* want = ref[size_t(i)].data() + (45 * 160 + 80) * 4;
+      const uint8_t* got = rows.data() + 45 * pitch + 80 * 4;
+      EXPECT_EQ(got[bgra ? 2 : 0], want[0]);
+      EXPECT_EQ(got[1], want[1]);
+      EXPECT_EQ(got[bgra ? 0 : 2], want[2]);
+      EXPECT_EQ(got[3], 255);
+    }
+    EXPECT_EQ(copy(f->picture(i)), ref[size_t(i)]) << "the RGBA picture after the other two";
+  }
+  VideoPlanes p;
+  EXPECT_FALSE(f->planes(101, p));
+  EXPECT_FALSE(f->picture_into(-1, rows.data(), pitch, false));
+}
+
 TEST(VideoDecoder, TheDemoVideo) {
   FfmpegVideoSource src(TAMAN_SOURCE_DIR "/content/demo/videos");
   std::string err;

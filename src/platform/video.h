@@ -17,6 +17,18 @@ struct VideoPicture {
   const uint8_t* rgba = nullptr;
 };
 
+// One decoded picture as the decoder gives it, for a display that converts
+// it itself: 8-bit luma and the two chroma planes at half its width and
+// height (4:2:0), limited range, shown with the BT.601 colours as picture()
+// converts them.
+struct VideoPlanes {
+  int width = 0, height = 0;
+  const uint8_t* y = nullptr;
+  const uint8_t* u = nullptr;
+  const uint8_t* v = nullptr;
+  int y_pitch = 0, u_pitch = 0, v_pitch = 0;
+};
+
 // A video's sound as it is played: stereo frames (left, right) of 16-bit
 // samples, this many a second, whatever the file holds.
 inline constexpr int kVideoSoundRate = 44100;
@@ -33,6 +45,25 @@ class VideoFile {
   // after a jump (not the nearest key frame); null when it cannot be decoded.
   // Valid until the next call.
   virtual const VideoPicture* picture(int i) = 0;
+  // Frame i's planes, decoded as picture() decodes it but not converted;
+  // false when the file's pictures are not of that kind (then picture()
+  // serves) or the frame cannot be decoded. Valid until the next call.
+  virtual bool planes(int /*i*/, VideoPlanes& /*out*/) { return false; }
+  // Frame i converted straight into the caller's rows of 4-byte pixels (the
+  // display's own memory): R, G, B, A in that order, or B, G, R, A when
+  // `bgra`. False when it cannot be decoded.
+  virtual bool picture_into(int i, uint8_t* rows, int pitch, bool bgra) {
+    const VideoPicture* p = picture(i);
+    if (!p) return false;
+    for (int y = 0; y < p->height; ++y) {
+      const uint8_t* s = p->rgba + ptrdiff_t(y) * p->pitch;
+      uint8_t* d = rows + ptrdiff_t(y) * pitch;
+      for (int x = 0; x < p->width; ++x, s += 4, d += 4) {
+        d[0] = s[bgra ? 2 : 0], d[1] = s[1], d[2] = s[bgra ? 0 : 2], d[3] = s[3];
+      }
+    }
+    return true;
+  }
   // Whether the file has a sound stream that decodes.
   virtual bool has_sound() const { return false; }
   // Fills `out` with `frames` stereo frames of the sound from `seconds` after

@@ -156,4 +156,14 @@ const VideoPicture* VideoPlayer::picture() const {
   return video_->picture(std::min(frame_, n - 1));
 }
 
+bool VideoPlayer::planes(VideoPlanes& out) const {
+  int n = frame_count();
+  return n > 0 && video_->planes(std::min(frame_, n - 1), out);
+}
+
+bool VideoPlayer::picture_into(uint8_t* rows, int pitch, bool bgra) const {
+  int n = frame_count();
+  return n > 0 && video_->picture_into(std::min(frame_, n - 1), rows, pitch, bgra);
+}
+
 }  // namespace taman

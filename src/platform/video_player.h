@@ -40,11 +40,17 @@ class VideoPlayer : public Component {
 
   int frame() const { return frame_; }
   int frame_count() const;
+  int video_width() const { return video_ ? video_->width() : 0; }  // the file's picture size in pixels
+  int video_height() const { return video_ ? video_->height() : 0; }
   float frame_rate() const;
   bool is_playing() const { return playing_; }
   // The picture of the current frame (the last frame at the end), decoded on
   // demand; null when there is none.
   const VideoPicture* picture() const;
+  // The same frame's planes unconverted, where the file has them (see VideoFile::planes).
+  bool planes(VideoPlanes& out) const;
+  // The same frame converted into the caller's pixels (see VideoFile::picture_into).
+  bool picture_into(uint8_t* rows, int pitch, bool bgra) const;
   // Changes whenever the picture to show changes: another frame or file.
   uint64_t picture_key() const { return (id_ << 32) ^ uint64_t(uint32_t(frame_)); }
 

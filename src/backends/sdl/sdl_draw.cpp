@@ -904,7 +904,6 @@ void Player::draw_scene(World& w) {
   // Textures of players no longer drawn go.
   for (auto it = videos_.begin(); it != videos_.end();) {
     if (it->second.drawn != draw_count_) {
-      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
       it = videos_.erase(it);
       ++tex_gen_;
     } else {
@@ -916,20 +915,62 @@ void Player::draw_scene(World& w) {
 SDL_Texture* Player::video_texture(const VideoPlayer& vp) {
   VideoTex& vt = videos_[&vp];
   vt.drawn = draw_count_;
-  if (vt.tex && vt.key == vp.picture_key()) return vt.tex;
-  const VideoPicture* pic = vp.picture();  // decodes the current frame
-  if (!pic) return nullptr;
-  if (!vt.tex || vt.w != pic->width || vt.h != pic->height) {
-    if (vt.tex) SDL_DestroyTexture(vt.tex);
-    vt.tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, pic->width, pic->height);
-    vt.w = pic->width;
-    vt.h = pic->height;
-    if (!vt.tex) return nullptr;
-  }
-  SDL_UpdateTexture(vt.tex, nullptr, pic->rgba, pic->pitch);
+  if (vt.key == vp.picture_key()) return vt.shown;  // the frame shown already
+  VideoTexture::Frame f;
+  f.width = vp.video_width(), f.height = vp.video_height();
+  f.into = [&](uint8_t* rows, int pitch, bool bgra) { return vp.picture_into(rows, pitch, bgra); };
+  f.planes = [&](VideoPlanes& p) { return vp.planes(p); };
+  f.picture = [&] { return vp.picture(); };  // decodes the current frame
+  vt.shown = vp.frame_count() > 0 ? vt.tex->show(renderer_, software_, frame_format_, f) : nullptr;
   vt.key = vp.picture_key();
   ++tex_gen_;
-  return vt.tex;
+  return vt.shown;
+}
+
+VideoTexture::~VideoTexture() {
+  if (tex_) SDL_DestroyTexture(tex_);
+}
+
+SDL_Texture* VideoTexture::show(SDL_Renderer* r, bool software, Uint32 frame_format, const Frame& f) {
+  if (software) return show(r, frame_format, f.width, f.height, f.into);
+  VideoPlanes planes;
+  if (f.planes(planes)) return show(r, planes);
+  const VideoPicture* pic = f.picture();
+  return pic ? show(r, *pic) : nullptr;
+}
+
+SDL_Texture* VideoTexture::ready(SDL_Renderer* r, Uint32 format, int w, int h) {
+  if (tex_ && format_ == format && w_ == w && h_ == h) return tex_;
+  if (tex_) SDL_DestroyTexture(tex_);
+  tex_ = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+  format_ = format, w_ = w, h_ = h;
+  if (tex_) SDL_SetTextureScaleMode(tex_, SDL_ScaleModeLinear);
+  return tex_;
+}
+
+SDL_Texture* VideoTexture::show(SDL_Renderer* r, const VideoPlanes& p) {
+  SDL_Texture* t = ready(r, SDL_PIXELFORMAT_IYUV, p.width, p.height);
+  if (!t || SDL_UpdateYUVTexture(t, nullptr, p.y, p.y_pitch, p.u, p.u_pitch, p.v, p.v_pitch) != 0) return nullptr;
+  return t;
+}
+
+SDL_Texture* VideoTexture::show(SDL_Renderer* r, Uint32 format, int w, int h,
+                               const std::function<bool(uint8_t*, int, bool)>& fill) {
+  SDL_Texture* t = ready(r, format, w, h);
+  void* px = nullptr;
+  int pitch = 0;
+  if (!t || SDL_LockTexture(t, nullptr, &px, &pitch) != 0) return nullptr;
+  // ARGB and XRGB words are B, G, R, A bytes on a little-endian machine.
+  const bool bgra = (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) == (SDL_BYTEORDER == SDL_LIL_ENDIAN);
+  const bool ok = fill(static_cast<uint8_t*>(px), pitch, bgra);
+  SDL_UnlockTexture(t);
+  return ok ? t : nullptr;
+}
+
+SDL_Texture* VideoTexture::show(SDL_Renderer* r, const VideoPicture& pic) {
+  SDL_Texture* t = ready(r, SDL_PIXELFORMAT_RGBA32, pic.width, pic.height);
+  if (!t || SDL_UpdateTexture(t, nullptr, pic.rgba, pic.pitch) != 0) return nullptr;
+  return t;
 }
 
 // A notice for the person at the screen: a dark band along the bottom.

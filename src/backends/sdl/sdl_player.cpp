@@ -30,8 +30,7 @@ Player::~Player() {
   for (auto* m : {&scaled_, &texts_})
     for (auto& [k, c] : *m)
       if (c.tex) SDL_DestroyTexture(c.tex);
-  for (auto& [k, v] : videos_)
-    if (v.tex) SDL_DestroyTexture(v.tex);
+  videos_.clear();
   if (disc_.tex) SDL_DestroyTexture(disc_.tex);
   if (disc_.surf) SDL_FreeSurface(disc_.surf);
   if (target_) SDL_DestroyTexture(target_);
@@ -89,6 +88,8 @@ Uint32 with_alpha(Uint32 f) {
 
 bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // Video planes are shown with the colours the decoder's own conversion uses.
+  SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

@@ -100,6 +100,42 @@ struct AdBoxes {
 };
 AdBoxes ad_boxes(SimAds& sim, int width, int height);
 
+// A streaming texture showing a video's frames: the decoder's planes as
+// they are where the file has them (the renderer converts them, a hardware
+// renderer as it draws), else the converted RGBA picture.
+class VideoTexture {
+ public:
+  VideoTexture() = default;
+  VideoTexture(const VideoTexture&) = delete;
+  VideoTexture& operator=(const VideoTexture&) = delete;
+  ~VideoTexture();
+  // One frame, as the decoder can hand it over.
+  struct Frame {
+    int width = 0, height = 0;
+    std::function<bool(uint8_t* rows, int pitch, bool bgra)> into;  // converts into given pixels
+    std::function<bool(VideoPlanes&)> planes;                        // the planes unconverted
+    std::function<const VideoPicture*()> picture;                    // converted to RGBA
+  };
+  // Shows a frame as the window does: on the software renderer converted once
+  // straight into the texture in the frame's format `frame_format`; on a
+  // hardware renderer as the decoder's planes, which it converts as it draws
+  // (else the RGBA picture). Null when the frame cannot be decoded.
+  SDL_Texture* show(SDL_Renderer* r, bool software, Uint32 frame_format, const Frame& f);
+  // Puts a frame into the texture, made or remade to its size and kind; null on failure.
+  SDL_Texture* show(SDL_Renderer* r, const VideoPlanes& planes);
+  SDL_Texture* show(SDL_Renderer* r, const VideoPicture& pic);
+  // A frame converted by `fill` straight into the texture's pixels, a texture
+  // of `format` (32-bit: ARGB8888, RGB888, ABGR8888 or BGR888).
+  SDL_Texture* show(SDL_Renderer* r, Uint32 format, int w, int h,
+                    const std::function<bool(uint8_t* rows, int pitch, bool bgra)>& fill);
+
+ private:
+  SDL_Texture* ready(SDL_Renderer* r, Uint32 format, int w, int h);
+  SDL_Texture* tex_ = nullptr;
+  Uint32 format_ = 0;
+  int w_ = 0, h_ = 0;
+};
+
 // The window, its drawing and its input.
 class Player : public Device, public Renderer {
  public:
@@ -266,8 +302,8 @@ class Player : public Device, public Renderer {
   uint64_t kept_count_ = 0;
   std::unordered_map<uint64_t, Glyph> glyphs_;  // by pixel size and code point
   struct VideoTex {
-    SDL_Texture* tex = nullptr;
-    int w = 0, h = 0;
+    std::unique_ptr<VideoTexture> tex = std::make_unique<VideoTexture>();
+    SDL_Texture* shown = nullptr;  // null: no frame
     uint64_t key = ~0ull;  // the player's picture_key() the texture shows
     uint64_t drawn = 0;    // the draw that last used it
   };

@@ -199,7 +199,9 @@ class FfmpegVideoFile : public VideoFile {
  public:
   ~FfmpegVideoFile() override {
     sws_freeContext(sws_);
+    sws_freeContext(sws_into_);
     av_frame_free(&frame_);
+    av_frame_free(&held_);
     av_packet_free(&pkt_);
     avcodec_free_context(&dec_);
     avformat_close_input(&fmt_);
@@ -211,6 +213,8 @@ class FfmpegVideoFile : public VideoFile {
   int width() const override { return w_; }
   int height() const override { return h_; }
   const VideoPicture* picture(int i) override;
+  bool planes(int i, VideoPlanes& out) override;
+  bool picture_into(int i, uint8_t* rows, int pitch, bool bgra) override;
   bool has_sound() const override { return sound_ != nullptr; }
   bool sound(double seconds, int16_t* out, size_t frames) override {
     if (!sound_) return VideoFile::sound(seconds, out, frames);
@@ -223,18 +227,24 @@ class FfmpegVideoFile : public VideoFile {
  private:
   int next_frame();  // 1: frame_ holds the next decoded frame; 0: no more; -1: an error
   bool seek(int64_t ts);
+  bool decode(int i);  // held_ holds frame i
   bool convert();
+  bool convert_to(SwsContext*& sws, AVPixelFormat format, uint8_t* rows, int pitch);
 
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* dec_ = nullptr;
   AVPacket* pkt_ = nullptr;
   AVFrame* frame_ = nullptr;
+  AVFrame* held_ = nullptr;  // the decoded frame `current_`, converted to pixels_ only when asked
+  bool converted_ = false;   // pixels_ holds held_
   SwsContext* sws_ = nullptr;
+  SwsContext* sws_into_ = nullptr;  // for picture_into
+  AVPixelFormat into_format_ = AV_PIX_FMT_NONE;
   int stream_ = -1;
   std::vector<int64_t> pts_;  // the presentation time of every frame, ascending
   float rate_ = 0;
   int w_ = 0, h_ = 0;
-  int current_ = -1;       // the frame held in pixels_, -1 for none
+  int current_ = -1;       // the frame in held_, -1 for none
   bool draining_ = false;  // the file is read to its end; the decoder gives out what it holds
   std::vector<uint8_t> pixels_;
   VideoPicture pic_;
@@ -268,7 +278,8 @@ bool FfmpegVideoFile::open(const std::string& path, std::string& error) {
   // Every frame's time, from one pass over the packets.
   pkt_ = av_packet_alloc();
   frame_ = av_frame_alloc();
-  if (!pkt_ || !frame_) return error = "cannot be decoded (out of memory)", false;
+  held_ = av_frame_alloc();
+  if (!pkt_ || !frame_ || !held_) return error = "cannot be decoded (out of memory)", false;
   while ((r = av_read_frame(fmt_, pkt_)) >= 0) {
     if (pkt_->stream_index == stream_) {
       int64_t t = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
@@ -326,18 +337,45 @@ bool FfmpegVideoFile::seek(int64_t ts) {
          av_seek_frame(fmt_, stream_, pts_.front(), AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
 }
 
-bool FfmpegVideoFile::convert() {
-  sws_ = sws_getCachedContext(sws_, frame_->width, frame_->height, AVPixelFormat(frame_->format), w_, h_,
-                              AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!sws_) return false;
-  uint8_t* dst[4] = {pixels_.data(), nullptr, nullptr, nullptr};
-  int stride[4] = {w_ * 4, 0, 0, 0};
-  return sws_scale(sws_, frame_->data, frame_->linesize, 0, frame_->height, dst, stride) > 0;
+bool FfmpegVideoFile::convert() { return convert_to(sws_, AV_PIX_FMT_RGBA, pixels_.data(), w_ * 4); }
+
+bool FfmpegVideoFile::convert_to(SwsContext*& sws, AVPixelFormat format, uint8_t* rows, int pitch) {
+  sws = sws_getCachedContext(sws, held_->width, held_->height, AVPixelFormat(held_->format), w_, h_, format,
+                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!sws) return false;
+  uint8_t* dst[4] = {rows, nullptr, nullptr, nullptr};
+  int stride[4] = {pitch, 0, 0, 0};
+  return sws_scale(sws, held_->data, held_->linesize, 0, held_->height, dst, stride) > 0;
+}
+
+bool FfmpegVideoFile::picture_into(int i, uint8_t* rows, int pitch, bool bgra) {
+  if (!decode(i)) return false;
+  if (converted_) return VideoFile::picture_into(i, rows, pitch, bgra);  // converted already: a copy
+  return convert_to(sws_into_, bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA, rows, pitch);
 }
 
 const VideoPicture* FfmpegVideoFile::picture(int i) {
-  if (i < 0 || i >= frame_count()) return nullptr;
-  if (i == current_) return &pic_;
+  if (!decode(i)) return nullptr;
+  if (!converted_) {
+    if (!convert()) return nullptr;
+    converted_ = true;
+  }
+  return &pic_;
+}
+
+bool FfmpegVideoFile::planes(int i, VideoPlanes& out) {
+  if (!decode(i)) return false;
+  // Limited-range 4:2:0 at the file's size: what a display converts as picture() does.
+  if (held_->format != AV_PIX_FMT_YUV420P || held_->color_range == AVCOL_RANGE_JPEG || held_->width != w_ ||
+      held_->height != h_)
+    return false;
+  out = {w_, h_, held_->data[0], held_->data[1], held_->data[2], held_->linesize[0], held_->linesize[1], held_->linesize[2]};
+  return true;
+}
+
+bool FfmpegVideoFile::decode(int i) {
+  if (i < 0 || i >= frame_count()) return false;
+  if (i == current_) return true;
   const int64_t target = pts_[size_t(i)];
   // A short step forward decodes on; anything else seeks to a key frame at or
   // before the frame and decodes from there. A seek can land on a key frame
@@ -346,12 +384,12 @@ const VideoPicture* FfmpegVideoFile::picture(int i) {
   bool on = current_ >= 0 && i > current_ && i - current_ <= kDecodeOn;
   int back = 0;
   for (;;) {
-    if (!on && !seek(pts_[size_t(std::max(0, i - back))])) return nullptr;
+    if (!on && !seek(pts_[size_t(std::max(0, i - back))])) return false;
     bool first = !on;
     on = false;
     for (;;) {
       int got = next_frame();
-      if (got <= 0) return current_ = -1, nullptr;
+      if (got <= 0) return current_ = -1, false;
       int64_t t = frame_->best_effort_timestamp != AV_NOPTS_VALUE ? frame_->best_effort_timestamp : frame_->pts;
       if (t == AV_NOPTS_VALUE || t < target) {
         av_frame_unref(frame_);
@@ -359,11 +397,11 @@ const VideoPicture* FfmpegVideoFile::picture(int i) {
         continue;
       }
       if (t > target && first && i - back > 0) break;  // landed past the frame: seek from further back
-      bool ok = convert();
-      av_frame_unref(frame_);
-      if (!ok) return current_ = -1, nullptr;
+      av_frame_unref(held_);
+      av_frame_move_ref(held_, frame_);
       current_ = i;
-      return &pic_;
+      converted_ = false;
+      return true;
     }
     back = back * 2 + 8;
   }
