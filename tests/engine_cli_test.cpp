@@ -62,9 +62,9 @@ TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
   EXPECT_EQ(r.out, expected);
 }
 
-// Every file a scene names exists and decodes, every scene name (binding
-// arguments included) is one of app.json; a scene file app.json does not
-// list is a warning.
+// Every file a scene names exists and decodes, and so does the app's font;
+// every scene name (binding arguments included) is one of app.json; a scene
+// file app.json does not list is a warning.
 TEST(Cli, CheckFindsEveryFileAndSceneNameAScenesGetsWrong) {
   const std::string f = std::string(TAMAN_SOURCE_DIR) + "/tests/fixtures/files_app/";
   Output r = run("check " + f);
@@ -85,9 +85,10 @@ TEST(Cli, CheckFindsEveryFileAndSceneNameAScenesGetsWrong) {
           "(did you mean \"next\"?)",
       m + "8/components/1/on_click/0/arg: object \"Go\", component button, field on_click: \"mian\" is not a scene of "
           "this app (did you mean \"main\"?)",
+      f + "fonts/broken.ttf: cannot use the app's font: not a scalable font",
       f + "scenes/old.json: warning: a scene file that app.json does not list",
       "1 warning(s) (warnings do not fail the check)",
-      "8 problem(s)",
+      "9 problem(s)",
   };
   std::string expected;
   for (const auto& l : want) expected += l + "\n";
@@ -101,7 +102,7 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   EXPECT_EQ(r.status, 1);
   nlohmann::json all = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_TRUE(all.is_array()) << r.out;
-  ASSERT_EQ(all.size(), 9u);
+  ASSERT_EQ(all.size(), 10u);
   std::ifstream in(f + "scenes/main.json");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -121,8 +122,10 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   EXPECT_EQ(at(missing), "\"baskett.png\"");
   EXPECT_EQ(at(all[5]), "\"gone.png\"}]}");
   EXPECT_EQ(at(all[7]), "\"mian\"},");
-  EXPECT_EQ(all[8]["severity"], "warning");
-  EXPECT_EQ(all[8]["file"], f + "scenes/old.json");
+  EXPECT_EQ(all[8]["file"], f + "fonts/broken.ttf");
+  EXPECT_EQ(all[8]["line"], 0);
+  EXPECT_EQ(all[9]["severity"], "warning");
+  EXPECT_EQ(all[9]["file"], f + "scenes/old.json");
 
   // A broken JSON text gives the parser's line and column.
   Output b = run(std::string("check ") + TAMAN_SOURCE_DIR + "/tests/fixtures/broken_app --format json");
