@@ -92,6 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"enum name near a known one", R"({"objects":[{"name":"A","components":[{"type":"text_label","align":"centre"}]}]})",
              "bad.json: /objects/0/components/0/align: object \"A\", component text_label, field align: unknown name "
              "\"centre\" (did you mean \"center\"?); expected one of left, center, right"},
+        Case{"reference to an id near a known one", scene_with(R"(,"label":"aa")"),
+             P + "/label: " + B + ", field label: no object has the id \"aa\" (did you mean \"a\"?)"},
+        Case{"binding key near a known one",
+             scene_with("", R"(,{"id":"btn","name":"Btn","components":[{"type":"button","on_click":[{"target":"b","component":"err_probe","opp":"hit"}]}]})"),
+             "bad.json: /objects/1/components/0/on_click/0: object \"Btn\", component button, field on_click: "
+             "unknown key \"opp\" in a binding (did you mean \"op\"?)"},
         Case{"operation near a known one",
              scene_with("", R"(,{"id":"btn","name":"Btn","components":[{"type":"button","on_click":[{"target":"b","component":"err_probe","op":"hti","arg":1}]}]})"),
              "bad.json: /objects/1/components/0/on_click/0: object \"Btn\", component button, field on_click: "

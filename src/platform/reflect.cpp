@@ -8,6 +8,7 @@
 #include "component.h"
 #include "link.h"
 #include "registry.h"
+#include "suggest.h"
 
 namespace taman {
 
@@ -256,7 +257,8 @@ bool load_binding(const json& j, Binding& out, LoadCtx& ctx) {
   if (!j.is_object()) return ctx.error("expected a binding {\"target\", \"component\", \"op\", \"arg\"}"), false;
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")
-      return ctx.error("unknown key \"" + printable(it.key()) + "\" in a binding"), false;
+      return ctx.error("unknown key \"" + printable(it.key()) + "\" in a binding" +
+                       did_you_mean(it.key(), {"target", "component", "op", "arg"})), false;
   auto t = j.find("target"), c = j.find("component"), o = j.find("op");
   if (t == j.end() || !t->is_string() || c == j.end() || !c->is_string() || o == j.end() || !o->is_string())
     return ctx.error("a binding needs \"target\", \"component\" and \"op\" strings"), false;

@@ -116,7 +116,10 @@ class Loader : public LoadCtx, public CheckCtx {
   Object* resolve(const std::string& id) override {
     auto it = ids_.find(id);
     if (it == ids_.end()) {
-      error("no object has the id \"" + printable(id) + "\"");
+      std::vector<std::string_view> known;
+      for (const auto& [k, o] : ids_) known.push_back(k);
+      std::sort(known.begin(), known.end());
+      error("no object has the id \"" + printable(id) + "\"" + did_you_mean(id, known));
       return nullptr;
     }
     return it->second;
