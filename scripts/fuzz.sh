@@ -2,9 +2,9 @@
 # Runs one fuzz target for a number of seconds: scripts/fuzz.sh TARGET SECONDS
 # Targets: scene scene_frames app playscript store_file rich_text media (or "all", each in turn;
 # "build" only builds them all).
-# Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed: at -O0,
-# which builds in about half the time of -O1 for about half the executions a
-# second, and only the targets and the libraries they link. TAMAN_BIN names a
+# Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed, only the
+# targets and the libraries they link, at -O1: -O0 builds in 0.6 of the time
+# but runs 3 to 5 times fewer inputs a second (docs/reliability.md). TAMAN_BIN names a
 # `taman` program built already (the test command's normal build) for the
 # schema dictionary and the store seed; without it build-fuzz builds its own.
 # A crash
@@ -27,7 +27,7 @@ case " ${targets[*]} " in *" $target "*) ;; *) echo "fuzz: unknown target $targe
 
 dir=build-fuzz
 if [ ! -f "$dir/build.ninja" ]; then
-  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -gline-tables-only" \
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
     -DTAMAN_FUZZ=ON -DTAMAN_SDL=OFF -DTAMAN_BENCH=OFF -DTAMAN_UNITY=ON >/dev/null
 fi
 taman="${TAMAN_BIN:-}"
@@ -113,7 +113,7 @@ fi
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$dir/fuzz_$target" "$corpus" "${dict_opt[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -max_len=65536 -artifact_prefix="$dir/crashes/$target/" -print_final_stats=1 2>&1 |
-  grep -E '^(#[0-9]+ +DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' || true
+  grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' || true
 if ls "$dir/crashes/$target"/* >/dev/null 2>&1; then
   echo "fuzz: $target found a problem; its input is in $dir/crashes/$target/" >&2
   exit 1
