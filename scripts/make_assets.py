@@ -4,9 +4,11 @@
 Python 3 standard library only; the pictures are drawn from shapes with soft
 edges, the sounds are generated tones. music.ogg is encoded with oggenc
 (Debian's vorbis-tools); without it the existing music.ogg is kept. The
-video (videos/hewan.mp4) and the tests' counting video
-(tests/fixtures/video_app/videos/count101.mp4) are encoded with ffmpeg's libx264 on one
-thread, so every run gives the same bytes; without ffmpeg they are kept.
+video (videos/hewan.mp4, with an AAC sound track) and the tests' counting
+videos (tests/fixtures/video_app/videos/count101.mp4, and count101_sound.mkv
+with a lossless sound that tells its own time) are encoded with ffmpeg's
+libx264 and its own AAC and FLAC encoders on one thread, bit-exact, so every
+run gives the same bytes; without ffmpeg they are kept.
 
     scripts/make_assets.py [APP_DIR]     (default: content/demo)
 """
