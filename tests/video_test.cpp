@@ -344,7 +344,7 @@ TEST(VideoPlayer, AFileThatCannotBePlayedShowsNothingAndHasNoFrames) {
   for (const auto& l : w.h.log_lines())
     if (l.find("video_player") != std::string::npos) logs.push_back(l);
   ASSERT_EQ(logs.size(), 1u);
-  EXPECT_EQ(logs[0], "video_player on \"Layar\": video \"rusak.mp4\" cannot be played (cannot be read as a video "
+  EXPECT_EQ(logs[0], "video_player on \"Layar\": video \"rusak.mp4\" cannot be played (videos/rusak.mp4 cannot be read as a video "
                      "(Invalid data found when processing input)); it shows nothing and has 0 frames");
 }
 

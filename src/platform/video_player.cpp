@@ -27,7 +27,7 @@ void VideoPlayer::on_create() {
   VideoSource* src = world().services().video;
   if (!safe_video_name(file)) why = "the name is not a file name inside the app's videos folder";
   else if (!src) why = "this player has no video decoder";
-  else video_ = src->open(file, why);
+  else if (!(video_ = src->open(file, why))) why = "videos/" + printable(file) + " " + why;  // the path tried
   if (!video_)
     world().log("video_player on \"" + object().path() + "\": video \"" + printable(file) + "\" cannot be played (" +
                 why + "); it shows nothing and has 0 frames");
