@@ -325,7 +325,7 @@ void Player::sweep_caches() {
     for (auto* m : {&scaled_, &texts_})
       for (auto it = m->begin(); it != m->end();) {
         if (it->second.used + keep < draw_count_) {
-          SDL_DestroyTexture(it->second.tex);
+          if (it->second.tex) SDL_DestroyTexture(it->second.tex);
           cache_bytes_ -= it->second.bytes;
           it = m->erase(it);
           ++tex_gen_;
