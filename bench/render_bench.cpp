@@ -179,7 +179,7 @@ double now() {
 // turn, so that both meet the same machine. Counters: frame_ms and bare_ms
 // per frame, ratio = frame / bare (goal <= 1.2). The iteration's time is the
 // window's frame.
-void BM_RenderFrame(benchmark::State& st, int sprites) {
+void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   Page pg(sprites);
@@ -200,7 +200,7 @@ void BM_RenderFrame(benchmark::State& st, int sprites) {
   int k = 1;  // the first frame moves away from the one drawn above
   double t_frame = 0, t_bare = 0;
   for (auto _ : st) {
-    const int dx = k++ & 1;
+    const int dx = moving ? k++ & 1 : 0;
     double a = now();
     layer.set_local_position({float(dx) / 72.0f, 0, 0});
     w.frame();
@@ -212,7 +212,8 @@ void BM_RenderFrame(benchmark::State& st, int sprites) {
     t_bare += c - b;
     st.SetIterationTime(b - a);
   }
-  if (p.frames_kept() != 0) st.SkipWithError("a moving page was kept instead of drawn");
+  if (moving && p.frames_kept() != 0) st.SkipWithError("a moving page was kept instead of drawn");
+  if (!moving && p.frames_kept() < uint64_t(st.iterations())) st.SkipWithError("a still page was drawn again");
   const double n = double(st.iterations());
   st.counters["frame_ms"] = t_frame / n * 1e3;
   st.counters["bare_ms"] = t_bare / n * 1e3;
@@ -221,8 +222,12 @@ void BM_RenderFrame(benchmark::State& st, int sprites) {
 
 void BM_Render500(benchmark::State& st) { BM_RenderFrame(st, 500); }
 void BM_Render2000(benchmark::State& st) { BM_RenderFrame(st, 2000); }
+// The same 500-sprite page standing still: each frame is recorded, found
+// equal to the last one and kept.
+void BM_RenderStill500(benchmark::State& st) { BM_RenderFrame(st, 500, false); }
 BENCHMARK(BM_Render500)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderStill500)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace taman
