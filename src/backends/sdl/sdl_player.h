@@ -100,9 +100,8 @@ struct AdBoxes {
 };
 AdBoxes ad_boxes(SimAds& sim, int width, int height);
 
-// A streaming texture showing a video's frames: the decoder's planes as
-// they are where the file has them (the renderer converts them, a hardware
-// renderer as it draws), else the converted RGBA picture.
+// A streaming texture showing a video's frames, remade when their size or
+// kind changes; the window's and the video benchmark's way to show a frame.
 class VideoTexture {
  public:
   VideoTexture() = default;
