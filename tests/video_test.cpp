@@ -230,7 +230,7 @@ class ClockedSound : public AudioOut {
   void stop(uint32_t) override {}
   bool playing(uint32_t) override { return false; }
   void set_volume(uint32_t, float) override {}
-  uint32_t open_stream() override { return ++opened; }
+  uint32_t open_stream() override { return ++opened, refuse ? 0 : uint32_t(opened); }
   void queue_stream(uint32_t, const int16_t* f, size_t n) override {
     heard();
     q_.insert(q_.end(), f, f + 2 * n);
@@ -241,6 +241,7 @@ class ClockedSound : public AudioOut {
   // The milliseconds of the fixture's sound heard now; -1 for nothing.
   int now_ms() { return heard(), q_.empty() ? -1 : sound_ms(q_.front()); }
   int opened = 0, closed = 0;
+  bool refuse = false;  // no stream to give, as without a sound device
 
  private:
   void heard() {  // drops what the clock has played since the last look
@@ -304,6 +305,20 @@ TEST(VideoPlayer, TheSoundKeepsToThePictureThroughPauseSeekAndStop) {
   w->h.world->destroy(w->h.find("Layar"));
   w->h.frames(1);
   EXPECT_EQ(sound.closed, 1);
+}
+
+TEST(VideoPlayer, WithoutAStreamTheVideoPlaysSilentlyAndAsksOnce) {
+  VideoWorld w(R"(,"file":"count101_sound.mkv")");
+  ClockedSound sound(*w.h.world);
+  sound.refuse = true;
+  Services s = w.h.world->services();
+  s.audio = &sound;
+  w.h.world->set_services(s);
+  w.v().play();
+  w.h.frames(60);
+  EXPECT_EQ(w.v().frame(), 25);
+  EXPECT_EQ(sound.opened, 1);
+  EXPECT_EQ(sound.now_ms(), -1);
 }
 
 TEST(VideoPlayer, AtTheEndItStandsAtTheFrameCountThenStopsOrLoops) {

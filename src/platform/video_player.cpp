@@ -105,8 +105,8 @@ double VideoPlayer::sound_time() const {
 
 void VideoPlayer::feed_sound() {
   AudioOut* out = world().services().audio;
-  if (!out || !video_ || !video_->has_sound()) return;
-  if (!stream_ && !(stream_ = out->open_stream())) return;
+  if (!out || !video_ || !video_->has_sound() || no_stream_) return;
+  if (!stream_ && !(stream_ = out->open_stream())) return void(no_stream_ = true);  // asked once
   // What is heard should be the picture's time; when it is not (the first
   // play, a slow frame, a loop), the sound starts again from the picture.
   if (!sound_on_ || std::fabs(sound_time() - clock_) > kSoundSlack) {

@@ -91,6 +91,7 @@ class VideoPlayer : public Component {
   void feed_sound();
   void cut_sound();  // drops the queued sound (pause, stop, a jump)
   uint32_t stream_ = 0;     // the audio service's stream, opened at the first play
+  bool no_stream_ = false;  // the service has none to give: silent, not asked again
   bool sound_on_ = false;   // sound is queued from sound_at_ backwards
   int64_t sound_at_ = 0;    // the video time queued up to, in sound frames
   std::vector<int16_t> sound_buf_;
