@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs every test: the normal build, then the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the tests
-# that use threads under ThreadSanitizer, and a short run of each fuzz target.
+# that use threads under ThreadSanitizer, a short run of each fuzz target, and
+# the web player built with emcc and driven in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")"
 # Each stage's line shows the minutes and seconds since the start.
@@ -36,4 +37,7 @@ export TAMAN_BIN="$PWD/build/taman"
 ./scripts/fuzz.sh build 0
 printf '%s\n' scene scene_frames app playscript store_file rich_text media |
   TAMAN_FUZZ_BUILT=1 TAMAN_FUZZ_SEED="${TAMAN_FUZZ_SEED:-1}" xargs -P 2 -I{} ./scripts/fuzz.sh {} "${TAMAN_FUZZ_SECONDS:-10}"
+stage "web player: built with emcc, driven in headless Chromium"
+./scripts/build-web.sh content/demo build-web/taman-web
+/usr/bin/python3 tests/web/browser_test.py build-web/taman-web build/taman build-web/test-out
 stage "all tests passed"

@@ -11,7 +11,13 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   xvfb xdotool xauth python3 python3-jsonschema vorbis-tools
   clang libclang-rt-dev time
+  emscripten dpkg-dev tcl chromium chromium-driver python3-selenium python3-pil
 )
+
+# Debian source packages the web player is built from with emcc
+# (scripts/build-web.sh); fetched once into build-web/sources.
+WEB_SOURCES=(libsdl2 libsdl2-image libsdl2-mixer sqlite3 utf8proc freetype)
+
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -20,17 +26,49 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+# apt-get source needs a deb-src entry for the same suites as the binaries.
+SRC_LIST=/etc/apt/sources.list.d/taman-src.sources
+need_update=0
+if ! grep -rqs "^Types:.*deb-src" /etc/apt/sources.list.d/ && ! grep -qs "^deb-src" /etc/apt/sources.list; then
+  if [ "$(id -u)" -eq 0 ]; then
+    cat > "$SRC_LIST" <<'LIST'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+LIST
+    need_update=1
+  else
+    echo "setup: no deb-src entry; add one (as root) like this to $SRC_LIST:"
+    echo "  Types: deb-src / URIs: http://deb.debian.org/debian / Suites: bookworm bookworm-updates / Components: main"
+    exit 1
+  fi
 fi
 
-if [ "$(id -u)" -eq 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq || apt-get update
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
-else
-  echo "setup: these Debian packages are missing; install them with:"
-  echo "  sudo apt-get install -y ${missing[*]}"
-  exit 1
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || apt-get update
+    need_update=0
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "setup: these Debian packages are missing; install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
 fi
+if [ "$need_update" -eq 1 ]; then
+  apt-get update -qq || apt-get update
+fi
+
+# The sources of the web player's libraries, unpacked with Debian's patches.
+src_dir="$(cd "$(dirname "$0")/.." && pwd)/build-web/sources"
+mkdir -p "$src_dir"
+for p in "${WEB_SOURCES[@]}"; do
+  if [ ! -f "$src_dir/$p.done" ]; then
+    echo "setup: fetching the Debian source package $p"
+    (cd "$src_dir" && apt-get source -qq "$p" >/dev/null && touch "$p.done")
+  fi
+done

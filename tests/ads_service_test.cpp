@@ -146,5 +146,33 @@ INSTANTIATE_TEST_SUITE_P(Ads, AdOutcomes,
                                            OutcomeCase{AdOutcome::Close, "Inters", 0, 0, true},
                                            OutcomeCase{AdOutcome::Leave, "Inters", 0, 0, true}));
 
+// Without a service thread (the web player) the due events are raised on the
+// calling thread in the same order: the trace is the same, line for line.
+TEST(AdsDelivery, OnTheCallersThreadTheTraceIsTheSame) {
+  auto ad_lines = [](SimAds::Delivery delivery) {
+    Harness h(Scenes{{kScenes[0][0], kScenes[0][1]}, {kScenes[1][0], kScenes[1][1]}}, "boot");
+    AdConfig cfg;
+    cfg.outcome = AdOutcome::Leave;
+    cfg.latency = 0.25;
+    cfg.reward_after = 1;
+    SimAds sim(cfg, delivery);
+    sim.connect(h.world.get());
+    Services s = h.services->bundle();
+    s.ads = &sim;
+    h.world->set_services(s);
+    h.start();
+    h.frames(2);
+    EXPECT_TRUE(h.play("load page\nwait 0.5s\ntap Video\nwait 3s\ntap Inters\nwait 3s").empty());
+    std::vector<std::string> lines;
+    for (const auto& e : h.world->trace().entries())
+      if (e.kind == "ad") lines.push_back(std::to_string(e.frame) + " " + e.text);
+    h.use_device(nullptr);
+    return lines;
+  };
+  const auto threaded = ad_lines(SimAds::Delivery::ServiceThread);
+  EXPECT_GT(threaded.size(), 10u);
+  EXPECT_EQ(ad_lines(SimAds::Delivery::CallerThread), threaded);
+}
+
 }  // namespace
 }  // namespace taman::test

@@ -88,12 +88,16 @@ TEST(TamanBinary, ChecksTheDemoClean) {
   EXPECT_EQ(out, "");
 }
 
+// The walk passes as every platform: the web player runs it as html, where
+// the exit button is hidden.
 TEST(TamanBinary, PlaysThePlaythrough) {
-  std::string out;
-  int rc = run(quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --script " +
-                   quoted(kDemo / "tests" / "playthrough.play"),
-               out);
-  EXPECT_EQ(rc, 0) << out;
+  for (const char* platform : {"android", "desktop", "html"}) {
+    std::string out;
+    int rc = run(quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --platform " + platform + " --script " +
+                     quoted(kDemo / "tests" / "playthrough.play"),
+                 out);
+    EXPECT_EQ(rc, 0) << platform << ":\n" << out;
+  }
 }
 
 // A second run of the demo over the store the first one left (the child's

@@ -48,8 +48,11 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
   wo.height = o.height;
   std::unique_ptr<StoreBackend> backend;
   if (!o.memory_store) {
-    s->store_path = o.store.empty() ? default_store_path(s->app.id, s->app.store_file) : o.store;
+    if (!o.store.empty()) s->store_path = o.store;
+    else if (!o.store_dir.empty()) s->store_path = o.store_dir + "/" + s->app.id + "/" + s->app.store_file;
+    else s->store_path = default_store_path(s->app.id, s->app.store_file);
     backend = open_store_file(s->store_path, [&](const std::string& l) { early_log.push_back(l); });
+    if (backend && o.wrap_store) backend = o.wrap_store(std::move(backend));
   }
   s->store = std::make_unique<Store>(std::move(backend));
   if (!o.store_init.empty()) {

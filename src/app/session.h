@@ -1,6 +1,7 @@
 #pragma once
 // A running app: its folder, settings store and world, as `taman play` and
 // `taman run` set them up.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,11 @@ struct SessionOptions {
   std::string store_init;  // a JSON file of values the store starts with (see prefill_store)
   std::string ads;  // --ads: settings of the simulated ad service over app.json's
   std::string scene;  // --scene: start in this scene instead of app.json's first
+  // Where the default store file goes instead of the per-user data folder
+  // (as DIR/APP_ID/FILE); empty: that folder.
+  std::string store_dir;
+  // Wraps the store file's backend (the web player copies it out after each commit).
+  std::function<std::unique_ptr<StoreBackend>(std::unique_ptr<StoreBackend>)> wrap_store;
 };
 
 struct Session {

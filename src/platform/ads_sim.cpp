@@ -15,8 +15,8 @@ std::string ad_name(AdKind k, AdId id) { return std::string(ad_kind_name(k)) + "
 
 }  // namespace
 
-SimAds::SimAds(AdConfig config) : config_(std::move(config)), rng_(config_.seed) {
-  thread_ = std::thread([this] { worker(); });
+SimAds::SimAds(AdConfig config, Delivery delivery) : config_(std::move(config)), rng_(config_.seed) {
+  if (delivery == Delivery::ServiceThread) thread_ = std::thread([this] { worker(); });
 }
 
 SimAds::~SimAds() {
@@ -25,7 +25,7 @@ SimAds::~SimAds() {
     stop_ = true;
   }
   work_cv_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void SimAds::connect(World* w) {
@@ -315,6 +315,11 @@ void SimAds::advance(double game_time) {
   std::stable_sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
     return a.due != b.due ? a.due < b.due : a.order < b.order;
   });
+  if (!thread_.joinable()) {  // raised here, in order, without the lock
+    lock.unlock();
+    for (const Scheduled& s : due) deliver(s.ad, s.event, s.message);
+    return;
+  }
   batch_ = std::move(due);
   batch_ready_ = true;
   work_cv_.notify_one();

@@ -26,7 +26,11 @@ class World;
 
 class SimAds : public AdClient {
  public:
-  explicit SimAds(AdConfig config = {});
+  // Where due events are raised: on the service's own thread, as a mobile ad
+  // library does, or on the thread that calls advance() (a player without
+  // threads, such as the web build).
+  enum class Delivery { ServiceThread, CallerThread };
+  explicit SimAds(AdConfig config = {}, Delivery delivery = Delivery::ServiceThread);
   ~SimAds() override;
   SimAds(const SimAds&) = delete;
   SimAds& operator=(const SimAds&) = delete;
@@ -133,7 +137,7 @@ class SimAds : public AdClient {
   std::vector<Scheduled> batch_;
   bool batch_ready_ = false, stop_ = false;
   std::condition_variable work_cv_, done_cv_;
-  std::thread thread_;
+  std::thread thread_;  // not started for Delivery::CallerThread
 };
 
 // The play-script command `ad ...`: what is wrong with its words ("" when

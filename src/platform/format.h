@@ -7,6 +7,10 @@ namespace taman {
 
 std::string format_number(float v);
 std::string format_number(double v);
+// The same text built from printf and strtod, for C++ libraries without
+// floating-point to_chars (the web build); format_number uses it there.
+std::string format_number_portable(float v);
+std::string format_number_portable(double v);
 // A whole part (truncated toward zero), padded to two digits with a leading "0".
 std::string pad2(float v);
 

@@ -349,6 +349,7 @@ Attempt try_open(const std::string& path, LogFn log) {
 
 // Renames `from` to `to` unless `to` exists; never replaces a file.
 bool rename_no_replace(const std::string& from, const std::string& to, int& err) {
+#ifdef RENAME_NOREPLACE
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   err = errno;
   if (err != EINVAL && err != ENOSYS) return false;
@@ -356,6 +357,14 @@ bool rename_no_replace(const std::string& from, const std::string& to, int& err)
   if (::link(from.c_str(), to.c_str()) != 0) return err = errno, false;
   ::unlink(from.c_str());
   return true;
+#else
+  // No exclusive rename and no hard links (the web build's in-memory file
+  // system, which one thread uses): look, then rename.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return err = EEXIST, false;
+  if (::rename(from.c_str(), to.c_str()) != 0) return err = errno, false;
+  return true;
+#endif
 }
 
 // Moves a bad store file aside as FILE.corrupt-YYYYMMDD-HHMMSS (then -2, -3,

@@ -1,0 +1,192 @@
+// The web player: the app packed at /app in a canvas, the browser driving
+// the frames (emscripten_set_main_loop), the settings store in IndexedDB.
+// Arguments come from the page's address (see pre.js):
+//   --script FILE  play a script at the fixed frame time, then go on live
+//   --seed N       seed of the shared random generator
+//   --platform P   the platform the app runs as (default html)
+#include <emscripten.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/session.h"
+#include "backends/sdl/sdl_player.h"
+#include "platform/ads_sim.h"
+#include "platform/playscript.h"
+#include "platform/store.h"
+
+namespace taman {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAppDir = "/app";
+constexpr const char* kStoreDir = "/store";  // IndexedDB, mounted and loaded by pre.js
+
+// Copies the store's folder to IndexedDB; the page coalesces calls made while
+// a copy is running.
+void sync_store() {
+  EM_ASM({ if (Module.tamanSync) Module.tamanSync(); });
+}
+
+// The file store, copied to IndexedDB after every commit so a reload (or a
+// closed tab) finds what was committed.
+class SyncedStore : public StoreBackend {
+ public:
+  explicit SyncedStore(std::unique_ptr<StoreBackend> inner) : inner_(std::move(inner)) {}
+  std::map<std::string, StoreValue> load() override { return inner_->load(); }
+  void commit(bool clear, const std::vector<std::pair<std::string, StoreValue>>& puts) override {
+    inner_->commit(clear, puts);
+    sync_store();
+  }
+  void checkpoint() override {
+    inner_->checkpoint();
+    sync_store();
+  }
+  uint64_t transactions() const override { return inner_->transactions(); }
+  void set_log(std::function<void(const std::string&)> f) override { inner_->set_log(std::move(f)); }
+  void set_notice(std::function<void(const std::string&)> f) override { inner_->set_notice(std::move(f)); }
+  bool pending() const override { return inner_->pending(); }
+
+ private:
+  std::unique_ptr<StoreBackend> inner_;
+};
+
+struct WebPlayer {
+  std::unique_ptr<Session> session;
+  sdl::Player player;
+  sdl::Audio audio;
+  std::unique_ptr<SimAds> ads;
+  double last = 0;
+  bool first = true;
+};
+
+WebPlayer* g_player = nullptr;
+
+void finish(WebPlayer& p) {
+  World& w = *p.session->world;
+  w.store().commit();
+  w.store().checkpoint();
+  emscripten_cancel_main_loop();
+  EM_ASM({ if (Module.tamanDone) Module.tamanDone(); });
+}
+
+// A frame; `show` puts it on the canvas (a script's frames are not shown
+// until it ends: the page cannot repaint while it runs).
+void one_frame(WebPlayer& p, bool show = true) {
+  World& w = *p.session->world;
+  if (!p.player.pump()) w.quit();
+  w.frame();
+  if (show) p.player.present();
+}
+
+// One browser frame on the real clock.
+void live_frame(void* arg) {
+  WebPlayer& p = *static_cast<WebPlayer*>(arg);
+  World& w = *p.session->world;
+  double now = emscripten_get_now() / 1000.0;
+  float dt = p.first ? 1.0f / 60.0f : float(now - p.last);
+  p.first = false;
+  p.last = now;
+  w.set_frame_time(dt <= 0 ? 1.0f / 60.0f : std::min(dt, 0.1f));
+  one_frame(p);
+  if (w.quit_requested()) finish(p);
+}
+
+// Tells the page what a play script did: its lines and failed expectations.
+void report_script(const std::vector<std::string>& lines, const std::vector<std::string>& failures) {
+  EM_ASM({ Module.tamanResult = ({done: false, lines: [], failures: []}); });
+  for (const auto& l : lines) EM_ASM({ Module.tamanResult.lines.push(UTF8ToString($0)); }, l.c_str());
+  for (const auto& f : failures) EM_ASM({ Module.tamanResult.failures.push(UTF8ToString($0)); }, f.c_str());
+  EM_ASM({ Module.tamanResult.done = true; });
+}
+
+int web_main(int argc, char** argv) {
+  SessionOptions so;
+  so.app_dir = kAppDir;
+  so.platform = "html";
+  so.frame_time = 1.0f / 60.0f;
+  std::string script;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string k = argv[i], v = argv[i + 1];
+    if (k == "--script") script = v;
+    else if (k == "--seed") so.seed = std::strtoull(v.c_str(), nullptr, 10);
+    else if (k == "--platform") so.platform = v;
+    else std::cerr << "taman: unknown argument " << k << " (ignored)\n";
+  }
+  so.wrap_store = [](std::unique_ptr<StoreBackend> b) -> std::unique_ptr<StoreBackend> {
+    return std::make_unique<SyncedStore>(std::move(b));
+  };
+  so.store_dir = kStoreDir;
+
+  auto* p = new WebPlayer;  // lives as long as the page
+  g_player = p;
+  std::vector<std::string> early;
+  p->session = open_session(so, early);
+  if (!p->session) return 2;
+  World& w = *p->session->world;
+
+  PlayScript ps;
+  if (!script.empty() && !load_script(script, ps)) {
+    report_script({}, {"the play script has errors; nothing was played"});
+    return 1;
+  }
+  sdl::PlayerOptions po;
+  po.title = p->session->app.title.empty() ? p->session->app.id : p->session->app.title;
+  std::string err;
+  if (!p->player.open(w, po, err)) {
+    std::cerr << "taman: " << err << "\n";
+    return 2;
+  }
+  for (const auto& l : early) w.log(l);
+  p->audio.open(w, (fs::path(kAppDir) / "sounds").string());
+  p->ads = std::make_unique<SimAds>(p->session->app.ads, SimAds::Delivery::CallerThread);
+  p->ads->connect(&w);
+  Services services = w.services();
+  services.audio = &p->audio;
+  services.ads = p->ads.get();
+  // No video decoder: a video player shows nothing and has 0 frames, with
+  // its one debug-log line, as where a file cannot be decoded.
+  services.video = nullptr;
+  w.set_services(services);
+  w.load_scene(p->session->app.first_scene);
+
+  if (!script.empty()) {
+    // The script runs at the fixed frame time, all at once, as in the window
+    // player; screenshots go to /shots for the page to read.
+    fs::create_directories("/shots");
+    std::vector<std::string> lines;
+    ScriptHooks hooks;
+    hooks.frame = [p] { one_frame(*p, false); };
+    hooks.say = [&lines](const std::string& l) {
+      std::cout << l << "\n";
+      lines.push_back(l);
+    };
+    hooks.screenshot = [p](const std::string& name) {
+      std::string file = fs::path(name).filename().string();
+      if (file.empty() || file == "." || file == "..") file = "screenshot.png";
+      std::string why;
+      if (!p->player.save_png("/shots/" + file, why)) std::cerr << "taman: cannot save " << file << ": " << why << "\n";
+    };
+    std::vector<std::string> failures = run_script(w, ps, hooks);
+    p->player.present();
+    w.store().commit();
+    report_script(lines, failures);
+    if (w.quit_requested()) {
+      finish(*p);
+      return failures.empty() ? 0 : 1;
+    }
+  }
+  emscripten_set_main_loop_arg(live_frame, p, 0, true);
+  return 0;
+}
+
+}  // namespace
+}  // namespace taman
+
+int main(int argc, char** argv) { return taman::web_main(argc, argv); }
