@@ -65,6 +65,9 @@ def browser(profile):
               "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist", "--user-data-dir=" + profile]:
         o.add_argument(a)
     d = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=o)
+    # A 16:9 page, as the app's screen.
+    d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                      {"width": 1280, "height": 720, "deviceScaleFactor": 1, "mobile": False})
     d.set_script_timeout(600)
     d.set_page_load_timeout(120)
     return d
