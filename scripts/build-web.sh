@@ -34,7 +34,7 @@ test -f "$prefix/lib/libsqlite3.a" || { echo "build-web: the libraries did not b
 
 echo "== web: the engine, the kit and the SDL backend"
 if [ ! -f "$web/engine/build.ninja" ]; then
-  emcmake cmake -S . -B "$web/engine" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DTAMAN_WEB_PREFIX="$prefix" \
+  emcmake cmake -S . -B "$web/engine" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DTAMAN_WEB_PREFIX="$prefix" -DTAMAN_UNITY=ON \
     -DTAMAN_BENCH=OFF >"$web/engine-configure.log" 2>&1 || { cat "$web/engine-configure.log"; exit 1; }
 fi
 ninja -C "$web/engine" -j "$jobs" taman_web

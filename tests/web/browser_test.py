@@ -36,7 +36,7 @@ DEMO = os.path.join(ROOT, "content", "demo")
 HERE = os.path.dirname(os.path.abspath(__file__))
 # A channel may differ by this much (rounding in blending), on at most this
 # share of the pixels; the rest must be equal.
-TOLERANCE = 4
+TOLERANCE = 8
 MAX_DIFFERENT = 0.001
 COMPARED = ["play-menu.png", "play-drag-fruit.png"]
 

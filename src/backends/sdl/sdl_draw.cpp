@@ -228,7 +228,8 @@ void Player::Canvas::reset() {
 }
 
 bool Player::Canvas::same(const Canvas& o) const {
-  static_assert(sizeof(Op) == 80, "ops are compared as bytes: no padding");
+  // The texture pointer and 72 bytes of fields: no padding on 64-bit or 32-bit (wasm) targets.
+  static_assert(sizeof(Op) == sizeof(SDL_Texture*) + 72, "ops are compared as bytes: no padding");
   auto eq = [](const auto& a, const auto& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
   };
