@@ -16,7 +16,7 @@ if [ ! -f "$app/app.json" ]; then
   exit 2
 fi
 
-./scripts/setup.sh
+./scripts/setup.sh --web-sources
 
 # Debian's emscripten: its optimizer needs acorn from Debian's node modules.
 export NODE_PATH=/usr/share/nodejs

@@ -26,6 +26,22 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || apt-get update
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "setup: these Debian packages are missing; install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+fi
+
+# `setup.sh --web-sources` (scripts/build-web.sh) also fetches the sources of
+# the web player's libraries, unpacked with Debian's patches.
+[ "${1:-}" = "--web-sources" ] || exit 0
 # apt-get source needs a deb-src entry for the same suites as the binaries.
 SRC_LIST=/etc/apt/sources.list.d/taman-src.sources
 need_update=0
@@ -46,29 +62,16 @@ LIST
   fi
 fi
 
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq || apt-get update
-    need_update=0
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
-  else
-    echo "setup: these Debian packages are missing; install them with:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
-fi
 if [ "$need_update" -eq 1 ]; then
   apt-get update -qq || apt-get update
 fi
-
-# The sources of the web player's libraries, unpacked with Debian's patches.
 src_dir="$(cd "$(dirname "$0")/.." && pwd)/build-web/sources"
 mkdir -p "$src_dir"
 for p in "${WEB_SOURCES[@]}"; do
   if [ ! -f "$src_dir/$p.done" ]; then
     echo "setup: fetching the Debian source package $p"
-    (cd "$src_dir" && apt-get source -qq "$p" >/dev/null && touch "$p.done")
+    # apt's warnings (downloading as root) go to the log; a failure shows it.
+    (cd "$src_dir" && apt-get source -qq "$p" >/dev/null 2>"$p.log") || { cat "$src_dir/$p.log"; exit 1; }
+    touch "$src_dir/$p.done"
   fi
 done
