@@ -12,6 +12,7 @@ Selenium:
     pictures of the same frames within a small per-pixel tolerance;
   - a reload keeps what the store holds (the child's name and score), and a
     corrupt store is moved aside;
+  - a link opens in a new tab;
   - quitting shows the "Selesai" page.
 OUT_DIR gets the pictures and a browser screenshot of the menu.
 """
@@ -181,6 +182,14 @@ def main():
             names = d.execute_script("return Module.FS.readdir(arguments[0])", store)
             check(any(n.startswith("settings.db.corrupt-") for n in names),
                   "the corrupt store is kept beside it as settings.db.corrupt-*: " + " ".join(sorted(names)))
+
+            # Links: window.open with a new tab, counted by a stand-in.
+            d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
+                "window.tamanOpened = []; window.open = function (u, t) { window.tamanOpened.push([u, t]); return null; };"})
+            res = run_script(d, base, "play/web_links.play")
+            opened = d.execute_script("return window.tamanOpened")
+            check(not res["failures"] and opened == [["https://taman-belajar.example", "_blank"]],
+                  f"a link opens in a new tab: {opened}")
 
             # Quitting: the "Selesai" page in place of the canvas.
             res = run_script(d, base, "play/web_quit.play", "&platform=android")
