@@ -92,6 +92,11 @@ class Object {
     if (p) p->children_.push_back(this);
   }
   void active_self_for_build(bool on) { active_self_ = on; }
+  // Room for the components and children the scene file lists for it.
+  void reserve_for_build(size_t components, size_t children) {
+    comps_.reserve(comps_.size() + components);
+    children_.reserve(children_.size() + children);
+  }
 
   // The hooks that any of its components overrides (components are never removed).
   uint32_t hooks() const { return hooks_; }

@@ -175,6 +175,7 @@ class Loader : public LoadCtx, public CheckCtx {
           error("expected a list, got " + jv::type_name(v));
           continue;
         }
+        o->reserve_for_build(v.size(), 0);
         for (size_t i = 0; i < v.size(); ++i) add_component(o, v[i], pi, uint32_t(i));
       } else if (key->role == ObjectKey::Role::Children) {
         if (!v.is_array()) {
@@ -186,6 +187,7 @@ class Loader : public LoadCtx, public CheckCtx {
           error("objects are nested more than " + std::to_string(kMaxDepth) + " levels deep");
           continue;
         }
+        o->reserve_for_build(0, v.size());
         for (size_t i = 0; i < v.size(); ++i) build_object(v[i], int32_t(pi), uint32_t(i), o, depth + 1);
       }  // else a comment
     }
@@ -384,6 +386,7 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
         L.file_error("/objects", "expected a list, got " + jv::type_name(*it));
         continue;
       }
+      L.roots.reserve(it->size());
       for (size_t i = 0; i < it->size(); ++i)
         if (Object* o = L.build_object((*it)[i], -1, uint32_t(i), nullptr)) L.roots.push_back(o);
     } else if (k != "$schema" && !is_comment_key(k)) {
