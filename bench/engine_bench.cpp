@@ -5,6 +5,8 @@
 // file, and find by name against a tree walk. Ratios are printed at the end.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -185,6 +187,7 @@ void BM_SceneLoad(benchmark::State& st) {
     st.PauseTiming();
     w.reset();
     store.reset();
+    malloc_trim(0);  // each load starts from the same heap, whatever ran before
     st.ResumeTiming();
   }
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
@@ -194,6 +197,7 @@ void BM_JsonParse(benchmark::State& st) {
   const std::string& text = scene_text(10000);
   for (auto _ : st) {
     st.PauseTiming();  // the same timer overhead as the load
+    malloc_trim(0);    // from the same heap as the load (the last DOM's destruction was timed)
     st.ResumeTiming();
     nlohmann::json doc = nlohmann::json::parse(text);
     benchmark::DoNotOptimize(doc);
