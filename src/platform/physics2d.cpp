@@ -560,7 +560,23 @@ void Physics2DState::step(World& w) {
     k.announced = true;
     dispatch(w, k, 1);
   }
+  // The goes-on reports are most of a step's: the objects that take them
+  // and their component lists are fetched a few contacts ahead.
+  auto fetch = [](const Object* o, int stage) {
+    if (stage == 0) __builtin_prefetch(&o->components());
+    else __builtin_prefetch(o->components().data());
+  };
   for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
+    if (j + 16 < n) {
+      const Contact& a = contacts_[j + 16];
+      if (a.ha & 4) fetch(a.oa, 0);
+      if (a.hb & 4) fetch(a.ob, 0);
+    }
+    if (j + 8 < n) {
+      const Contact& a = contacts_[j + 8];
+      if (a.ha & 4) fetch(a.oa, 1);
+      if (a.hb & 4) fetch(a.ob, 1);
+    }
     Contact& k = contacts_[j];
     if (!k.stayed || k.dead || !k.announced) continue;
     dispatch(w, k, 2);
