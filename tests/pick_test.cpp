@@ -1,7 +1,7 @@
 // Picking by the overlap step's grid and by the list of UI elements against
 // the plain walk of the hierarchy, over random scenes: nested, scaled and
-// turned objects, equal depths, disabled and inactive ones, colliders with
-// zero, infinite and NaN sizes, points on the edges.
+// turned objects, equal and NaN depths, disabled and inactive ones,
+// colliders with zero, infinite and NaN sizes, points on the edges.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,7 +59,9 @@ struct RandomScene {
         if (unit(rng) < 0.3f) o->set_local_scale({in(-1.5f, 2), in(0.2f, 2), 1});
         if (unit(rng) < 0.1f) o->set_local_rotation(in(-90, 90));
       } else {
-        o->set_position(place(i));
+        Vec3 p = place(i);
+        if (odd && unit(rng) < 0.05f) p.z = std::numeric_limits<float>::quiet_NaN();  // never nearer, never farther
+        o->set_position(p);
       }
       const float shape = unit(rng);
       if (shape < 0.55f) {
