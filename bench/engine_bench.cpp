@@ -8,6 +8,7 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -207,6 +208,50 @@ void BM_JsonParse(benchmark::State& st) {
   st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(text.size()));
 }
 
+// The load against the bare parse in one loop: each iteration times one of
+// each, in alternating order, so both meet the same heap and the same machine
+// and the ratio does not drift with what ran before (the two benchmarks above
+// run apart and give the absolute times).
+double thread_seconds() {  // this thread's CPU time: a busy machine's other work is not counted
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+void BM_SceneLoadVsParse(benchmark::State& st) {
+  const std::string& text = scene_text(10000);
+  setup_registry();
+  AppInfo app;
+  app.id = "bench";
+  app.scenes["big"] = "big.json";
+  double t_load = 0, t_parse = 0;
+  bool load_first = false;
+  auto parse = [&] {
+    const double a = thread_seconds();
+    {
+      nlohmann::json doc = nlohmann::json::parse(text);
+      benchmark::DoNotOptimize(doc);
+    }
+    t_parse += thread_seconds() - a;
+  };
+  auto load = [&] {
+    auto store = std::make_unique<Store>();
+    auto w = std::make_unique<World>(app, *store);
+    const double a = thread_seconds();
+    bool ok = w->load_scene_text("big", text, "big.json");
+    t_load += thread_seconds() - a;
+    benchmark::DoNotOptimize(ok);
+  };
+  for (auto _ : st) {
+    load_first = !load_first;
+    if (load_first) load(), parse();
+    else parse(), load();
+  }
+  st.counters["ratio"] = t_parse > 0 ? t_load / t_parse : 0;
+  st.counters["load_ms"] = t_load / double(st.iterations()) * 1e3;
+  st.counters["parse_ms"] = t_parse / double(st.iterations()) * 1e3;
+}
+
 // --- find by name -------------------------------------------------------------
 
 // Names spread evenly over the scene, looked up in turn.
@@ -254,6 +299,7 @@ BENCHMARK(BM_VirtualLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Report
 BENCHMARK(BM_ColliderFrame)->Arg(1)->Arg(10)->Arg(30)->Arg(99)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SceneLoadVsParse)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindByName)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TreeWalk)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -312,7 +358,7 @@ int main(int argc, char** argv) {
       {"collider frame at depth 10 / at depth 1", "BM_ColliderFrame/10", "BM_ColliderFrame/1", 1.5},
       {"collider frame at depth 30 / at depth 1", "BM_ColliderFrame/30", "BM_ColliderFrame/1", 1.5},
       {"collider frame at depth 99 / at depth 1", "BM_ColliderFrame/99", "BM_ColliderFrame/1", 1.5},
-      {"scene load / bare JSON parse (10,000 objects)", "BM_SceneLoad", "BM_JsonParse", 1.5},
+      {"scene load / bare JSON parse (10,000 objects, paired)", "BM_SceneLoadVsParse", nullptr, 1.5},
       {"find by name / tree walk (1,000 objects)", "BM_FindByName", "BM_TreeWalk", 0.01},
       {"unchanged / committed store write", "BM_StoreUnchangedWrite", "BM_StoreCommittedWrite", 0.05},
       {"window frame / bare SDL loop (500 sprites, 50 labels)", "BM_Render500", nullptr, 1.2},
