@@ -8,7 +8,6 @@
 #include <malloc.h>
 
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "app/register_all.h"
+#include "bench_clock.h"
 #include "platform/registry.h"
 #include "platform/world.h"
 
@@ -172,12 +172,18 @@ void BM_ColliderFrame(benchmark::State& st) {
 
 // --- scene load ---------------------------------------------------------------
 
-void BM_SceneLoad(benchmark::State& st) {
-  const std::string& text = scene_text(10000);
+// An app of the one generated scene "big", with the benchmark types registered.
+AppInfo big_scene_app() {
   setup_registry();
   AppInfo app;
   app.id = "bench";
   app.scenes["big"] = "big.json";
+  return app;
+}
+
+void BM_SceneLoad(benchmark::State& st) {
+  const std::string& text = scene_text(10000);
+  const AppInfo app = big_scene_app();
   for (auto _ : st) {
     st.PauseTiming();
     auto store = std::make_unique<Store>();
@@ -212,34 +218,25 @@ void BM_JsonParse(benchmark::State& st) {
 // each, in alternating order, so both meet the same heap and the same machine
 // and the ratio does not drift with what ran before (the two benchmarks above
 // run apart and give the absolute times).
-double thread_seconds() {  // this thread's CPU time: a busy machine's other work is not counted
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 void BM_SceneLoadVsParse(benchmark::State& st) {
   const std::string& text = scene_text(10000);
-  setup_registry();
-  AppInfo app;
-  app.id = "bench";
-  app.scenes["big"] = "big.json";
+  const AppInfo app = big_scene_app();
   double t_load = 0, t_parse = 0;
   bool load_first = false;
   auto parse = [&] {
-    const double a = thread_seconds();
+    const double a = cpu_now();
     {
       nlohmann::json doc = nlohmann::json::parse(text);
       benchmark::DoNotOptimize(doc);
     }
-    t_parse += thread_seconds() - a;
+    t_parse += cpu_now() - a;
   };
   auto load = [&] {
     auto store = std::make_unique<Store>();
     auto w = std::make_unique<World>(app, *store);
-    const double a = thread_seconds();
+    const double a = cpu_now();
     bool ok = w->load_scene_text("big", text, "big.json");
-    t_load += thread_seconds() - a;
+    t_load += cpu_now() - a;
     benchmark::DoNotOptimize(ok);
   };
   for (auto _ : st) {

@@ -12,7 +12,6 @@
 // (goal <= 1.2).
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <stdexcept>
 
 #include "app/register_all.h"
+#include "bench_clock.h"
 #include "platform/physics2d.h"
 #include "platform/registry.h"
 #include "platform/world.h"
@@ -41,12 +41,6 @@ class BenchRec : public Component {
   static void declare(Decl<BenchRec>&) {}
 };
 
-// This thread's CPU time: other work on a busy machine does not count.
-double cpu_now() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 enum Mix { Boxes = 0, Circles = 1, Both = 2 };
 

@@ -11,7 +11,6 @@
 // frame x 30); show_us and bare_us per frame.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -21,6 +20,7 @@ extern "C" {
 }
 
 #include "backends/video/ffmpeg_video.h"
+#include "bench_clock.h"
 
 #ifdef TAMAN_HAVE_SDL
 #include <SDL.h>
@@ -34,11 +34,6 @@ namespace {
 const std::string kDir = TAMAN_SOURCE_DIR "/content/demo/videos";
 const std::string kFile = "hewan.mp4";
 
-double cpu_now() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // libavcodec alone, on one thread like the player.
 struct BareDecoder {
