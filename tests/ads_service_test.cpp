@@ -109,22 +109,36 @@ struct OutcomeCase {
   bool closed_by_itself;
 };
 
+// The two scenes over the simulated service with one outcome, started and
+// two frames on; the harness's own services come back before the service goes.
+struct AdScenes {
+  Harness h{Scenes{{kScenes[0][0], kScenes[0][1]}, {kScenes[1][0], kScenes[1][1]}}, "boot"};
+  SimAds sim;
+  static AdConfig config(AdOutcome outcome) {
+    AdConfig cfg;
+    cfg.outcome = outcome;
+    cfg.latency = 0.25;
+    cfg.reward_after = 1;
+    return cfg;
+  }
+  explicit AdScenes(AdOutcome outcome, SimAds::Delivery delivery = SimAds::Delivery::ServiceThread)
+      : sim(config(outcome), delivery) {
+    sim.connect(h.world.get());
+    Services s = h.services->bundle();
+    s.ads = &sim;
+    h.world->set_services(s);
+    h.start();
+    h.frames(2);
+  }
+  ~AdScenes() { h.use_device(nullptr); }
+};
+
 class AdOutcomes : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(AdOutcomes, AShownAdTakesItsConfiguredCourseByItself) {
   const OutcomeCase& c = GetParam();
-  Harness h(Scenes{{kScenes[0][0], kScenes[0][1]}, {kScenes[1][0], kScenes[1][1]}}, "boot");
-  AdConfig cfg;
-  cfg.outcome = c.outcome;
-  cfg.latency = 0.25;
-  cfg.reward_after = 1;
-  SimAds sim(cfg);
-  sim.connect(h.world.get());
-  Services s = h.services->bundle();
-  s.ads = &sim;
-  h.world->set_services(s);
-  h.start();
-  h.frames(2);
+  AdScenes ads(c.outcome);
+  Harness& h = ads.h;
   EXPECT_TRUE(h.play("load page\nwait 0.5s\ntap " + std::string(c.shown) + "\nwait 3s").empty());
   auto count = [&](const std::string& text) {
     int n = 0;
@@ -133,8 +147,7 @@ TEST_P(AdOutcomes, AShownAdTakesItsConfiguredCourseByItself) {
   };
   EXPECT_EQ(count("myads calls reward_manager.reward()"), c.rewards);
   EXPECT_EQ(count("myads calls reward_manager.gagal()"), c.failures);
-  EXPECT_EQ(!sim.full_screen().has_value(), c.closed_by_itself);
-  h.use_device(nullptr);  // the harness's own services again, before `sim` goes
+  EXPECT_EQ(!ads.sim.full_screen().has_value(), c.closed_by_itself);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ads, AdOutcomes,
@@ -150,23 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Ads, AdOutcomes,
 // calling thread in the same order: the trace is the same, line for line.
 TEST(AdsDelivery, OnTheCallersThreadTheTraceIsTheSame) {
   auto ad_lines = [](SimAds::Delivery delivery) {
-    Harness h(Scenes{{kScenes[0][0], kScenes[0][1]}, {kScenes[1][0], kScenes[1][1]}}, "boot");
-    AdConfig cfg;
-    cfg.outcome = AdOutcome::Leave;
-    cfg.latency = 0.25;
-    cfg.reward_after = 1;
-    SimAds sim(cfg, delivery);
-    sim.connect(h.world.get());
-    Services s = h.services->bundle();
-    s.ads = &sim;
-    h.world->set_services(s);
-    h.start();
-    h.frames(2);
+    AdScenes ads(AdOutcome::Leave, delivery);
+    Harness& h = ads.h;
     EXPECT_TRUE(h.play("load page\nwait 0.5s\ntap Video\nwait 3s\ntap Inters\nwait 3s").empty());
     std::vector<std::string> lines;
     for (const auto& e : h.world->trace().entries())
       if (e.kind == "ad") lines.push_back(std::to_string(e.frame) + " " + e.text);
-    h.use_device(nullptr);
     return lines;
   };
   const auto threaded = ad_lines(SimAds::Delivery::ServiceThread);
