@@ -37,6 +37,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include "backends/sdl/sdl_player.h"
 #include "harness.h"
 #include "media/sound.h"
+#include "platform/camera.h"
 #include "platform/sprite.h"
 #include "platform/text_layout.h"
 #include "platform/ui.h"
@@ -505,6 +506,90 @@ TEST(SdlDrawing, ScaledPicturesFollowTheSpritesSizeAndMirroring) {
   EXPECT_TRUE(near(color_at(p, w, {0, 3, 0}), {255, 255, 0}));
 }
 
+// A page with most of what the window draws: pictures (scaled, mirrored,
+// turned), shapes, translucent overlaps, text, a button and a scroll view.
+const char* kRedrawScene = R"({"objects": [
+  {"name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0.9, 0.85, 0.7, 1]}]},
+  {"name": "Cat", "position": [-5, 2, 0], "components": [{"type": "sprite", "image": "cat.png", "size": [2, 2]}]},
+  {"name": "Dog", "position": [-7, -1, 0], "components": [{"type": "sprite", "image": "dog.png", "size": [-1.6, 1.6]}]},
+  {"name": "Ball", "position": [-2, 2, 0], "components": [{"type": "sprite", "shape": "circle", "size": [1.5, 1.5], "color": [1, 1, 0, 0.6]}]},
+  {"name": "Card", "position": [1, 2, 0], "components": [{"type": "sprite", "shape": "rounded", "size": [3, 2], "color": [0.2, 0.3, 0.9, 1]}]},
+  {"name": "Box", "position": [4, 2, 0], "components": [{"type": "sprite", "size": [2, 2], "color": [1, 0, 0, 0.5]}]},
+  {"name": "Turned", "position": [-4, -2, 0], "rotation": 30, "components": [{"type": "sprite", "image": "fish.png", "size": [2, 1.5]}]},
+  {"name": "Diamond", "position": [0, -2, 0], "rotation": 45, "components": [{"type": "sprite", "size": [1.2, 1.2], "color": [0, 0.6, 0.2, 0.8]}]},
+  {"name": "Label", "position": [4, -2, 0], "components": [{"type": "text_label", "text": "Halo 12", "width": 6, "height": 1, "color": [0, 0, 0, 1]}]},
+  {"name": "Go", "position": [0, -4, 0], "components": [{"type": "button", "width": 3, "height": 1, "color": [0.9, 0.4, 0.1, 1]}]},
+  {"id": "view", "name": "View", "position": [7, 2, 0], "components": [{"type": "scroll_view", "width": 2, "height": 2, "content": "content"}],
+   "children": [{"id": "content", "name": "Content", "position": [0, -1, 0],
+                 "components": [{"type": "sprite", "image": "apple.png", "size": [1.5, 5]}]}]}
+]})";
+
+// Frames drawn in parts show exactly the pixels of the same frames drawn
+// whole: moves, colours, sprites hidden and shown again, text, turned
+// pictures and shapes over others, a change of order, a new size, a scroll,
+// and a frame where everything moves.
+TEST(SdlDrawing, FramesDrawnInPartsEqualFramesDrawnWhole) {
+  Drivers d("dummy");
+  WorldOptions wo;
+  wo.width = 640, wo.height = 360;
+  auto edit = [](AppInfo& a) { a.dir = kDemo; };
+  Harness ha(Scenes{{"s", kRedrawScene}}, "s", wo, edit), hb(Scenes{{"s", kRedrawScene}}, "s", wo, edit);
+  sdl::Player parts, whole;
+  sdl::PlayerOptions po;
+  std::string err;
+  ASSERT_TRUE(parts.open(*ha.world, po, err)) << err;
+  po.partial_redraws = false;
+  ASSERT_TRUE(whole.open(*hb.world, po, err)) << err;
+  ha.start(), hb.start();
+  step(parts, *ha.world, 2), step(whole, *hb.world, 2);
+  auto on_both = [&](const char* name, const std::function<void(Object&)>& f) {
+    f(*ha.find(name));
+    f(*hb.find(name));
+  };
+  auto move = [](float dx, float dy, float dz = 0) {
+    return [=](Object& o) { o.set_position(o.position() + Vec3{dx, dy, dz}); };
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool in_parts;  // drawn in parts (else whole, or kept)
+  } frames[] = {
+      {"a picture moves a little", [&] { on_both("Cat", move(0.3f, 0.1f)); }, true},
+      {"a translucent circle moves over it", [&] { on_both("Ball", move(-2.2f, 0)); }, true},
+      {"a colour", [&] { on_both("Box", [](Object& o) { o.get<Sprite>()->color = {0, 0, 1, 0.5f}; }); }, true},
+      {"a sprite disappears", [&] { on_both("Card", [](Object& o) { o.get<Sprite>()->set_drawn(false); }); }, true},
+      {"and appears again", [&] { on_both("Card", [](Object& o) { o.get<Sprite>()->set_drawn(true); }); }, true},
+      {"a text changes", [&] { on_both("Label", [](Object& o) { o.get<TextLabel>()->set_text("Halo 13"); }); }, true},
+      {"a turned picture turns", [&] { on_both("Turned", [](Object& o) { o.set_local_rotation(50); }); }, true},
+      {"a turned shape moves over the text", [&] { on_both("Diamond", move(3.2f, 0)); }, true},
+      {"the mirrored picture moves under the turned one", [&] { on_both("Dog", move(2.5f, -0.6f)); }, true},
+      {"a small sprite crosses part of the turned shape", [&] { on_both("Go", move(3.2f, 2.1f)); }, true},
+      {"two overlapping sprites change order", [&] { on_both("Box", move(-2.6f, 0, -1)); }, true},
+      {"a picture grows", [&] { on_both("Cat", [](Object& o) { o.set_local_scale({1.3f, 1.3f, 1}); }); }, true},
+      {"the scroll view's content scrolls", [&] { on_both("Content", move(0, 0.7f)); }, true},
+      {"nothing changes", [] {}, false},
+      {"the camera moves: every sprite moves", [&] { on_both("cam", move(0.5f, 0.25f)); }, true},
+      {"the background changes: all is drawn",
+       [&] { on_both("cam", [](Object& o) { o.get<Camera>()->background = {0.3f, 0.3f, 0.3f, 1}; }); }, false},
+      {"a move after a whole frame", [&] { on_both("Go", move(-3, -2)); }, true},
+  };
+  std::vector<uint8_t> a, b;
+  for (const auto& f : frames) {
+    SCOPED_TRACE(f.what);
+    const uint64_t before = parts.frames_partial();
+    f.change();
+    step(parts, *ha.world), step(whole, *hb.world);
+    EXPECT_EQ(parts.frames_partial(), before + (f.in_parts ? 1 : 0));
+    ASSERT_TRUE(parts.frame_pixels(a) && whole.frame_pixels(b));
+    ASSERT_EQ(a.size(), b.size());
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i] != b[i] && differ++ == 0) first = i / 4;
+    EXPECT_EQ(differ, 0u) << "first at (" << first % 640 << ", " << first / 640 << ")";
+  }
+  EXPECT_EQ(whole.frames_partial(), 0u);
+}
+
 // --- text -------------------------------------------------------------------------------
 
 const char* kTextScene = R"({"objects": [
@@ -823,6 +908,18 @@ TEST(SdlRun, SceneOpensOneSceneDirectly) {
   for (const auto& e : fs::directory_iterator(shots)) got.insert(e.path().filename().string());
   EXPECT_EQ(got, std::set<std::string>{"01-tebak.png"});
   EXPECT_EQ(run_taman("'" + kDemo + "' --scene nosuch --frames 1"), 2);
+}
+
+// Every renderer the command line names opens the window (on the dummy
+// driver each draws with the software renderer).
+TEST(SdlRun, EveryRendererChoiceRuns) {
+  TempDir tmp;
+  for (const char* r : {"auto", "hardware", "software"}) {
+    SCOPED_TRACE(r);
+    EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() +
+                        "' --scene tebak --frames 1 --renderer " + r),
+              0);
+  }
 }
 
 TEST(SdlRun, ScreenshotOfTheLastFrame) {

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "register_all.h"
+#include "platform/link.h"
 #include "platform/playscript.h"
 #include "run_window.h"
 
@@ -51,6 +52,10 @@ int taman_main(int argc, char** argv) {
   r->add_option("--scene", run.session.scene,
                 "open this scene instead of the app's first (objects the first scene keeps are not there)");
   r->add_flag("--no-reload", run.no_reload, "do not reload the current scene when its file is saved");
+  r->add_option("--renderer", run.renderer,
+                "auto (the hardware renderer where the machine has one, else the software one), hardware "
+                "(falls back to software with a log line) or software (the same pictures on every machine); "
+                "SDL_RENDER_DRIVER overrides it");
   r->footer("Example: taman run content/demo --scene tebak");
 
   std::string test_dir;
@@ -104,6 +109,10 @@ int taman_main(int argc, char** argv) {
   if (r->parsed()) {
     if (!parse_screen_size(size, run.session.width, run.session.height)) {
       std::cerr << "--size takes WxH, for example 1280x720\n";
+      return 2;
+    }
+    if (run.renderer != "auto" && run.renderer != "hardware" && run.renderer != "software") {
+      std::cerr << "--renderer takes auto, hardware or software, not \"" << printable(run.renderer) << "\"\n";
       return 2;
     }
     return cmd_run(run);

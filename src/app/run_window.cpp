@@ -51,6 +51,12 @@ int run(const RunOptions& o) {
   sdl::PlayerOptions po;
   po.title = s->app.title.empty() ? s->app.id : s->app.title;
   po.vsync = o.script.empty();
+  po.renderer = o.renderer == "software"   ? sdl::RendererChoice::Software
+                : o.renderer == "hardware" ? sdl::RendererChoice::Hardware
+                                           : sdl::RendererChoice::Auto;
+  // Runs that may take screenshots draw every changed frame whole, so that
+  // their pictures never depend on which parts of a frame were drawn again.
+  po.partial_redraws = o.script.empty() && o.screenshot.empty() && o.screenshot_dir.empty();
   std::string err;
   if (!player.open(w, po, err)) {
     std::cerr << "taman run: " << err << "\n";

@@ -246,6 +246,7 @@ Player::Picture Player::make_picture(SDL_Surface* s) {
   }
   SDL_SetTextureBlendMode(p.tex, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(p.tex, SDL_ScaleModeLinear);
+  stamp(p.tex);
   p.id = next_picture_++;
   p.w = s->w;
   p.h = s->h;
@@ -315,7 +316,7 @@ SDL_Texture* Player::scaled(const Picture& p, int w, int h, int flip) {
   c.w = w, c.h = h;
   cache_bytes_ += c.bytes;
   scaled_[key] = c;
-  ++tex_gen_;
+  stamp(t);
   return t;
 }
 
@@ -329,7 +330,6 @@ void Player::sweep_caches() {
           if (it->second.tex) SDL_DestroyTexture(it->second.tex);
           cache_bytes_ -= it->second.bytes;
           it = m->erase(it);
-          ++tex_gen_;
         } else {
           ++it;
         }
@@ -345,7 +345,6 @@ const Player::Glyph& Player::glyph(char32_t cp, int px) {
     for (auto& [k, g] : glyphs_)
       if (g.tex) SDL_DestroyTexture(g.tex);
     glyphs_.clear();
-    ++tex_gen_;
   }
   Glyph g;
   GlyphBitmap bm;
@@ -365,6 +364,7 @@ const Player::Glyph& Player::glyph(char32_t cp, int px) {
       if (g.tex) {
         SDL_SetTextureBlendMode(g.tex, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(g.tex, SDL_ScaleModeLinear);
+        stamp(g.tex);
       }
     }
     g.w = bm.width;
@@ -494,7 +494,7 @@ bool Player::draw_text_picture(const TextLayout& l, float left, float top, float
       c.x = x0, c.y = y0, c.w = w, c.h = h;
       c.bytes = size_t(w) * size_t(h) * 4;
       cache_bytes_ += c.bytes;
-      ++tex_gen_;
+      stamp(c.tex);
     }
     it = texts_.emplace(key, c).first;
   }
@@ -554,34 +554,309 @@ void Player::draw(World& w) {
   if (!ensure_target()) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-  if (bool direct = software_ && ow == target_w_ && oh == target_h_; direct != direct_) {
-    direct_ = direct;
-    ++tex_gen_;  // the other picture holds an older frame
-  }
+  const bool can_direct = software_ && ow == target_w_ && oh == target_h_;
   ++draw_count_;
   canvas_.reset();
+  unstamped_ = false;
   draw_scene(w);
   draw_ads(w);
   if (debug_) draw_overlay(w);
   if (!notice_.empty() && SDL_GetTicks() < notice_until_) draw_notice(w);
   if (!problems_.empty()) draw_problems(w);
-  // The same drawing with the same textures as the last frame: its picture stays.
-  if (tex_gen_ == last_gen_ && canvas_.same(last_)) {
-    ++kept_count_;
-  } else {
-    replay();
-    last_gen_ = tex_gen_;
-    std::swap(canvas_, last_);
+  measure(canvas_);
+  // Nothing is drawn when the drawing is the last frame's; only the changed
+  // parts when they are small; else the whole frame.
+  enum class Plan { Keep, Parts, Whole } plan = Plan::Whole;
+  if (!stale_ && !unstamped_) {
+    if (canvas_.same(last_)) plan = Plan::Keep;
+    else if (partial_ && changed_parts(parts_)) plan = Plan::Parts;
   }
+  // Frames drawn whole one after another go straight into the window where
+  // they can; one that builds on the last frame's pixels needs them kept, in
+  // the frame texture.
+  whole_run_ = plan == Plan::Whole ? whole_run_ + 1 : 0;
+  if (plan == Plan::Whole) {
+    direct_ = can_direct && whole_run_ > 1;
+  } else if (direct_) {
+    direct_ = false;
+    plan = Plan::Whole;  // the frame texture holds an older frame
+  }
+  switch (plan) {
+    case Plan::Keep:
+      ++kept_count_;
+      break;
+    case Plan::Parts:
+      for (const SDL_Rect& r : parts_) replay(&r);
+      ++partial_count_;
+      std::swap(canvas_, last_);
+      break;
+    case Plan::Whole:
+      replay();
+      std::swap(canvas_, last_);
+      break;
+  }
+  stale_ = false;
   if (draw_count_ % 30 == 0 || cache_bytes_ > kMaxCacheBytes) sweep_caches();
   drawn_serial_ = w.scene_serial();
   drawn_scene_ = w.scene_name();
 }
 
-void Player::replay() {
+namespace {
+
+constexpr SDL_Rect kNoClip{0, 0, -1, -1};
+
+// The whole pixels a box of float corners may touch, `margin` pixels wider
+// each way; the whole frame when a corner is not a number.
+SDL_Rect pixel_box(float x0, float y0, float x1, float y1, int margin, int w, int h) {
+  if (!(x0 <= x1) || !(y0 <= y1)) return {0, 0, w, h};
+  constexpr float kFar = 1 << 24;
+  auto lo = [&](float v) { return int(std::floor(std::clamp(v, -kFar, kFar))) - margin; };
+  auto hi = [&](float v) { return int(std::ceil(std::clamp(v, -kFar, kFar))) + margin; };
+  const int l = lo(x0), t = lo(y0);
+  return {l, t, hi(x1) - l, hi(y1) - t};
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& in) {
+  return in.x >= outer.x && in.y >= outer.y && in.x + in.w <= outer.x + outer.w && in.y + in.h <= outer.y + outer.h;
+}
+
+// A few disjoint rectangles: one added over others is merged with them into
+// their bounding rectangle; past `kMaxParts`, the two whose merge adds the
+// least area become one.
+constexpr size_t kMaxParts = 8;
+void add_part(std::vector<SDL_Rect>& parts, SDL_Rect q) {
+  if (q.w <= 0 || q.h <= 0) return;
+  for (size_t i = 0; i < parts.size();) {
+    if (SDL_HasIntersection(&parts[i], &q)) {
+      SDL_UnionRect(&parts[i], &q, &q);
+      parts.erase(parts.begin() + std::ptrdiff_t(i));
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  parts.push_back(q);
+  if (parts.size() <= kMaxParts) return;
+  auto area = [](const SDL_Rect& r) { return int64_t(r.w) * r.h; };
+  size_t bi = 0, bj = 1;
+  int64_t best = INT64_MAX;
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t j = i + 1; j < parts.size(); ++j) {
+      SDL_Rect u;
+      SDL_UnionRect(&parts[i], &parts[j], &u);
+      if (int64_t grow = area(u) - area(parts[i]) - area(parts[j]); grow < best) best = grow, bi = i, bj = j;
+    }
+  SDL_Rect u;
+  SDL_UnionRect(&parts[bi], &parts[bj], &u);
+  parts.erase(parts.begin() + std::ptrdiff_t(bj));
+  parts.erase(parts.begin() + std::ptrdiff_t(bi));
+  add_part(parts, u);
+}
+
+uint64_t mix_words(uint64_t h, const void* data, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    h = (h ^ v) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 29;
+  }
+  for (; n > 0; --n, ++p) h = (h ^ *p) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+static_assert(sizeof(SDL_Vertex) == 20 && sizeof(SDL_FPoint) == 8, "vertices are compared as bytes");
+
+// Two frames' ops compare by what they draw: where their vertices sit in the
+// frame's arrays does not count.
+bool Player::Canvas::same_op(size_t i, const Canvas& o, size_t j) const {
+  Op a = ops[i], b = o.ops[j];
+  a.first = a.ifirst = b.first = b.ifirst = 0;
+  if (std::memcmp(&a, &b, sizeof a) != 0 || std::memcmp(&clips[i], &o.clips[j], sizeof(SDL_Rect)) != 0) return false;
+  const Op &x = ops[i], &y = o.ops[j];
+  if (x.kind == kGeometry)
+    return std::memcmp(verts.data() + x.first, o.verts.data() + y.first, x.count * sizeof(SDL_Vertex)) == 0 &&
+           std::memcmp(idx.data() + x.ifirst, o.idx.data() + y.ifirst, x.icount * sizeof(int)) == 0;
+  if (x.kind == kLines) return std::memcmp(pts.data() + x.first, o.pts.data() + y.first, x.count * sizeof(SDL_FPoint)) == 0;
+  return true;
+}
+
+void Player::measure(Canvas& c) const {
+  const size_t n = c.ops.size();
+  c.bounds.resize(n);
+  c.clips.resize(n);
+  c.keys.resize(n);
+  const int W = target_w_, H = target_h_;
+  const SDL_Rect frame{0, 0, W, H};
+  SDL_Rect clip = kNoClip;
+  for (size_t i = 0; i < n; ++i) {
+    const Op& op = c.ops[i];
+    if (op.kind == kClipOp) {
+      clip = op.flags & kClipOn ? op.src : kNoClip;
+      c.bounds[i] = {0, 0, 0, 0};
+      c.clips[i] = clip;
+      c.keys[i] = 0;
+      continue;
+    }
+    const SDL_FRect& d = op.dst;
+    SDL_Rect q = frame;
+    switch (op.kind) {
+      case kFill:
+      case kCopy:
+      case kCopyF:
+        if (op.kind == kCopyF && op.angle != 0) {  // turned about its centre
+          const float cx = d.x + d.w / 2, cy = d.y + d.h / 2, r = std::hypot(d.w, d.h) / 2;
+          q = pixel_box(cx - r, cy - r, cx + r, cy + r, 2, W, H);
+        } else {
+          q = pixel_box(std::min(d.x, d.x + d.w), std::min(d.y, d.y + d.h), std::max(d.x, d.x + d.w),
+                        std::max(d.y, d.y + d.h), 1, W, H);
+        }
+        break;
+      case kGeometry:
+      case kLines: {
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (uint32_t k = 0; k < op.count; ++k) {
+          const SDL_FPoint& p = op.kind == kGeometry ? c.verts[op.first + k].position : c.pts[op.first + k];
+          x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (op.count == 0) x0 = y0 = x1 = y1 = 0;
+        q = pixel_box(x0, y0, x1, y1, 2, W, H);
+        break;
+      }
+      default:  // the clear, and anything else: the whole frame
+        break;
+    }
+    if (!SDL_IntersectRect(&q, &frame, &q) || (clip.w >= 0 && !SDL_IntersectRect(&q, &clip, &q))) q = {0, 0, 0, 0};
+    c.bounds[i] = q;
+    c.clips[i] = clip;
+    Op key = op;
+    key.first = key.ifirst = 0;
+    uint64_t h = mix_words(14695981039346656037ull, &key, sizeof key);
+    h = mix_words(h, &clip, sizeof clip);
+    if (op.kind == kGeometry) {
+      h = mix_words(h, c.verts.data() + op.first, op.count * sizeof(SDL_Vertex));
+      h = mix_words(h, c.idx.data() + op.ifirst, op.icount * sizeof(int));
+    } else if (op.kind == kLines) {
+      h = mix_words(h, c.pts.data() + op.first, op.count * sizeof(SDL_FPoint));
+    }
+    c.keys[i] = h;
+  }
+}
+
+bool Player::exact_when_clipped(const Op& op) const {
+  switch (op.kind) {
+    case kClear:
+    case kFill:
+      return true;
+    case kCopy:
+    case kCopyF: {
+      // An unscaled, unturned copy onto whole pixels: clipping only leaves pixels out.
+      if (op.angle != 0 || op.flip != 0) return false;
+      const SDL_FRect& d = op.dst;
+      if (op.kind == kCopyF && (d.x != std::floor(d.x) || d.y != std::floor(d.y) || d.w != std::floor(d.w) ||
+                                d.h != std::floor(d.h)))
+        return false;
+      int sw = op.src.w, sh = op.src.h;
+      if (!(op.flags & kHasSrc) && SDL_QueryTexture(op.tex, nullptr, nullptr, &sw, &sh) != 0) return false;
+      return int(d.w) == sw && int(d.h) == sh;
+    }
+    default:  // scaled, turned, triangles, lines: the renderer may place them differently when clipped
+      return false;
+  }
+}
+
+bool Player::changed_parts(std::vector<SDL_Rect>& out) {
+  out.clear();
+  const Canvas &a = last_, &b = canvas_;
+  // The drawing steps of both frames; clip steps are part of the steps they clip.
+  std::vector<uint32_t>& A = diff_a_;
+  std::vector<uint32_t>& B = diff_b_;
+  A.clear(), B.clear();
+  for (size_t i = 0; i < a.ops.size(); ++i)
+    if (a.ops[i].kind != kClipOp) A.push_back(uint32_t(i));
+  for (size_t i = 0; i < b.ops.size(); ++i)
+    if (b.ops[i].kind != kClipOp) B.push_back(uint32_t(i));
+  auto eq = [&](int i, int j) {
+    return a.keys[A[size_t(i)]] == b.keys[B[size_t(j)]] && a.same_op(A[size_t(i)], b, B[size_t(j)]);
+  };
+  // Steps the two frames share keep their order (a common subsequence, found
+  // by Myers' difference algorithm); the others are removed or added steps,
+  // whose places are redrawn. A pixel outside them meets the same steps in
+  // the same order in both frames, so it keeps its colour.
+  int lo = 0, n = int(A.size()), m = int(B.size());
+  while (lo < n && lo < m && eq(lo, lo)) ++lo;
+  while (n > lo && m > lo && eq(n - 1, m - 1)) --n, --m;
+  const int N = n - lo, M = m - lo;
+  constexpr int kMaxEdits = 200;  // more changed steps than this: drawn whole
+  const int max_d = std::min(N + M, kMaxEdits);
+  const int off = max_d + 1;
+  std::vector<int> v(size_t(2 * max_d + 3), 0);
+  std::vector<std::vector<int>>& trace = diff_trace_;
+  trace.clear();
+  int found = -1;
+  for (int d = 0; d <= max_d && found < 0; ++d) {
+    trace.push_back(v);
+    for (int k = -d; k <= d; k += 2) {
+      int x = k == -d || (k != d && v[size_t(off + k - 1)] < v[size_t(off + k + 1)]) ? v[size_t(off + k + 1)]
+                                                                                        : v[size_t(off + k - 1)] + 1;
+      int y = x - k;
+      while (x < N && y < M && eq(lo + x, lo + y)) ++x, ++y;
+      v[size_t(off + k)] = x;
+      if (x >= N && y >= M) {
+        found = d;
+        break;
+      }
+    }
+  }
+  if (found < 0) return false;
+  const int W = target_w_, H = target_h_;
+  for (int d = found, x = N, y = M; d > 0; --d) {
+    const std::vector<int>& pv = trace[size_t(d)];
+    const int k = x - y;
+    const bool down = k == -d || (k != d && pv[size_t(off + k - 1)] < pv[size_t(off + k + 1)]);
+    const int pk = down ? k + 1 : k - 1;
+    const int px = pv[size_t(off + pk)], py = px - pk;
+    if (down) add_part(out, b.bounds[B[size_t(lo + py)]]);  // a step this frame adds
+    else add_part(out, a.bounds[A[size_t(lo + px)]]);       // a step the last frame had
+    x = px, y = py;
+  }
+  // A step that would be drawn differently when clipped is drawn whole
+  // wherever a part takes in some of it.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (uint32_t i : B) {
+      const SDL_Rect& q = b.bounds[i];
+      if (q.w <= 0 || q.h <= 0) continue;
+      bool cut = false;
+      for (const SDL_Rect& r : out)
+        if (SDL_HasIntersection(&r, &q) && !contains(r, q)) cut = true;
+      if (cut && !exact_when_clipped(b.ops[i])) {
+        add_part(out, q);
+        grew = true;
+      }
+    }
+  }
+  // Worth it up to half the frame; beyond that drawing the frame whole costs about the same.
+  int64_t area = 0;
+  for (const SDL_Rect& r : out) area += int64_t(r.w) * r.h;
+  return area * 2 <= int64_t(W) * H;
+}
+
+void Player::replay(const SDL_Rect* area) {
   SDL_SetRenderTarget(renderer_, frame_target());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const std::vector<Op>& ops = canvas_.ops;
+  const std::vector<SDL_Rect>& bounds = canvas_.bounds;
+  // Drawing only inside `area`: steps wholly outside it are left out.
+  auto outside = [&](size_t from, size_t to) {
+    if (!area) return false;
+    for (size_t k = from; k < to; ++k)
+      if (SDL_HasIntersection(&bounds[k], area)) return false;
+    return true;
+  };
+  if (area) SDL_RenderSetClipRect(renderer_, area);
   std::vector<SDL_FRect> rects;
   std::vector<SDL_Vertex> quad;
   std::vector<int> quad_idx;
@@ -591,7 +866,8 @@ void Player::replay() {
       case kClear:
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, 255);
-        SDL_RenderClear(renderer_);
+        if (area) SDL_RenderFillRect(renderer_, area);  // a clear ignores the clip rectangle
+        else SDL_RenderClear(renderer_);
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         ++i;
         break;
@@ -602,6 +878,10 @@ void Player::replay() {
         while (j < ops.size() && ops[j].kind == kFill && ops[j].r == op.r && ops[j].g == op.g && ops[j].b == op.b &&
                ops[j].a == op.a)
           rects.push_back(ops[j++].dst);
+        if (outside(i, j)) {
+          i = j;
+          break;
+        }
         if (op.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
         SDL_RenderFillRectsF(renderer_, rects.data(), int(rects.size()));
@@ -615,6 +895,10 @@ void Player::replay() {
         size_t j = i + 1;
         if (!software_)
           while (j < ops.size() && (ops[j].kind == kCopy || ops[j].kind == kCopyF) && ops[j].tex == op.tex) ++j;
+        if (outside(i, j)) {
+          i = j;
+          break;
+        }
         if (j - i > 1) {
           int tw = 1, th = 1;
           SDL_QueryTexture(op.tex, nullptr, nullptr, &tw, &th);
@@ -658,15 +942,24 @@ void Player::replay() {
         break;
       }
       case kGeometry:
-        SDL_RenderGeometry(renderer_, nullptr, canvas_.verts.data() + op.first, int(op.count),
+        if (!outside(i, i + 1))
+          SDL_RenderGeometry(renderer_, nullptr, canvas_.verts.data() + op.first, int(op.count),
                            canvas_.idx.data() + op.ifirst, int(op.icount));
         ++i;
         break;
-      case kClipOp:
-        SDL_RenderSetClipRect(renderer_, op.flags & kClipOn ? &op.src : nullptr);
+      case kClipOp: {
+        const SDL_Rect* clip = op.flags & kClipOn ? &op.src : nullptr;
+        SDL_Rect both{0, 0, 0, 0};  // empty: every step it clips lies outside the area and is left out
+        if (area && clip) SDL_IntersectRect(clip, area, &both);
+        SDL_RenderSetClipRect(renderer_, !area ? clip : clip ? &both : area);
         ++i;
         break;
+      }
       case kLines:
+        if (outside(i, i + 1)) {
+          ++i;
+          break;
+        }
         SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
         SDL_RenderDrawLinesF(renderer_, canvas_.pts.data() + op.first, int(op.count));
         ++i;
@@ -906,7 +1199,6 @@ void Player::draw_scene(World& w) {
   for (auto it = videos_.begin(); it != videos_.end();) {
     if (it->second.drawn != draw_count_) {
       it = videos_.erase(it);
-      ++tex_gen_;
     } else {
       ++it;
     }
@@ -924,7 +1216,7 @@ SDL_Texture* Player::video_texture(const VideoPlayer& vp) {
   f.picture = [&] { return vp.picture(); };  // decodes the current frame
   vt.shown = vp.frame_count() > 0 ? vt.tex->show(renderer_, software_, frame_format_, f) : nullptr;
   vt.key = vp.picture_key();
-  ++tex_gen_;
+  if (vt.shown) stamp(vt.shown);  // new contents, maybe a new texture
   return vt.shown;
 }
 

@@ -127,6 +127,7 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
     error = std::string("cannot draw into the window: ") + SDL_GetError();
     return false;
   }
+  partial_ = o.partial_redraws;
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) || std::string(info.name ? info.name : "") == "software";
   renderer_name_ = info.name ? info.name : "";
   frame_format_ = frame_format(window_);
@@ -167,7 +168,7 @@ bool Player::ensure_target() {
   int w = world_->screen_width(), h = world_->screen_height();
   if (target_ && w == target_w_ && h == target_h_) return true;
   if (target_) SDL_DestroyTexture(target_);
-  ++tex_gen_;
+  stale_ = true;
   target_ = SDL_CreateTexture(renderer_, frame_format_, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target_) target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
   if (!target_) return false;
@@ -259,6 +260,16 @@ bool Player::save_png(const std::string& path, std::string& error) {
   return ok;
 }
 
+bool Player::frame_pixels(std::vector<uint8_t>& rgba) {
+  if (!renderer_ || !target_) return false;
+  rgba.resize(size_t(target_w_) * size_t(target_h_) * 4);
+  SDL_Texture* was = SDL_GetRenderTarget(renderer_);
+  SDL_SetRenderTarget(renderer_, frame_target());
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), target_w_ * 4) == 0;
+  SDL_SetRenderTarget(renderer_, was);
+  return ok;
+}
+
 bool Player::pixel(int x, int y, uint8_t rgba[4]) {
   if (!renderer_ || !target_ || x < 0 || y < 0 || x >= target_w_ || y >= target_h_) return false;
   SDL_Rect r{x, y, 1, 1};
@@ -309,7 +320,11 @@ bool Player::apply(const SDL_Event& e) {
       return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-      ++tex_gen_;  // shown, resized or uncovered: the next frame draws anew
+      stale_ = true;  // shown, resized or uncovered: the next frame draws anew
+      return true;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      stale_ = true;  // the frame texture's pixels are gone
       return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_finger_ >= 0) return true;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -34,6 +35,9 @@ struct PlayerOptions {
   std::string title = "Taman";
   bool vsync = false;  // pace presents to the display (interactive runs)
   RendererChoice renderer = RendererChoice::Auto;
+  // A frame that differs from the last in a small part (at most half the
+  // picture) redraws only that part; off, every changed frame is drawn whole.
+  bool partial_redraws = true;
 };
 
 // Sound through SDL2_mixer. When no audio device opens it goes on silently:
@@ -157,6 +161,8 @@ class Player : public Device, public Renderer {
   void present();
   // Saves the last drawn frame (logical size) as a PNG.
   bool save_png(const std::string& path, std::string& error);
+  // The last drawn frame's pixels: RGBA, rows of the frame's width, top row first.
+  bool frame_pixels(std::vector<uint8_t>& rgba);
   // The last drawn frame's colour at a logical pixel (x right, y down from the
   // top left); false outside the frame.
   bool pixel(int x, int y, uint8_t rgba[4]);
@@ -172,6 +178,8 @@ class Player : public Device, public Renderer {
   // same as the frame before and so was kept instead of drawn again.
   uint64_t frames_drawn() const { return draw_count_ - kept_count_; }
   uint64_t frames_kept() const { return kept_count_; }
+  // Of the frames drawn, those of which only the changed part was drawn again.
+  uint64_t frames_partial() const { return partial_count_; }
   // Called when a frame is about to be drawn in a new scene; the last drawn
   // frame (still the old scene's) can then be saved.
   std::function<void(const std::string& old_scene)> on_scene_change;
@@ -238,23 +246,52 @@ class Player : public Device, public Renderer {
     float angle = 0;
     uint32_t first = 0, count = 0;    // vertices (geometry) or points (lines)
     uint32_t ifirst = 0, icount = 0;  // indices (geometry)
-    uint32_t pad = 0;
+    uint32_t serial = 0;  // the texture's contents (see stamp): a texture remade at a freed address differs
   };
   struct Canvas {
     std::vector<Op> ops;
     std::vector<SDL_Vertex> verts;
     std::vector<int> idx;
     std::vector<SDL_FPoint> pts;
+    // Per op, filled in once the frame is recorded: the pixels it may touch
+    // (inside its clip; empty for clip steps), its clip (w < 0: none) and a
+    // hash of everything it draws.
+    std::vector<SDL_Rect> bounds, clips;
+    std::vector<uint64_t> keys;
     void reset();
     bool same(const Canvas& o) const;
+    bool same_op(size_t i, const Canvas& o, size_t j) const;
   };
   struct Pen;
-  void record(const Op& op) { canvas_.ops.push_back(op); }
+  void record(Op op) {
+    if (op.tex && !(op.serial = uint32_t(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(op.tex))))) unstamped_ = true;
+    canvas_.ops.push_back(op);
+  }
   void record_fill(SDL_FRect q, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
-  void replay();
+  // Draws the recorded frame into the frame picture: whole, or only inside
+  // `area` (the rest of the picture keeps the last frame's pixels).
+  void replay(const SDL_Rect* area = nullptr);
+  void measure(Canvas& c) const;  // fills in bounds, clips and keys
+  // The parts of the picture that differ between the last frame and this
+  // one, as a few disjoint rectangles; false when that is too much to be
+  // worth drawing in parts (then the frame is drawn whole).
+  bool changed_parts(std::vector<SDL_Rect>& out);
+  std::vector<SDL_Rect> parts_;  // the frame's changed parts
+  std::vector<uint32_t> diff_a_, diff_b_;
+  std::vector<std::vector<int>> diff_trace_;
+  bool exact_when_clipped(const Op& op) const;
+  // Gives a texture whose contents were just made or changed a new serial.
+  void stamp(SDL_Texture* t) {
+    if (++tex_serial_ == 0) ++tex_serial_;  // 0 is "no serial"
+    SDL_SetTextureUserData(t, reinterpret_cast<void*>(uintptr_t(tex_serial_)));
+  }
   Canvas canvas_, last_;
-  uint64_t tex_gen_ = 1;  // bumped whenever a texture in use is made, changed or destroyed
-  uint64_t last_gen_ = 0;
+  uint32_t tex_serial_ = 0;
+  bool unstamped_ = false;  // the frame draws a texture without a serial: drawn whole
+  // The frame picture does not hold the last recorded frame (none yet, a new
+  // picture, the window changed, the renderer lost its textures).
+  bool stale_ = true;
+  bool partial_ = true;  // PlayerOptions::partial_redraws
   // The current picture of a video player as a texture, updated when it changes.
   SDL_Texture* video_texture(const VideoPlayer& vp);
   const Glyph& glyph(char32_t cp, int px);
@@ -276,9 +313,12 @@ class Player : public Device, public Renderer {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* target_ = nullptr;
-  // On the software renderer with the window at the frame's size, frames are
-  // drawn straight into the window, which keeps its pixels between presents.
+  // On the software renderer with the window at the frame's size, frames
+  // drawn whole go straight into the window. SDL does not promise that the
+  // window keeps its pixels after a present, so a frame kept or drawn in
+  // parts uses the frame texture, which does.
   bool direct_ = false;
+  uint32_t whole_run_ = 0;  // frames drawn whole in a row
   SDL_Texture* frame_target() const { return direct_ ? nullptr : target_; }
   Picture disc_;  // a white anti-aliased disc for circles and corners
   int target_w_ = 0, target_h_ = 0;
@@ -298,7 +338,7 @@ class Player : public Device, public Renderer {
   };
   std::unordered_map<uint64_t, Cached> scaled_, texts_;
   size_t cache_bytes_ = 0;
-  uint64_t kept_count_ = 0;
+  uint64_t kept_count_ = 0, partial_count_ = 0;
   std::unordered_map<uint64_t, Glyph> glyphs_;  // by pixel size and code point
   struct VideoTex {
     std::unique_ptr<VideoTexture> tex = std::make_unique<VideoTexture>();
