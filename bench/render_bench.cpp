@@ -20,6 +20,7 @@
 #include <SDL_image.h>
 
 #include "app/register_all.h"
+#include "bench_clock.h"
 #include "backends/sdl/sdl_player.h"
 #include "platform/font.h"
 #include "platform/sprite.h"
@@ -225,8 +226,60 @@ void BM_Render2000(benchmark::State& st) { BM_RenderFrame(st, 2000); }
 // The same 500-sprite page standing still: each frame is recorded, found
 // equal to the last one and kept.
 void BM_RenderStill500(benchmark::State& st) { BM_RenderFrame(st, 500, false); }
+// One sprite of the 500-sprite page moves by a pixel every frame: the window
+// that redraws only the changed part against one that draws every changed
+// frame whole, each with its own page, one frame of each in turn. Counters:
+// parts_ms and whole_ms per frame (the thread's CPU time of World::frame()
+// and the present), ratio = parts / whole.
+void BM_RenderOneMoves500(benchmark::State& st) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  struct Side {
+    Page pg{500};
+    sdl::Player p;
+    Object* mover = nullptr;
+    Vec3 from{};
+    double t = 0;
+  } sides[2];
+  for (int i = 0; i < 2; ++i) {
+    sdl::PlayerOptions po;
+    po.renderer = sdl::RendererChoice::Software;
+    po.partial_redraws = i == 0;
+    std::string err;
+    if (!sides[i].p.open(*sides[i].pg.world, po, err)) return st.SkipWithError(err.c_str());
+    SDL_SetWindowSize(SDL_GetWindowFromID(sides[i].p.window_id()), 1280, 720);
+    sides[i].p.pump();
+    sides[i].pg.world->frame();
+    sides[i].p.present();
+    sides[i].mover = sides[i].pg.world->find("s250");
+    sides[i].from = sides[i].mover->local_position();
+  }
+  int k = 0;
+  for (auto _ : st) {
+    const float dx = float(++k & 1) / 72.0f;
+    double parts = 0;
+    for (Side& s : sides) {
+      const double a = cpu_now();
+      s.mover->set_local_position({s.from.x + dx, s.from.y, s.from.z});
+      s.pg.world->frame();
+      s.p.present();
+      const double spent = cpu_now() - a;
+      s.t += spent;
+      if (&s == sides) parts = spent;
+    }
+    st.SetIterationTime(parts);
+  }
+  const uint64_t n = uint64_t(st.iterations());
+  if (sides[0].p.frames_partial() < n) st.SkipWithError("a frame of one moving sprite was drawn whole");
+  if (sides[1].p.frames_drawn() < n + 1) st.SkipWithError("a frame of the whole side was kept");
+  st.counters["parts_ms"] = sides[0].t / double(n) * 1e3;
+  st.counters["whole_ms"] = sides[1].t / double(n) * 1e3;
+  st.counters["ratio"] = sides[0].t / sides[1].t;
+}
+
 BENCHMARK(BM_Render500)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderOneMoves500)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderStill500)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
