@@ -234,6 +234,37 @@ TEST(SceneErrorsAll, LayersByNameFromTheApp) {
   w.discard_staged(b.roots);
 }
 
+// Keys are read as a JSON object keeps them: of equal keys the last one
+// counts, in the file, an object and a component.
+TEST(SceneErrorsAll, TheLastOfEqualKeysCounts) {
+  static Reg reg;
+  Harness h(kGood);
+  SceneBuild b = build_scene(*h.world, R"({"objects":[{"id":"x","name":"X"}],
+      "objects":[{"id":"a","position":"no","name":"A","position":[1,2],"name":"B",
+                  "components":[{"type":"nope","type":"err_probe","n":true,"target":"a","n":4}]}]})",
+                             "t.json", true);
+  ASSERT_TRUE(b.errors.empty()) << ::testing::PrintToString(b.errors);
+  ASSERT_EQ(b.roots.size(), 1u);
+  Object* a = b.roots[0];
+  EXPECT_EQ(a->name(), "B");
+  EXPECT_EQ(a->local_position().y, 2);
+  EXPECT_EQ(a->get<ErrProbe>()->n, 4);
+  h.world->discard_staged(b.roots);
+}
+
+// A field value nested far deeper than any object is read without
+// recursion: one line, no crash.
+TEST(SceneErrorsAll, AFieldValueNestedDeepIsOneLine) {
+  static Reg reg;
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  SceneBuild b = build_scene(*Harness(kGood).world,
+                             R"({"objects":[{"id":"a","components":[{"type":"err_probe","target":"a","n":)" + deep + "}]}]}",
+                             "t.json", true);
+  EXPECT_EQ(b.errors, std::vector<std::string>{
+                          "t.json: /objects/0/components/0/n: object \"a\", component err_probe, field n: expected a "
+                          "whole number, got a list"});
+}
+
 TEST(SceneErrorsAll, NestingTooDeepIsAnErrorNotACrash) {
   static Reg reg;
   std::string deep, close, ptr = "/objects/0", path = "n";

@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -152,10 +154,8 @@ size_t json_pointer_offset(std::string_view text, std::string_view pointer) {
 namespace {
 
 namespace detail_json {
-// The DOM builder, keeping where and why parsing stopped instead of throwing.
-template <class J>
-struct DomBuilder : nlohmann::detail::json_sax_dom_parser<J> {
-  explicit DomBuilder(J& root) : nlohmann::detail::json_sax_dom_parser<J>(root, false) {}
+// Where and why parsing stopped, kept instead of throwing.
+struct ParseStop {
   template <class E>
   bool parse_error(std::size_t position, const std::string& token, const E& ex) {
     failed = true;
@@ -169,16 +169,22 @@ struct DomBuilder : nlohmann::detail::json_sax_dom_parser<J> {
   size_t at = 0;
   std::string what;
 };
+
+// The DOM builder.
+template <class J>
+struct DomBuilder : nlohmann::detail::json_sax_dom_parser<J>, ParseStop {
+  explicit DomBuilder(J& root) : nlohmann::detail::json_sax_dom_parser<J>(root, false) {}
+  using ParseStop::parse_error;
+};
 }  // namespace detail_json
 
-template <class J>
-bool parse_json_text_as(std::string_view text, const std::string& file, J& out, std::string& error) {
-  J doc;
-  detail_json::DomBuilder<J> sax(doc);
+// Runs the parser over `text` with `sax`; false with the located line.
+template <class J, class Sax>
+bool run_sax(std::string_view text, const std::string& file, Sax& sax, std::string& error) {
   bool ok = false;
   try {
     ok = J::sax_parse(text, &sax, nlohmann::json::input_format_t::json, true) && !sax.failed;
-  } catch (const nlohmann::json::exception& e) {  // not expected with the builder above; never let one out
+  } catch (const nlohmann::json::exception& e) {  // not expected with the builders here; never let one out
     sax.failed = true;
     sax.what = e.what();
   }
@@ -187,11 +193,121 @@ bool parse_json_text_as(std::string_view text, const std::string& file, J& out, 
     error = text_location(file, text, sax.at) + ": invalid JSON: " + one_line(sax.what);
     return false;
   }
+  return true;
+}
+
+template <class J>
+bool parse_json_text_as(std::string_view text, const std::string& file, J& out, std::string& error) {
+  J doc;
+  detail_json::DomBuilder<J> sax(doc);
+  if (!run_sax<J>(text, file, sax, error)) return false;
   out = std::move(doc);
   return true;
 }
 
 }  // namespace
+
+// Builds a JsonDoc from the parser's events: every value a node in document
+// order, every object's members sorted by key (the last of equal keys kept)
+// when the object closes.
+struct JsonDocBuilder : detail_json::ParseStop {
+  using json = nlohmann::json;
+  explicit JsonDocBuilder(JsonDoc& d, size_t text_size) : d(d) {
+    d.nodes_.reserve(text_size / 16 + 16);
+    d.chars_.reserve(text_size / 4 + 16);
+  }
+  JsonDoc& d;
+  struct Open {
+    uint32_t node;
+    uint32_t first;  // its first member in `pending`
+  };
+  std::vector<Open> open;
+  std::vector<JsonDoc::Member> pending;  // the members of the open objects
+
+  // A text smaller than 4 GB holds fewer nodes, members and bytes than that:
+  // every index fits 32 bits.
+  JsonDoc::Node& add(JsonType t) {
+    if (!open.empty() && d.nodes_[open.back().node].type == JsonType::Array) ++d.nodes_[open.back().node].count;
+    const uint32_t i = uint32_t(d.nodes_.size());
+    JsonDoc::Node& n = d.nodes_.emplace_back();
+    n.type = t;
+    n.next = i + 1;
+    return n;
+  }
+  uint64_t text(const std::string& s) {
+    const uint64_t at = d.chars_.size();
+    d.chars_.append(s);
+    return at;
+  }
+  bool null() { return add(JsonType::Null), true; }
+  bool boolean(bool v) { return add(JsonType::Bool).b = v, true; }
+  bool number_integer(json::number_integer_t v) { return add(JsonType::Int).i = v, true; }
+  bool number_unsigned(json::number_unsigned_t v) { return add(JsonType::Unsigned).u = v, true; }
+  bool number_float(json::number_float_t v, const json::string_t&) { return add(JsonType::Float).d = v, true; }
+  bool string(json::string_t& s) {
+    JsonDoc::Node& n = add(JsonType::String);
+    n.count = uint32_t(s.size());
+    n.at = text(s);
+    return true;
+  }
+  bool binary(json::binary_t&) { return false; }  // JSON text has none
+  bool start_object(std::size_t) {
+    add(JsonType::Object);
+    open.push_back({uint32_t(d.nodes_.size() - 1), uint32_t(pending.size())});
+    return true;
+  }
+  bool key(json::string_t& k) {
+    pending.push_back({0, uint32_t(k.size()), uint32_t(d.nodes_.size())});
+    pending.back().key = text(k);
+    return true;
+  }
+  bool end_object() {
+    const Open o = open.back();
+    open.pop_back();
+    auto b = pending.begin() + o.first, e = pending.end();
+    const char* chars = d.chars_.data();
+    auto key = [chars](const JsonDoc::Member& m) { return std::string_view(chars + m.key, m.key_len); };
+    // Stable, so that of equal keys the last written ends last of its run;
+    // objects mostly have a handful of keys, sorted in place by insertion.
+    auto less = [&](const JsonDoc::Member& x, const JsonDoc::Member& y) { return key(x) < key(y); };
+    if (e - b > 32) {
+      std::stable_sort(b, e, less);
+    } else {
+      for (auto it = b + (b != e); it < e; ++it)
+        for (auto j = it; j != b && less(j[0], j[-1]); --j) std::iter_swap(j, j - 1);
+    }
+    JsonDoc::Node& n = d.nodes_[o.node];
+    n.at = d.members_.size();
+    for (auto it = b; it != e; ++it)
+      if (it + 1 == e || key(it[1]) != key(*it)) d.members_.push_back(*it);
+    n.count = uint32_t(d.members_.size() - n.at);
+    n.next = uint32_t(d.nodes_.size());
+    pending.erase(b, e);
+    return true;
+  }
+  bool start_array(std::size_t) {
+    add(JsonType::Array);
+    open.push_back({uint32_t(d.nodes_.size() - 1), 0});
+    return true;
+  }
+  bool end_array() {
+    d.nodes_[open.back().node].next = uint32_t(d.nodes_.size());
+    open.pop_back();
+    return true;
+  }
+};
+
+bool parse_json_text(std::string_view text, const std::string& file, JsonDoc& out, std::string& error) {
+  JsonDoc doc;
+  if (text.size() >= UINT32_MAX) {
+    error = text_location(file, text, 0) + ": invalid JSON: the text is 4 GB or larger";
+    return false;
+  }
+  JsonDocBuilder sax(doc, text.size());
+  if (!run_sax<nlohmann::json>(text, file, sax, error)) return false;
+  out = std::move(doc);
+  return true;
+}
 
 bool parse_json_text(std::string_view text, const std::string& file, nlohmann::json& out, std::string& error) {
   return parse_json_text_as(text, file, out, error);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "json_doc.h"
 #include "link.h"
 
 namespace taman {
@@ -25,5 +26,7 @@ bool parse_json_text(std::string_view text, const std::string& file, nlohmann::j
 // The same, keeping the order of an object's keys.
 bool parse_json_text(std::string_view text, const std::string& file, nlohmann::ordered_json& out,
                      std::string& error);
+// The same into a flat document, for reading a large text once.
+bool parse_json_text(std::string_view text, const std::string& file, JsonDoc& out, std::string& error);
 
 }  // namespace taman

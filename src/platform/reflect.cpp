@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "component.h"
+#include "json_doc.h"
 #include "link.h"
 #include "registry.h"
 #include "suggest.h"
@@ -107,13 +108,13 @@ const std::string& get_string(const json& j) { return j.get_ref<const std::strin
 size_t size(const json& j) { return j.size(); }
 const json& at(const json& j, size_t i) { return j[i]; }
 std::string type_name(const json& j) {
-  if (j.is_number_integer()) return "a whole number";
-  if (j.is_number()) return "a number";
-  if (j.is_string()) return "a string";
-  if (j.is_boolean()) return "a boolean";
-  if (j.is_array()) return "a list";
-  if (j.is_object()) return "an object";
-  return "null";
+  if (j.is_number_integer()) return json_type_words(JsonType::Int);
+  if (j.is_number()) return json_type_words(JsonType::Float);
+  if (j.is_string()) return json_type_words(JsonType::String);
+  if (j.is_boolean()) return json_type_words(JsonType::Bool);
+  if (j.is_array()) return json_type_words(JsonType::Array);
+  if (j.is_object()) return json_type_words(JsonType::Object);
+  return json_type_words(JsonType::Null);
 }
 std::string dump(const json& j) { return j.dump(); }
 bool is_null(const json& j) { return j.is_null(); }

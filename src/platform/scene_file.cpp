@@ -28,7 +28,7 @@ constexpr size_t kMaxProblems = 100;
 
 struct Pending {
   Component* comp;
-  const json* j;
+  JsonDoc::Value j;
   uint32_t obj_ptr;  // index into Loader::where_
   uint32_t index;    // in the object's "components" list
   Object* obj;
@@ -127,7 +127,7 @@ class Loader : public LoadCtx, public CheckCtx {
 
   // Builds the object at index `index` of its parent's "children" (of the
   // file's "objects" when `parent_pi` is -1).
-  Object* build_object(const json& j, int32_t parent_pi, uint32_t index, Object* parent, int depth = 1) {
+  Object* build_object(JsonDoc::Value j, int32_t parent_pi, uint32_t index, Object* parent, int depth = 1) {
     const uint32_t pi = uint32_t(where_.size());
     where_.push_back({parent_pi, index});
     at_object(pi, parent);
@@ -138,21 +138,21 @@ class Loader : public LoadCtx, public CheckCtx {
       return nullptr;
     }
     if (!j.is_object()) {
-      error("expected an object, got " + jv::type_name(j));
+      error(std::string("expected an object, got ") + j.type_words());
       return nullptr;
     }
     std::string name = "Object";
-    if (auto it = j.find("name"); it != j.end()) {
-      if (it->is_string()) name = it->get_ref<const std::string&>();
-    } else if (auto id = j.find("id"); id != j.end() && id->is_string()) {
-      name = id->get_ref<const std::string&>();
+    if (JsonDoc::Value n = j.find("name"); n.valid()) {
+      if (n.is_string()) name = n.str();
+    } else if (JsonDoc::Value id = j.find("id"); id.valid() && id.is_string()) {
+      name = id.str();
     }
     Object* o = w_.create_staged(std::move(name));
     o->parent_for_build(parent);
     obj_ = o;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      const std::string& k = it.key();
-      const json& v = it.value();
+    for (const JsonDoc::Entry m : j.members()) {
+      const std::string_view k = m.key;
+      const JsonDoc::Value v = m.value;
       at_object(pi, o);
       key_ = k;
       const ObjectKey* key = object_key(k);
@@ -161,61 +161,63 @@ class Loader : public LoadCtx, public CheckCtx {
         for (const ObjectKey& ok : object_keys()) names.push_back(ok.name);
         error("unknown key \"" + printable(k) + "\"" + did_you_mean(k, names));
       } else if (key->load) {
-        key->load(*o, v, *this);
+        key->load(*o, v.to_json(), *this);
       } else if (key->role == ObjectKey::Role::Id) {
-        if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
+        if (!v.is_string() || v.str().empty()) {
           error("the id must be a non-empty string");
-        } else if (!ids_.emplace(v.get_ref<const std::string&>(), o).second) {
-          error("duplicate id \"" + printable(v.get_ref<const std::string&>()) + "\"");
+        } else if (!ids_.emplace(v.str(), o).second) {
+          error("duplicate id \"" + printable(v.str()) + "\"");
         } else {
-          o->set_id(v.get<std::string>());
+          o->set_id(std::string(v.str()));
         }
       } else if (key->role == ObjectKey::Role::Components) {
         if (!v.is_array()) {
-          error("expected a list, got " + jv::type_name(v));
+          error(std::string("expected a list, got ") + v.type_words());
           continue;
         }
         o->reserve_for_build(v.size(), 0);
-        for (size_t i = 0; i < v.size(); ++i) add_component(o, v[i], pi, uint32_t(i));
+        uint32_t i = 0;
+        for (const JsonDoc::Value c : v.entries()) add_component(o, c, pi, i++);
       } else if (key->role == ObjectKey::Role::Children) {
         if (!v.is_array()) {
-          error("expected a list, got " + jv::type_name(v));
+          error(std::string("expected a list, got ") + v.type_words());
           continue;
         }
         // A bound on nesting keeps every walk of the tree well inside the stack.
-        if (depth >= kMaxDepth && !v.empty()) {
+        if (depth >= kMaxDepth && v.size() != 0) {
           error("objects are nested more than " + std::to_string(kMaxDepth) + " levels deep");
           continue;
         }
         o->reserve_for_build(0, v.size());
-        for (size_t i = 0; i < v.size(); ++i) build_object(v[i], int32_t(pi), uint32_t(i), o, depth + 1);
+        uint32_t i = 0;
+        for (const JsonDoc::Value c : v.entries()) build_object(c, int32_t(pi), i++, o, depth + 1);
       }  // else a comment
     }
     return o;
   }
 
-  void add_component(Object* o, const json& j, uint32_t pi, uint32_t index) {
+  void add_component(Object* o, JsonDoc::Value j, uint32_t pi, uint32_t index) {
     at_component(pi, index, o, nullptr);
-    if (!j.is_object()) return error("expected a component object, got " + jv::type_name(j));
-    auto t = j.find("type");
-    if (t == j.end() || !t->is_string()) return error("a component needs a \"type\" string");
-    const TypeInfo* type = registry().find(t->get_ref<const std::string&>());
-    if (!type) return error(unknown_component(t->get_ref<const std::string&>()));
+    if (!j.is_object()) return error(std::string("expected a component object, got ") + j.type_words());
+    const JsonDoc::Value t = j.find("type");
+    if (!t.valid() || !t.is_string()) return error("a component needs a \"type\" string");
+    const TypeInfo* type = registry().find(t.str());
+    if (!type) return error(unknown_component(t.str()));
     Component* c = o->add(*type);
-    pending_.push_back({c, &j, pi, index, o});
+    pending_.push_back({c, j, pi, index, o});
   }
 
   void load_fields() {
     for (const Pending& p : pending_) {
       at_component(p.obj_ptr, p.index, p.obj, &p.comp->type().name);
-      for (auto it = p.j->begin(); it != p.j->end(); ++it) {
-        const std::string& k = it.key();
+      for (const JsonDoc::Entry m : p.j.members()) {
+        const std::string_view k = m.key;
         field_ = k;
         sub.clear();
         if (k == kComponentTypeKey || is_comment_key(k)) continue;
         if (k == kComponentEnabledKey) {
-          if (!it->is_boolean()) error("expected true or false, got " + jv::type_name(*it));
-          else p.comp->enabled_for_build(it->get<bool>());
+          if (!m.value.is_boolean()) error(std::string("expected true or false, got ") + m.value.type_words());
+          else p.comp->enabled_for_build(m.value.boolean());
           continue;
         }
         const FieldInfo* f = p.comp->type().field(k);
@@ -230,7 +232,7 @@ class Loader : public LoadCtx, public CheckCtx {
           error("is private state, not an editor-set field");
           continue;
         }
-        f->load(*p.comp, *it, *this);
+        f->load(*p.comp, m.value.to_json(), *this);
       }
     }
   }
@@ -345,7 +347,7 @@ class Loader : public LoadCtx, public CheckCtx {
   std::string_view key_, field_;  // the object key or component field being read
   const std::string* comp_ = nullptr;
   Object* obj_ = nullptr;
-  std::unordered_map<std::string, Object*> ids_;
+  std::unordered_map<std::string_view, Object*> ids_;  // into the document, which outlives the loader
   std::vector<Pending> pending_;
 };
 
@@ -361,7 +363,7 @@ void whole_file_error(SceneBuild& out, const std::string& file, const std::strin
 
 SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks) {
   SceneBuild out;
-  json doc;
+  JsonDoc doc;
   std::string bad_json;
   if (!parse_json_text(text, file, doc, bad_json)) {
     // "FILE:LINE:COLUMN: invalid JSON: ...", taken apart.
@@ -374,21 +376,23 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
     return out;
   }
   Loader L(w, file);
-  if (!doc.is_object()) {
+  const JsonDoc::Value root = doc.root();
+  if (!root.is_object()) {
     const std::string what = "a scene file holds a JSON object with an \"objects\" list";
     whole_file_error(out, file, what, one_line(file) + ": : " + what);
     return out;
   }
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const std::string& k = it.key();
+  for (const JsonDoc::Entry m : root.members()) {
+    const std::string_view k = m.key;
     if (k == "objects") {
-      if (!it->is_array()) {
-        L.file_error("/objects", "expected a list, got " + jv::type_name(*it));
+      if (!m.value.is_array()) {
+        L.file_error("/objects", std::string("expected a list, got ") + m.value.type_words());
         continue;
       }
-      L.roots.reserve(it->size());
-      for (size_t i = 0; i < it->size(); ++i)
-        if (Object* o = L.build_object((*it)[i], -1, uint32_t(i), nullptr)) L.roots.push_back(o);
+      L.roots.reserve(m.value.size());
+      uint32_t i = 0;
+      for (const JsonDoc::Value v : m.value.entries())
+        if (Object* o = L.build_object(v, -1, i++, nullptr)) L.roots.push_back(o);
     } else if (k != "$schema" && !is_comment_key(k)) {
       L.file_error("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
     }
