@@ -1,5 +1,7 @@
 #include "ffmpeg_video.h"
 
+#include "platform/yuv420.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -229,7 +231,9 @@ class FfmpegVideoFile : public VideoFile {
   bool seek(int64_t ts);
   bool decode(int i);  // held_ holds frame i
   bool convert();
-  bool convert_to(SwsContext*& sws, AVPixelFormat format, uint8_t* rows, int pitch);
+  bool convert_to(SwsContext*& sws, bool bgra, uint8_t* rows, int pitch);
+  // held_'s planes when it is 8-bit 4:2:0 at the file's size, with whether its levels are full range.
+  bool yuv420(VideoPlanes& out, bool& full) const;
 
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* dec_ = nullptr;
@@ -239,7 +243,6 @@ class FfmpegVideoFile : public VideoFile {
   bool converted_ = false;   // pixels_ holds held_
   SwsContext* sws_ = nullptr;
   SwsContext* sws_into_ = nullptr;  // for picture_into
-  AVPixelFormat into_format_ = AV_PIX_FMT_NONE;
   int stream_ = -1;
   std::vector<int64_t> pts_;  // the presentation time of every frame, ascending
   float rate_ = 0;
@@ -337,11 +340,28 @@ bool FfmpegVideoFile::seek(int64_t ts) {
          av_seek_frame(fmt_, stream_, pts_.front(), AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY) >= 0;
 }
 
-bool FfmpegVideoFile::convert() { return convert_to(sws_, AV_PIX_FMT_RGBA, pixels_.data(), w_ * 4); }
+bool FfmpegVideoFile::convert() { return convert_to(sws_, false, pixels_.data(), w_ * 4); }
 
-bool FfmpegVideoFile::convert_to(SwsContext*& sws, AVPixelFormat format, uint8_t* rows, int pitch) {
-  sws = sws_getCachedContext(sws, held_->width, held_->height, AVPixelFormat(held_->format), w_, h_, format,
-                             SWS_BILINEAR, nullptr, nullptr, nullptr);
+bool FfmpegVideoFile::yuv420(VideoPlanes& out, bool& full) const {
+  if ((held_->format != AV_PIX_FMT_YUV420P && held_->format != AV_PIX_FMT_YUVJ420P) || held_->width != w_ ||
+      held_->height != h_)
+    return false;
+  full = held_->format == AV_PIX_FMT_YUVJ420P || held_->color_range == AVCOL_RANGE_JPEG;
+  out = {w_, h_, held_->data[0], held_->data[1], held_->data[2], held_->linesize[0], held_->linesize[1], held_->linesize[2]};
+  return true;
+}
+
+// The usual 8-bit 4:2:0 frame goes through the kit's own converter; any
+// other kind of picture (or a frame of another size) through libswscale.
+bool FfmpegVideoFile::convert_to(SwsContext*& sws, bool bgra, uint8_t* rows, int pitch) {
+  VideoPlanes planes;
+  bool full = false;
+  if (yuv420(planes, full)) {
+    yuv420_to_rgba(planes, full, bgra, rows, pitch);
+    return true;
+  }
+  sws = sws_getCachedContext(sws, held_->width, held_->height, AVPixelFormat(held_->format), w_, h_,
+                             bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws) return false;
   uint8_t* dst[4] = {rows, nullptr, nullptr, nullptr};
   int stride[4] = {pitch, 0, 0, 0};
@@ -351,7 +371,7 @@ bool FfmpegVideoFile::convert_to(SwsContext*& sws, AVPixelFormat format, uint8_t
 bool FfmpegVideoFile::picture_into(int i, uint8_t* rows, int pitch, bool bgra) {
   if (!decode(i)) return false;
   if (converted_) return VideoFile::picture_into(i, rows, pitch, bgra);  // converted already: a copy
-  return convert_to(sws_into_, bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGBA, rows, pitch);
+  return convert_to(sws_into_, bgra, rows, pitch);
 }
 
 const VideoPicture* FfmpegVideoFile::picture(int i) {
@@ -366,11 +386,8 @@ const VideoPicture* FfmpegVideoFile::picture(int i) {
 bool FfmpegVideoFile::planes(int i, VideoPlanes& out) {
   if (!decode(i)) return false;
   // Limited-range 4:2:0 at the file's size: what a display converts as picture() does.
-  if (held_->format != AV_PIX_FMT_YUV420P || held_->color_range == AVCOL_RANGE_JPEG || held_->width != w_ ||
-      held_->height != h_)
-    return false;
-  out = {w_, h_, held_->data[0], held_->data[1], held_->data[2], held_->linesize[0], held_->linesize[1], held_->linesize[2]};
-  return true;
+  bool full = false;
+  return yuv420(out, full) && !full;
 }
 
 bool FfmpegVideoFile::decode(int i) {

@@ -1,6 +1,7 @@
 #pragma once
-// Video files of an app's videos/ folder through libavformat, libavcodec and
-// libswscale. Opening a file demuxes it once to count its frames and learn
+// Video files of an app's videos/ folder through libavformat and libavcodec;
+// pictures are converted by platform/yuv420.h (8-bit 4:2:0) or libswscale
+// (any other kind). Opening a file demuxes it once to count its frames and learn
 // each frame's time; a picture is decoded exactly, by decoding on from the
 // key frame before it. Decoding runs on the calling thread only.
 #include <string>
