@@ -9,18 +9,25 @@
 // Counters: ratio = show / bare (goal <= 1.3); core_at_30fps = the CPU
 // share of one core that showing 30 frames a second takes (show time per
 // frame x 30); show_us and bare_us per frame.
+// BM_VideoConvert: the conversion alone, one decoded frame of the same file
+// into 4-byte pixels, by the kit's converter (each code path this processor
+// runs) against libswscale's, in turns; kit_us and sws_us per frame.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include <vector>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include "backends/video/ffmpeg_video.h"
 #include "bench_clock.h"
+#include "platform/yuv420.h"
 
 #ifdef TAMAN_HAVE_SDL
 #include <SDL.h>
@@ -142,6 +149,52 @@ void BM_VideoShowVsDecode(benchmark::State& st) {
 #endif
 }
 BENCHMARK(BM_VideoShowVsDecode)->Arg(0)->Arg(1)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// state.range(0): the converter's code path (YuvKernel).
+void BM_VideoConvert(benchmark::State& st) {
+  const auto kernel = YuvKernel(st.range(0));
+  if (!yuv420_kernel_runs(kernel)) return st.SkipWithError("this processor does not run that path");
+  FfmpegVideoSource src(kDir);
+  std::string err;
+  auto video = src.open(kFile, err);
+  VideoPlanes p;
+  if (!video || !video->planes(100, p)) return st.SkipWithError("the demo video's frame does not decode");
+  st.SetLabel(kernel == YuvKernel::Portable ? "portable" : kernel == YuvKernel::Avx2 ? "avx2" : "avx512");
+  const int pitch = p.width * 4;
+  std::vector<uint8_t> out(size_t(pitch) * size_t(p.height));
+  SwsContext* sws = sws_getContext(p.width, p.height, AV_PIX_FMT_YUV420P, p.width, p.height, AV_PIX_FMT_BGRA,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+  const uint8_t* planes[4] = {p.y, p.u, p.v, nullptr};
+  const int strides[4] = {p.y_pitch, p.u_pitch, p.v_pitch, 0};
+  uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
+  const int dst_strides[4] = {pitch, 0, 0, 0};
+  const int n = 50;
+  double t_kit = 0, t_sws = 0;
+  for (auto _ : st) {
+    double a = cpu_now();
+    for (int i = 0; i < n; ++i) yuv420_to_rgba(p, false, true, out.data(), pitch, kernel);
+    benchmark::DoNotOptimize(out[0]);
+    double b = cpu_now();
+    for (int i = 0; i < n; ++i) sws_scale(sws, planes, strides, 0, p.height, dst, dst_strides);
+    benchmark::DoNotOptimize(out[0]);
+    double c = cpu_now();
+    t_kit += b - a;
+    t_sws += c - b;
+    st.SetIterationTime(c - a);
+  }
+  sws_freeContext(sws);
+  const double frames = double(st.iterations()) * n;
+  st.counters["kit_us"] = t_kit / frames * 1e6;
+  st.counters["sws_us"] = t_sws / frames * 1e6;
+  st.counters["ratio"] = t_kit / t_sws;
+}
+BENCHMARK(BM_VideoConvert)
+    ->Arg(int(YuvKernel::Portable))
+    ->Arg(int(YuvKernel::Avx2))
+    ->Arg(int(YuvKernel::Avx512))
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace taman

@@ -35,6 +35,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include "app/scene_reload.h"
 #include "app/session.h"
 #include "backends/sdl/sdl_player.h"
+#include "backends/video/ffmpeg_video.h"
 #include "harness.h"
 #include "media/sound.h"
 #include "platform/camera.h"
@@ -42,6 +43,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include "platform/text_layout.h"
 #include "platform/ui.h"
 #include "platform/video.h"
+#include "platform/video_player.h"
 // Last: it brings the X11 headers and their macros.
 #include <SDL_syswm.h>
 
@@ -153,6 +155,51 @@ TEST(SdlHeadless, EveryDemoSceneDrawsWithItsPicturesAndFonts) {
   EXPECT_EQ(logs(w, "cannot be read"), std::vector<std::string>{});
   EXPECT_EQ(logs(w, "does not exist"), std::vector<std::string>{});
   EXPECT_EQ(logs(w, "is not a file name"), std::vector<std::string>{});
+}
+
+// The video page in the window plays its video: pictures a second apart
+// differ, and neither is blank.
+TEST(SdlHeadless, TheVideoPageShowsItsVideoPlaying) {
+  Drivers d("dummy");
+  FfmpegVideoSource video(kDemo + "/videos");  // the window's decoder
+  auto s = demo_session();
+  ASSERT_TRUE(s);
+  World& w = *s->world;
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(w, {}, err)) << err;
+  Services services = w.services();
+  services.video = &video;
+  w.set_services(services);
+  w.load_scene("video");
+  step(p, w, 2);
+  Object* screen = w.find("Layar");
+  ASSERT_TRUE(screen);
+  VideoPlayer* vp = screen->get<VideoPlayer>();
+  ASSERT_TRUE(vp && vp->frame_count() > 0);
+  vp->play();
+  step(p, w, 3);
+  // A grid of samples over the video's rectangle.
+  auto picture = [&] {
+    std::vector<std::array<int, 3>> out;
+    const Vec3 c = screen->position();
+    for (float fy = -0.45f; fy <= 0.45f; fy += 0.05f)
+      for (float fx = -0.45f; fx <= 0.45f; fx += 0.05f)
+        out.push_back(color_at(p, w, {c.x + fx * vp->width, c.y + fy * vp->height, 0}));
+    return out;
+  };
+  const auto first = picture();
+  const int from = vp->frame();
+  step(p, w, int(std::lround(1 / w.frame_time())));
+  EXPECT_NEAR(vp->frame() - from, vp->frame_rate(), 1) << "a second played";
+  const auto second = picture();
+  size_t moved = 0;
+  for (size_t i = 0; i < first.size(); ++i) moved += !near(first[i], second[i]);
+  EXPECT_GE(moved * 10, first.size()) << "a tenth of the samples change in a second";
+  for (const auto& pic : {first, second}) {
+    std::set<std::array<int, 3>> colours(pic.begin(), pic.end());
+    EXPECT_GE(colours.size(), 20u) << "a picture, not one flat colour";
+  }
 }
 
 // A picture that cannot be drawn is logged once, with the path tried.
