@@ -790,6 +790,24 @@ bool Player::changed_parts(std::vector<SDL_Rect>& out) {
   while (n > lo && m > lo && eq(n - 1, m - 1)) --n, --m;
   const int N = n - lo, M = m - lo;
   constexpr int kMaxEdits = 200;  // more changed steps than this: drawn whole
+  // Steps of one frame whose hash the other lacks must be removed or added:
+  // a quick count that gives up early on a frame where most steps changed.
+  if (N + M > kMaxEdits) {
+    std::vector<uint64_t>& ka = diff_keys_a_;
+    std::vector<uint64_t>& kb = diff_keys_b_;
+    ka.clear(), kb.clear();
+    for (int i = lo; i < n; ++i) ka.push_back(a.keys[A[size_t(i)]]);
+    for (int j = lo; j < m; ++j) kb.push_back(b.keys[B[size_t(j)]]);
+    std::sort(ka.begin(), ka.end());
+    std::sort(kb.begin(), kb.end());
+    int shared = 0;
+    for (size_t i = 0, j = 0; i < ka.size() && j < kb.size();) {
+      if (ka[i] < kb[j]) ++i;
+      else if (kb[j] < ka[i]) ++j;
+      else ++shared, ++i, ++j;
+    }
+    if (N + M - 2 * shared > kMaxEdits) return false;
+  }
   const int max_d = std::min(N + M, kMaxEdits);
   const int off = max_d + 1;
   std::vector<int> v(size_t(2 * max_d + 3), 0);

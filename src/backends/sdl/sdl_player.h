@@ -278,6 +278,7 @@ class Player : public Device, public Renderer {
   bool changed_parts(std::vector<SDL_Rect>& out);
   std::vector<SDL_Rect> parts_;  // the frame's changed parts
   std::vector<uint32_t> diff_a_, diff_b_;
+  std::vector<uint64_t> diff_keys_a_, diff_keys_b_;
   std::vector<std::vector<int>> diff_trace_;
   bool exact_when_clipped(const Op& op) const;
   // Gives a texture whose contents were just made or changed a new serial.
