@@ -574,19 +574,21 @@ const char* kRedrawScene = R"({"objects": [
 // Frames drawn in parts show exactly the pixels of the same frames drawn
 // whole: moves, colours, sprites hidden and shown again, text, turned
 // pictures and shapes over others, a change of order, a new size, a scroll,
-// and a frame where everything moves.
-TEST(SdlDrawing, FramesDrawnInPartsEqualFramesDrawnWhole) {
-  Drivers d("dummy");
+// and a frame where everything moves. Under X, window events may come at any
+// frame and have it drawn whole: only some frames must be drawn in parts.
+// Returns the renderer's name.
+std::string frames_in_parts_equal_frames_whole(sdl::RendererChoice renderer, bool under_x = false) {
   WorldOptions wo;
   wo.width = 640, wo.height = 360;
   auto edit = [](AppInfo& a) { a.dir = kDemo; };
   Harness ha(Scenes{{"s", kRedrawScene}}, "s", wo, edit), hb(Scenes{{"s", kRedrawScene}}, "s", wo, edit);
   sdl::Player parts, whole;
   sdl::PlayerOptions po;
+  po.renderer = renderer;
   std::string err;
-  ASSERT_TRUE(parts.open(*ha.world, po, err)) << err;
+  if (!parts.open(*ha.world, po, err)) return ADD_FAILURE() << err, "";
   po.partial_redraws = false;
-  ASSERT_TRUE(whole.open(*hb.world, po, err)) << err;
+  if (!whole.open(*hb.world, po, err)) return ADD_FAILURE() << err, "";
   ha.start(), hb.start();
   step(parts, *ha.world, 2), step(whole, *hb.world, 2);
   auto on_both = [&](const char* name, const std::function<void(Object&)>& f) {
@@ -619,6 +621,15 @@ TEST(SdlDrawing, FramesDrawnInPartsEqualFramesDrawnWhole) {
       {"the background changes: all is drawn",
        [&] { on_both("cam", [](Object& o) { o.get<Camera>()->background = {0.3f, 0.3f, 0.3f, 1}; }); }, false},
       {"a move after a whole frame", [&] { on_both("Go", move(-3, -2)); }, true},
+      {"the renderer lost its textures: a move is drawn whole",
+       [&] {
+         SDL_Event e{};
+         e.type = SDL_RENDER_TARGETS_RESET;
+         SDL_PushEvent(&e);
+         on_both("Go", move(0.5f, 0));
+       },
+       false},
+      {"and the next one in parts again", [&] { on_both("Go", move(0.5f, 0)); }, true},
   };
   std::vector<uint8_t> a, b;
   for (const auto& f : frames) {
@@ -626,15 +637,22 @@ TEST(SdlDrawing, FramesDrawnInPartsEqualFramesDrawnWhole) {
     const uint64_t before = parts.frames_partial();
     f.change();
     step(parts, *ha.world), step(whole, *hb.world);
-    EXPECT_EQ(parts.frames_partial(), before + (f.in_parts ? 1 : 0));
-    ASSERT_TRUE(parts.frame_pixels(a) && whole.frame_pixels(b));
-    ASSERT_EQ(a.size(), b.size());
+    if (!under_x) EXPECT_EQ(parts.frames_partial(), before + (f.in_parts ? 1 : 0));
+    if (!parts.frame_pixels(a) || !whole.frame_pixels(b) || a.size() != b.size())
+      return ADD_FAILURE() << "cannot read the frames", "";
     size_t differ = 0, first = 0;
     for (size_t i = 0; i < a.size(); ++i)
       if (a[i] != b[i] && differ++ == 0) first = i / 4;
     EXPECT_EQ(differ, 0u) << "first at (" << first % 640 << ", " << first / 640 << ")";
   }
   EXPECT_EQ(whole.frames_partial(), 0u);
+  EXPECT_GT(parts.frames_partial(), 5u);
+  return parts.renderer_name();
+}
+
+TEST(SdlDrawing, FramesDrawnInPartsEqualFramesDrawnWhole) {
+  Drivers d("dummy");
+  EXPECT_EQ(frames_in_parts_equal_frames_whole(sdl::RendererChoice::Software), "software");
 }
 
 // --- text -------------------------------------------------------------------------------
@@ -1129,6 +1147,14 @@ TEST_F(XvfbFixture, TheHardwareRendererDrawsWhatTheSoftwareRendererDraws) {
   }
   EXPECT_GE(agree * 10, soft.size() * 9) << agree << " of " << soft.size();
   }
+}
+
+// The same on the hardware renderer where the machine has one (its batches
+// of one texture drawn whole wherever they meet a changed part).
+TEST_F(XvfbFixture, FramesDrawnInPartsEqualFramesDrawnWholeOnTheHardwareRenderer) {
+  Drivers d("x11");
+  unsetenv("SDL_RENDER_DRIVER");
+  frames_in_parts_equal_frames_whole(sdl::RendererChoice::Hardware, true);
 }
 
 TEST_F(XvfbFixture, RealClickOnAMenuButtonOpensItsScene) {
