@@ -264,7 +264,10 @@ class Player : public Device, public Renderer {
   };
   struct Pen;
   void record(Op op) {
-    if (op.tex && !(op.serial = uint32_t(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(op.tex))))) unstamped_ = true;
+    if (op.tex) {
+      op.serial = uint32_t(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(op.tex)));
+      if (op.serial == 0) unstamped_ = true;
+    }
     canvas_.ops.push_back(op);
   }
   void record_fill(SDL_FRect q, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
