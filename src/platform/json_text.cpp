@@ -151,9 +151,7 @@ size_t json_pointer_offset(std::string_view text, std::string_view pointer) {
   return at;
 }
 
-namespace {
-
-namespace detail_json {
+namespace json_reader {
 // Where and why parsing stopped, kept instead of throwing.
 struct ParseStop {
   template <class E>
@@ -169,6 +167,12 @@ struct ParseStop {
   size_t at = 0;
   std::string what;
 };
+}  // namespace json_reader
+
+namespace {
+
+namespace detail_json {
+using json_reader::ParseStop;
 
 // The DOM builder.
 template <class J>
@@ -210,7 +214,7 @@ bool parse_json_text_as(std::string_view text, const std::string& file, J& out, 
 // Builds a JsonDoc from the parser's events: every value a node in document
 // order, every object's members sorted by key (the last of equal keys kept)
 // when the object closes.
-struct JsonDocBuilder : detail_json::ParseStop {
+struct JsonDocBuilder : json_reader::ParseStop {
   using json = nlohmann::json;
   explicit JsonDocBuilder(JsonDoc& d, size_t text_size) : d(d) {
     d.nodes_.reserve(text_size / 16 + 16);
