@@ -248,7 +248,9 @@ TEST(SceneErrorsAll, TheLastOfEqualKeysCounts) {
   Object* a = b.roots[0];
   EXPECT_EQ(a->name(), "B");
   EXPECT_EQ(a->local_position().y, 2);
-  EXPECT_EQ(a->get<ErrProbe>()->n, 4);
+  const ErrProbe* probe = a->get<ErrProbe>();
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->n, 4);
   h.world->discard_staged(b.roots);
 }
 
