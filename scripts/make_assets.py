@@ -5,8 +5,9 @@ Python 3 standard library only; the pictures are drawn from shapes with soft
 edges, the sounds are generated tones. music.ogg is encoded with oggenc
 (Debian's vorbis-tools); without it the existing music.ogg is kept. The
 video (videos/hewan.mp4, with an AAC sound track) and the tests' counting
-videos (tests/fixtures/video_app/videos/count101.mp4, and count101_sound.mkv
-with a lossless sound that tells its own time) are encoded with ffmpeg's
+videos (tests/fixtures/video_app/videos/count101.mp4, count101_sound.mkv
+with a lossless sound that tells its own time, and range_full.mp4 in
+full-range levels) are encoded with ffmpeg's
 libx264 and its own AAC and FLAC encoders on one thread, bit-exact, so every
 run gives the same bytes; without ffmpeg they are kept.
 
@@ -874,6 +875,13 @@ def videos(ffmpeg, images, out_dir, fixture_dir):
            "-t", "4.04", "-g", "25", "-crf", "8"] + X264 + [
            "-c:a", "flac", "-sample_fmt", "s16", "-threads", "1", "-flags:a", "+bitexact"]
     subprocess.run(cmd + [os.path.join(fixture_dir, "count101_sound.mkv")], check=True)
+    # Full-range levels (JPEG range, marked in the file): three flat frames of
+    # luma 100, chroma 128 and 180, which full range shows as rgb(173, 63, 100)
+    # and video range would show as rgb(181, 56, 98).
+    cmd = [ffmpeg, "-y", "-loglevel", "error", "-f", "lavfi", "-i",
+           "color=c=black:s=64x36:r=25,format=yuv420p,geq=lum=100:cb=128:cr=180",
+           "-frames:v", "3", "-g", "25", "-crf", "8", "-color_range", "pc"] + X264
+    subprocess.run(cmd + [os.path.join(fixture_dir, "range_full.mp4")], check=True)
 
 
 def main():

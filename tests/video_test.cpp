@@ -88,6 +88,27 @@ TEST(VideoDecoder, PlanesAndPicturesIntoADisplayAreTheSameExactFrames) {
   EXPECT_FALSE(f->picture_into(-1, rows.data(), pitch, false));
 }
 
+// The levels a file marks as full range (0..255) are shown as such, in the
+// headless picture and a display's pixels alike; a hardware display gets no
+// planes for them (its YUV texture takes video levels only).
+TEST(VideoDecoder, AFullRangeFileIsShownInFullRange) {
+  FfmpegVideoSource src(kVideos);
+  std::string err;
+  auto f = src.open("range_full.mp4", err);
+  ASSERT_TRUE(f) << err;
+  const VideoPicture* p = f->picture(1);
+  ASSERT_TRUE(p);
+  const uint8_t* px = p->rgba + 18 * p->pitch + 32 * 4;  // luma 100, chroma 128 and 180
+  EXPECT_NEAR(px[0], 173, 1);
+  EXPECT_NEAR(px[1], 63, 1);
+  EXPECT_NEAR(px[2], 100, 1);
+  std::vector<uint8_t> rows(size_t(p->pitch) * size_t(p->height));
+  ASSERT_TRUE(f->picture_into(2, rows.data(), p->pitch, false));
+  EXPECT_EQ(rows, copy(f->picture(2)));
+  VideoPlanes planes;
+  EXPECT_FALSE(f->planes(1, planes));
+}
+
 TEST(VideoDecoder, TheDemoVideo) {
   FfmpegVideoSource src(TAMAN_SOURCE_DIR "/content/demo/videos");
   std::string err;
