@@ -664,6 +664,40 @@ const char* kTextScene = R"({"objects": [
     "text": "Kunjungi <link=\"https://a.example\"><color=#ff0000>situs kami</color></link> atau <link=\"mailto:x@y.example\"><color=#ff0000>kirim surat</color></link> ya"}]}
 ]})";
 
+// A text too large for one picture is drawn glyph by glyph. With the glyph
+// cache's limit below the glyphs one frame draws, the frame still shows them
+// all (no glyph its steps hold is freed before it is drawn), and the glyphs
+// a later frame no longer draws go after it.
+TEST(SdlText, AFrameKeepsTheGlyphsItDrawsPastTheCachesLimit) {
+  Drivers d("dummy");
+  const char* scene = R"({"objects": [
+    {"name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [1, 1, 1, 1]}]},
+    {"name": "Big", "position": [0, 0, 0], "components": [{"type": "text_label", "width": 200, "height": 6,
+      "font_size": 3, "color": [0, 0, 0, 1], "text": "QWERTYUIOPASDFGHJKLZXCVBNM"}]}
+  ]})";
+  std::vector<uint8_t> pixels[2];
+  for (int limited = 0; limited < 2; ++limited) {
+    Harness h{scene};
+    sdl::Player p;
+    std::string err;
+    ASSERT_TRUE(p.open(*h.world, {}, err)) << err;
+    if (limited) p.set_glyph_limit(3);
+    h.start();
+    step(p, *h.world, 1);
+    ASSERT_TRUE(p.frame_pixels(pixels[limited]));
+    if (!limited) continue;
+    const size_t drawn = p.glyphs_kept();
+    EXPECT_GT(drawn, 3u) << "the frame's own glyphs stay";
+    h.find("Big")->get<TextLabel>()->set_text("OO");
+    step(p, *h.world, 1);
+    EXPECT_EQ(p.glyphs_kept(), 1u) << "only the next frame's glyph is kept";
+  }
+  size_t dark = 0;
+  for (size_t i = 0; i < pixels[0].size(); i += 4) dark += pixels[0][i] < 100;
+  EXPECT_GT(dark, 1000u);
+  EXPECT_TRUE(pixels[0] == pixels[1]) << "the limited cache drew a different frame";
+}
+
 // The world rectangles of a label's link boxes.
 std::vector<std::array<float, 4>> link_boxes(const RichTextLabel& r, int link) {
   UiElement::TextFrame f = r.text_frame(r.font_size);

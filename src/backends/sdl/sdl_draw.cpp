@@ -320,6 +320,18 @@ SDL_Texture* Player::scaled(const Picture& p, int w, int h, int flip) {
   return t;
 }
 
+void Player::sweep_glyphs() {
+  // Only after the frame is drawn, and never a glyph this frame drew: its steps hold the texture.
+  for (auto it = glyphs_.begin(); it != glyphs_.end();) {
+    if (it->second.used != draw_count_) {
+      if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+      it = glyphs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 void Player::sweep_caches() {
   // Everything not drawn lately; when still too much is kept, all not drawn this frame.
   for (uint64_t keep : {kKeepDraws, uint64_t(0)}) {
@@ -340,13 +352,12 @@ void Player::sweep_caches() {
 const Player::Glyph& Player::glyph(char32_t cp, int px) {
   const uint64_t key = uint64_t(px) << 32 | uint64_t(cp);
   auto it = glyphs_.find(key);
-  if (it != glyphs_.end()) return it->second;
-  if (glyphs_.size() > 8192) {  // many sizes or scripts seen: start afresh
-    for (auto& [k, g] : glyphs_)
-      if (g.tex) SDL_DestroyTexture(g.tex);
-    glyphs_.clear();
+  if (it != glyphs_.end()) {
+    it->second.used = draw_count_;
+    return it->second;
   }
   Glyph g;
+  g.used = draw_count_;
   GlyphBitmap bm;
   if (world_->font().raster(cp, px, bm)) {
     SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormat(0, bm.width, bm.height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -597,6 +608,7 @@ void Player::draw(World& w) {
   }
   stale_ = false;
   if (draw_count_ % 30 == 0 || cache_bytes_ > kMaxCacheBytes) sweep_caches();
+  if (glyphs_.size() > max_glyphs_) sweep_glyphs();  // many sizes or scripts seen
   drawn_serial_ = w.scene_serial();
   drawn_scene_ = w.scene_name();
 }

@@ -180,6 +180,9 @@ class Player : public Device, public Renderer {
   uint64_t frames_kept() const { return kept_count_; }
   // Of the frames drawn, those of which only the changed part was drawn again.
   uint64_t frames_partial() const { return partial_count_; }
+  // Glyph pictures kept between frames (at least those of the last frame).
+  void set_glyph_limit(size_t n) { max_glyphs_ = n; }
+  size_t glyphs_kept() const { return glyphs_.size(); }
   // Called when a frame is about to be drawn in a new scene; the last drawn
   // frame (still the old scene's) can then be saved.
   std::function<void(const std::string& old_scene)> on_scene_change;
@@ -206,6 +209,7 @@ class Player : public Device, public Renderer {
   struct Glyph {
     SDL_Texture* tex = nullptr;  // null: nothing to draw (a space)
     int w = 0, h = 0, left = 0, top = 0;
+    uint64_t used = 0;  // the last draw that asked for it
   };
   void handle(const SDL_Event& e);
   bool apply(const SDL_Event& e);
@@ -299,6 +303,7 @@ class Player : public Device, public Renderer {
   // The current picture of a video player as a texture, updated when it changes.
   SDL_Texture* video_texture(const VideoPlayer& vp);
   const Glyph& glyph(char32_t cp, int px);
+  void sweep_glyphs();
   // Draws a layout whose box's left edge is at `left` and whose first line's
   // top is at `top` (pixels, y down), an em `em` pixels high; lines outside
   // the frame are skipped.
@@ -344,6 +349,7 @@ class Player : public Device, public Renderer {
   size_t cache_bytes_ = 0;
   uint64_t kept_count_ = 0, partial_count_ = 0;
   std::unordered_map<uint64_t, Glyph> glyphs_;  // by pixel size and code point
+  size_t max_glyphs_ = 8192;                     // more kept after a frame: those it did not draw go
   struct VideoTex {
     std::unique_ptr<VideoTexture> tex = std::make_unique<VideoTexture>();
     SDL_Texture* shown = nullptr;  // null: no frame
