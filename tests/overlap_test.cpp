@@ -146,6 +146,18 @@ TEST_F(Overlap, TwoAreasOfOnePlaceReportTwice) {
   EXPECT_EQ(take(), (std::vector<std::string>{"pic stay place", "place stay pic", "pic stay place", "place stay pic"}));
 }
 
+// A component that takes reports, added to an object whose contact goes on,
+// takes them from the next report on, after the one the object had.
+TEST_F(Overlap, AComponentAddedDuringAContactTakesItsReports) {
+  Harness h(scene_of({body("a", 0, 0, kBox), body("b", 0.5f, 0, kBox)}));
+  h.start();
+  h.frames(1);
+  take();
+  h.find("a")->add<OverlapRec>();
+  h.frames(1);
+  EXPECT_EQ(take(), (std::vector<std::string>{"a stay b", "a stay b", "b stay a"}));
+}
+
 TEST_F(Overlap, NeedsATriggerOnOneSide) {
   const std::string solid = R"({"type":"box_collider_2d","is_trigger":false})";
   Harness h(scene_of({body("a", 0, 0, solid), body("b", 0.5f, 0, solid), body("t", 0, 0.5f, kBox)}));

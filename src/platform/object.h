@@ -12,6 +12,7 @@ namespace taman {
 
 class Component;
 struct TypeInfo;
+struct Physics2DState;
 
 class Object {
  public:
@@ -106,6 +107,7 @@ class Object {
 
  private:
   friend class World;
+  friend struct Physics2DState;  // fetches what the overlap reports read ahead of them
   // What a change leaves to be worked out again: the world position, and the
   // world scale and rotation (with whether any rotation is in the chain).
   // A flag set on an object is set on all its children too, so marking stops
@@ -122,17 +124,18 @@ class Object {
   Vec3 inverse_transform_point(Vec3 world) const;
   World* world_;
   uint32_t index_, gen_;
-  // The world values as last worked out, and the hooks: what the overlap
-  // step reads of every object with a collider, kept in one cache line.
+  // The world values as last worked out, the hooks and the active flag: what
+  // the overlap step and its reports read of every object with a collider,
+  // kept in one cache line (hooks_ and active_h_ share 8 bytes, never split).
   mutable uint8_t dirty_ = kDirtyPos | kDirtyFrame;
   mutable bool turned_ = false;
   mutable float wrot_ = 0;
   mutable Vec3 wpos_{0, 0, 0}, wscale_{1, 1, 1};
   uint32_t hooks_ = 0;
+  bool active_h_ = false;   // active in the hierarchy, as last propagated
   std::string name_, tag_, id_;
   int layer_ = 0;
   bool active_self_ = true;
-  bool active_h_ = false;   // active in the hierarchy, as last propagated
   bool created_ = false;    // "created" has run
   bool destroying_ = false; // to be destroyed at the end of the frame (itself or a parent marked)
   bool marked_self_ = false; // destroy() was called on this object itself

@@ -218,13 +218,14 @@ bool Physics2DState::gather(World& w) {
     last = o;
     c->body_ = int32_t(nb);
     Body& body = out[nb];
-    body = {o, c->key_, b, group, o->index(), c->is_circle(), c->is_trigger, o->position().z, {}};
+    body = {o, c->key_, b, group, o->index(), c->is_circle(), c->is_trigger, report_mask(o), o->position().z, {}};
     shape_of(c, body.shape);
     keys[nb] = c->key_;
     ++nb;
   }
   bodies_.resize(nb);
   keys_.resize(nb);
+  hooks_epoch_ = w.hooks_epoch();
   w.clear_moved();
   if (nb != last_n) return false;
   // Still the last step's bodies, bit for bit? From the end: the colliders
@@ -442,17 +443,42 @@ void Physics2DState::pairs_grid() {
 
 namespace {
 constexpr uint32_t kReportHook[] = {H_TEXIT, H_TENTER, H_TSTAY};  // by kind: stop, start, goes on
+constexpr uint32_t kAnyReport = H_TEXIT | H_TENTER | H_TSTAY;
 
-// Delivers one report to the enabled components of an active object.
-void report(Object* o, Object* other, int kind) {
+void call(Component& c, Object& other, int kind) {
+  if (kind == 0) c.trigger_exit(other);
+  else if (kind == 1) c.trigger_enter(other);
+  else c.trigger_stay(other);
+}
+
+// Delivers one report to the enabled components of an active object. Returns
+// its only component that takes any overlap report, or null if it has
+// several (or a handler added one meanwhile).
+Component* report(World& w, Object* o, Object* other, int kind) {
+  const uint32_t epoch = w.hooks_epoch();
+  Component* only = nullptr;
+  int takers = 0;
   const auto& comps = o->components();
   for (size_t i = 0; i < comps.size(); ++i) {
     Component& c = *comps[i];
-    if (!(c.type().hooks & kReportHook[kind]) || !c.enabled() || !o->active()) continue;
-    if (kind == 0) c.trigger_exit(*other);
-    else if (kind == 1) c.trigger_enter(*other);
-    else c.trigger_stay(*other);
+    const uint32_t hooks = c.type().hooks;
+    if (hooks & kAnyReport) only = &c, ++takers;
+    if (!(hooks & kReportHook[kind]) || !c.enabled() || !o->active()) continue;
+    call(c, *other, kind);
   }
+  return takers == 1 && w.hooks_epoch() == epoch ? only : nullptr;
+}
+
+// The same when the object's only taker is known: its component list is
+// not read at all. The taker is valid while the hooks epoch stands, since
+// components are never removed and adding one that takes reports moves it.
+void report_to(World& w, Object* o, Object* other, int kind, Component*& taker) {
+  if (!taker) {
+    taker = report(w, o, other, kind);
+    return;
+  }
+  Component& c = *taker;
+  if ((c.type().hooks & kReportHook[kind]) && c.enabled() && o->active()) call(c, *other, kind);
 }
 }  // namespace
 
@@ -461,17 +487,21 @@ void Physics2DState::dispatch(World& w, Contact& k, int kind) {
   // so an object that takes no reports is not even touched.
   if (k.epoch != w.hooks_epoch()) {
     k.ha = report_mask(k.oa), k.hb = report_mask(k.ob);
+    k.ra = k.rb = nullptr;
     k.epoch = w.hooks_epoch();
   }
   const uint8_t bit = uint8_t(1u << kind);
   if ((k.ha | k.hb) & bit) pick_fresh_ = false;  // a handler may change anything
-  if (k.ha & bit) report(k.oa, k.ob, kind);
+  if (k.ha & bit) report_to(w, k.oa, k.ob, kind, k.ra);
   // A start or goes-on whose pair ended inside the first side's report (its
   // stop has gone out) is not delivered to the second side. Only remove()
   // ends a contact during the step, and it marks the contact dead in place.
   if (kind != 0 && k.dead) return;
-  if (k.epoch != w.hooks_epoch()) k.hb = report_mask(k.ob);  // the first side's handler added one
-  if (k.hb & bit) report(k.ob, k.oa, kind);
+  if (k.epoch != w.hooks_epoch()) {  // the first side's handler added a component
+    k.hb = report_mask(k.ob);
+    k.ra = k.rb = nullptr;
+  }
+  if (k.hb & bit) report_to(w, k.ob, k.oa, kind, k.rb);
 }
 
 // Into key order: counting sort by the lower body, then the few pairs of
@@ -517,7 +547,14 @@ void Physics2DState::step(World& w) {
   // Merge the new pairs with the current contacts (both sorted by key);
   // contacts already ended by a switched-off collider are gone. Each
   // collider's count of contacts changes only for pairs that start or end.
+  // A contact that starts takes its objects' hooks from the bodies, read
+  // again here only if some object gained one since the gather.
+  if (hooks_epoch_ != w.hooks_epoch()) {
+    for (Body& b : bodies_) b.hooks = report_mask(b.obj);
+    hooks_epoch_ = w.hooks_epoch();
+  }
   ended_.clear();
+  started_.clear();
   std::vector<Contact>& next = next_;
   next.resize(pairs_.size());
   Contact* out = next.data();
@@ -539,8 +576,8 @@ void Physics2DState::step(World& w) {
     } else {
       i += same;  // it ended earlier in the frame and starts again
       const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-      *out = {ka, kb, ba.obj, bb.obj, p.ia, p.ib, w.hooks_epoch(), report_mask(ba.obj), report_mask(bb.obj), false,
-              false, false};
+      *out = {ka, kb, ba.obj, bb.obj, nullptr, nullptr, p.ia, p.ib, hooks_epoch_, ba.hooks, bb.hooks, false, false, false};
+      started_.push_back(uint32_t(out - next.data()));
     }
     ++out;
   }
@@ -553,33 +590,43 @@ void Physics2DState::step(World& w) {
   // Stops first, then starts, then goes-on; each in key order. A handler may
   // switch colliders off or objects inactive: their pairs are marked dead
   // (their stops have gone out) and skipped. The list is not reshaped meanwhile.
-  for (Contact& k : ended_) dispatch(w, k, 0);
-  for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
-    Contact& k = contacts_[j];
-    if (k.stayed || k.dead) continue;
+  auto any = [](Contact&) { return true; };
+  deliver(w, ended_.size(), 0, [this](size_t j) -> Contact& { return ended_[j]; }, any);
+  deliver(w, started_.size(), 1, [this](size_t j) -> Contact& { return contacts_[started_[j]]; }, [](Contact& k) {
+    if (k.dead) return false;
     k.announced = true;
-    dispatch(w, k, 1);
+    return true;
+  });
+  deliver(w, contacts_.size(), 2, [this](size_t j) -> Contact& { return contacts_[j]; },
+          [](Contact& k) { return k.stayed && !k.dead && k.announced; });
+}
+
+void Physics2DState::fetch_ahead(const Object* o, const Component* taker, int stage) {
+  if (stage == 0) {
+    __builtin_prefetch(&o->hooks_);
+    __builtin_prefetch(taker ? static_cast<const void*>(taker) : &o->comps_);
+  } else if (!taker) {
+    __builtin_prefetch(o->comps_.data());
   }
-  // The goes-on reports are most of a step's: the objects that take them
-  // and their component lists are fetched a few contacts ahead.
-  auto fetch = [](const Object* o, int stage) {
-    if (stage == 0) __builtin_prefetch(&o->components());
-    else __builtin_prefetch(o->components().data());
-  };
-  for (size_t n = contacts_.size(), j = 0; j < n; ++j) {
-    if (j + 16 < n) {
-      const Contact& a = contacts_[j + 16];
-      if (a.ha & 4) fetch(a.oa, 0);
-      if (a.hb & 4) fetch(a.ob, 0);
+}
+
+// The objects and components a step's reports read lie all over the heap:
+// for the sides that take this kind of report, they are fetched 16 contacts
+// ahead of the delivery (and a component list still to be read, 8 ahead).
+template <class At, class Ready>
+void Physics2DState::deliver(World& w, size_t n, int kind, At at, Ready ready) {
+  const uint8_t bit = uint8_t(1u << kind);
+  constexpr size_t kStride = 8;
+  for (size_t j = 0; j < n; ++j) {
+    for (int stage = 0; stage < 2; ++stage) {
+      const size_t a = j + kStride * size_t(2 - stage);
+      if (a >= n) continue;
+      const Contact& k = at(a);
+      if (k.ha & bit) fetch_ahead(k.oa, k.ra, stage);
+      if (k.hb & bit) fetch_ahead(k.ob, k.rb, stage);
     }
-    if (j + 8 < n) {
-      const Contact& a = contacts_[j + 8];
-      if (a.ha & 4) fetch(a.oa, 1);
-      if (a.hb & 4) fetch(a.ob, 1);
-    }
-    Contact& k = contacts_[j];
-    if (!k.stayed || k.dead || !k.announced) continue;
-    dispatch(w, k, 2);
+    Contact& k = at(j);
+    if (ready(k)) dispatch(w, k, kind);
   }
 }
 

@@ -18,6 +18,7 @@ struct Physics2DState {
     uint32_t group;  // the same for the colliders of one object
     uint32_t slot;   // its object's slot (Object::index)
     bool circle, trigger;
+    uint8_t hooks;  // which reports its object takes (bit 1 << kind), as of hooks_epoch_
     float z;  // its object's world z, for picking
     float shape[4];  // the collider's offset x, y and size x, y (a circle: radius, 0) it was made from
   };
@@ -31,6 +32,9 @@ struct Physics2DState {
   struct Contact {
     uint64_t ka, kb;
     Object *oa, *ob;
+    // Each object's only component that takes overlap reports, once a report
+    // has found it (as of epoch); null when not yet known or when several do.
+    Component *ra, *rb;
     uint32_t ia, ib;  // the colliders' bodies in the last step
     uint32_t epoch;   // the world's hooks epoch when ha and hb were read
     uint8_t ha, hb;   // which reports each object's components take (bit 1 << kind)
@@ -47,6 +51,14 @@ struct Physics2DState {
   void pairs_grid();
   void consider(uint32_t i, uint32_t j);
   void dispatch(World& w, Contact& c, int kind);
+  // Delivers one kind of report for the contacts at(0) .. at(n - 1) in turn
+  // that are ready for it when their turn comes.
+  template <class At, class Ready>
+  void deliver(World& w, size_t n, int kind, At at, Ready ready);
+  // Fetches, a few reports ahead, what delivering one to an object reads: in
+  // stage 0 its hooks and active flag, and its only taker if known, else its
+  // component list; in stage 1 the list's entries if they are to be read.
+  static void fetch_ahead(const Object* o, const Component* taker, int stage);
   void add(Collider2D& c);
   void remove(Collider2D& c);
   Object* pick_grid(World& w, Vec3 p);
@@ -75,6 +87,8 @@ struct Physics2DState {
   std::vector<Contact> contacts_;  // sorted by (ka, kb)
   std::vector<uint32_t> body_contacts_;  // contacts not dead, by body
   std::vector<Contact> ended_, next_;
+  std::vector<uint32_t> started_;  // the contacts that start this step, by place in contacts_
+  uint32_t hooks_epoch_ = 0;       // the world's hooks epoch when the bodies' hooks were read
   // A body's entry in one cell, with a copy of what the exact test reads.
   struct CellEntry {
     Collider2D::Bounds b;

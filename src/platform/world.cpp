@@ -144,7 +144,9 @@ void World::commit_staged(const std::vector<Object*>& roots) {
 void World::attach(Component& c, Object& o, const TypeInfo& t) {
   c.obj_ = &o;
   c.type_ = &t;
-  if ((o.hooks_ | t.hooks) != o.hooks_) {
+  // The epoch also moves for another component that takes overlap reports:
+  // the overlap step keeps which component of an object takes them.
+  if ((o.hooks_ | t.hooks) != o.hooks_ || (t.hooks & (H_TENTER | H_TSTAY | H_TEXIT))) {
     o.hooks_ |= t.hooks;
     ++hooks_epoch_;
   }

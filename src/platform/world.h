@@ -117,8 +117,9 @@ class World {
   uint64_t frame_count() const { return frame_; }
   Input& input() { return input_; }
   bool quit_requested() const { return quit_; }
-  // Bumped whenever an existing object gains a hook (a component added), so
-  // that copies of Object::hooks() know when to look again.
+  // Bumped whenever an existing object gains a hook or another component
+  // that takes overlap reports (a component added), so that copies of
+  // Object::hooks() and of which component takes the reports look again.
   uint32_t hooks_epoch() const { return hooks_epoch_; }
   // Bumped by every change of the hierarchy, of an object's activation or of
   // a component's enabling.
