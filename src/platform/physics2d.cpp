@@ -102,7 +102,7 @@ void Physics2DState::remove(Collider2D& c) {
   // after the marks, so a handler may switch off more.
   std::vector<Contact> ended;
   for (Contact& k : contacts_) {
-    if (k.dead || (k.ka != c.key_ && k.kb != c.key_)) continue;
+    if (k.dead || (k.ia != uint32_t(c.body_) && k.ib != uint32_t(c.body_))) continue;
     --body_contacts_[k.ia], --body_contacts_[k.ib];
     k.dead = true;
     ended.push_back(k);
@@ -168,9 +168,11 @@ bool Physics2DState::gather(World& w) {
     const bool same = gather_moved(w, ok);
     if (ok) {
       w.clear_moved();
+      regathered_ = false;
       return same;
     }
   }
+  regathered_ = true;
   live_changed_ = false;
   if (live_holes_ || live_unsorted_) {
     std::erase(live_, nullptr);
@@ -560,14 +562,22 @@ void Physics2DState::step(World& w) {
   Contact* out = next.data();
   size_t i = 0;
   const size_t nc = contacts_.size();
-  auto before = [](const Contact& k, uint64_t ka, uint64_t kb) { return k.ka < ka || (k.ka == ka && k.kb < kb); };
+  // The keys of a contact's colliders: its bodies are the last step's.
+  const Body* last = last_bodies_.data();
+  const uint64_t* keys = keys_.data();
+  const bool regathered = regathered_;
+  auto key_of = [=](uint32_t body) { return regathered ? last[body].key : keys[body]; };
+  auto before = [&](const Contact& k, uint64_t ka, uint64_t kb) {
+    const uint64_t a = key_of(k.ia);
+    return a < ka || (a == ka && key_of(k.ib) < kb);
+  };
   auto end = [this](const Contact& k) {
     if (!k.dead) ended_.push_back(k);  // a dead one's stop has gone out
   };
   for (const Pair& p : pairs_) {
     const uint64_t ka = keys_[p.ia], kb = keys_[p.ib];
     for (; i < nc && before(contacts_[i], ka, kb); ++i) end(contacts_[i]);
-    const bool same = i < nc && contacts_[i].ka == ka && contacts_[i].kb == kb;
+    const bool same = i < nc && key_of(contacts_[i].ia) == ka && key_of(contacts_[i].ib) == kb;
     if (same && !contacts_[i].dead) {
       // The same two colliders in the same live period: the flags and bodies change.
       *out = contacts_[i++];
@@ -576,7 +586,7 @@ void Physics2DState::step(World& w) {
     } else {
       i += same;  // it ended earlier in the frame and starts again
       const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-      *out = {ka, kb, ba.obj, bb.obj, nullptr, nullptr, p.ia, p.ib, hooks_epoch_, ba.hooks, bb.hooks, false, false, false};
+      *out = {ba.obj, bb.obj, nullptr, nullptr, p.ia, p.ib, hooks_epoch_, ba.hooks, bb.hooks, false, false, false};
       started_.push_back(uint32_t(out - next.data()));
     }
     ++out;

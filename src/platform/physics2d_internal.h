@@ -29,8 +29,9 @@ struct Physics2DState {
   // live since it began: switching one off marks its contacts dead first, and
   // objects are destroyed only after their colliders are switched off, so
   // the objects of a contact that is not dead are always valid.
+  // Its colliders are those of bodies ia and ib of the last step, so its
+  // order is that of their keys.
   struct Contact {
-    uint64_t ka, kb;
     Object *oa, *ob;
     // Each object's only component that takes overlap reports, once a report
     // has found it (as of epoch); null when not yet known or when several do.
@@ -84,7 +85,7 @@ struct Physics2DState {
   std::vector<Odd> odd_;
   std::vector<uint64_t> keys_;  // the bodies' keys, apart for the merge
   std::vector<Pair> pairs_;
-  std::vector<Contact> contacts_;  // sorted by (ka, kb)
+  std::vector<Contact> contacts_;  // sorted by their colliders' keys
   std::vector<uint32_t> body_contacts_;  // contacts not dead, by body
   std::vector<Contact> ended_, next_;
   std::vector<uint32_t> started_;  // the contacts that start this step, by place in contacts_
@@ -109,6 +110,7 @@ struct Physics2DState {
   BroadPhase broad_ = BroadPhase::Grid, last_broad_ = BroadPhase::Grid;
   size_t tests_ = 0;
   bool have_last_ = false;  // last_bodies_ and pairs_ are from a step
+  bool regathered_ = false;  // the step's bodies are new: the last step's are in last_bodies_
   // The grid as the last step left it, for picking: filed entries by bucket
   // (dense cells or hashed), the colliders too large for a cell, and
   // whether it still holds the colliders as they are (no hook has run and no
