@@ -235,15 +235,24 @@ TEST(SceneErrorsAll, LayersByNameFromTheApp) {
 }
 
 // Keys are read as a JSON object keeps them: of equal keys the last one
-// counts, in the file, an object and a component.
-TEST(SceneErrorsAll, TheLastOfEqualKeysCounts) {
+// counts, in the file, an object and a component, each said once by a
+// warning at that member, in the order the objects close.
+TEST(SceneErrorsAll, TheLastOfEqualKeysCountsWithAWarning) {
   static Reg reg;
   Harness h(kGood);
   SceneBuild b = build_scene(*h.world, R"({"objects":[{"id":"x","name":"X"}],
-      "objects":[{"id":"a","position":"no","name":"A","position":[1,2],"name":"B",
-                  "components":[{"type":"nope","type":"err_probe","n":true,"target":"a","n":4}]}]})",
+      "objects":[{"id":"a","position":"no","name":"A","position":[1,2],"name":"B","name":"B",
+                  "components":[{"type":"nope","type":"err_probe","n":true,"target":"a","n":4,
+                                 "$comment":{"a/b~":1,"a/b~":2}}]}]})",
                              "t.json", true);
   ASSERT_TRUE(b.errors.empty()) << ::testing::PrintToString(b.errors);
+  EXPECT_EQ(b.warnings, (std::vector<std::string>{
+      R"(t.json: /objects/0/components/0/$comment/a~1b~0: warning: "a/b~" is written more than once in this object; the last one counts)",
+      R"(t.json: /objects/0/components/0/n: warning: "n" is written more than once in this object; the last one counts)",
+      R"(t.json: /objects/0/components/0/type: warning: "type" is written more than once in this object; the last one counts)",
+      R"(t.json: /objects/0/name: warning: "name" is written more than once in this object; the last one counts)",
+      R"(t.json: /objects/0/position: warning: "position" is written more than once in this object; the last one counts)",
+      R"(t.json: /objects: warning: "objects" is written more than once in this object; the last one counts)"}));
   ASSERT_EQ(b.roots.size(), 1u);
   Object* a = b.roots[0];
   EXPECT_EQ(a->name(), "B");

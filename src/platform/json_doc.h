@@ -106,12 +106,24 @@ class JsonDoc {
   // The whole text's value; invalid before a successful parse.
   Value root() const { return nodes_.empty() ? Value() : Value(this, 0); }
 
+  // A key written more than once in one object (the last one is kept): the
+  // pointer to that member, once per object and key, in the order the
+  // objects close; at most kMaxRepeats, with `more_repeats` counting the rest.
+  static constexpr size_t kMaxRepeats = 100;
+  struct Repeat {
+    std::string pointer, key;
+  };
+  const std::vector<Repeat>& repeats() const { return repeats_; }
+  size_t more_repeats() const { return more_repeats_; }
+
  private:
   friend struct JsonDocBuilder;
   std::string_view key_of(const Member& m) const { return {chars_.data() + m.key, m.key_len}; }
   std::vector<Node> nodes_;  // in document order: a value, then what it holds
   std::vector<Member> members_;  // each object's, together and in key order
   std::string chars_;  // the bytes of every string and key, decoded
+  std::vector<Repeat> repeats_;
+  size_t more_repeats_ = 0;
 };
 
 struct JsonDoc::Entry {

@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include "platform/link.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -223,7 +225,7 @@ struct JsonDocBuilder : json_reader::ParseStop {
   JsonDoc& d;
   struct Open {
     uint32_t node;
-    uint32_t first;  // its first member in `pending`
+    uint32_t first;  // its first member in `pending` (a list: where its entries' members start)
   };
   std::vector<Open> open;
   std::vector<JsonDoc::Member> pending;  // the members of the open objects
@@ -282,8 +284,10 @@ struct JsonDocBuilder : json_reader::ParseStop {
     }
     JsonDoc::Node& n = d.nodes_[o.node];
     n.at = d.members_.size();
-    for (auto it = b; it != e; ++it)
+    for (auto it = b; it != e; ++it) {
       if (it + 1 == e || key(it[1]) != key(*it)) d.members_.push_back(*it);
+      else if (it == b || key(it[-1]) != key(*it)) repeated(o, key(*it));
+    }
     n.count = uint32_t(d.members_.size() - n.at);
     n.next = uint32_t(d.nodes_.size());
     pending.erase(b, e);
@@ -291,8 +295,28 @@ struct JsonDocBuilder : json_reader::ParseStop {
   }
   bool start_array(std::size_t) {
     add(JsonType::Array);
-    open.push_back({uint32_t(d.nodes_.size() - 1), 0});
+    open.push_back({uint32_t(d.nodes_.size() - 1), uint32_t(pending.size())});
     return true;
+  }
+  // Notes `k` written twice in the object `o` that just closed (still above
+  // the open containers, whose members and entries give its pointer).
+  void repeated(const Open& o, std::string_view k) {
+    if (d.repeats_.size() >= JsonDoc::kMaxRepeats) {
+      ++d.more_repeats_;
+      return;
+    }
+    std::string ptr;
+    for (size_t i = 0; i < open.size(); ++i) {
+      const JsonDoc::Node& c = d.nodes_[open[i].node];
+      const uint32_t inner_first = i + 1 < open.size() ? open[i + 1].first : o.first;
+      if (c.type == JsonType::Array) {
+        ptr += "/" + std::to_string(c.count - 1);
+      } else {
+        const JsonDoc::Member& m = pending[inner_first - 1];  // the member being read
+        ptr += "/" + pointer_token(std::string_view(d.chars_.data() + m.key, m.key_len));
+      }
+    }
+    d.repeats_.push_back({ptr + "/" + pointer_token(k), std::string(k)});
   }
   bool end_array() {
     d.nodes_[open.back().node].next = uint32_t(d.nodes_.size());

@@ -83,6 +83,14 @@ class Loader : public LoadCtx, public CheckCtx {
     error(what);
     sub.clear();
   }
+  // A warning about the file's text, at `pointer`.
+  void file_warning(const std::string& pointer, const std::string& what) {
+    if (warnings.size() < kMaxProblems) {
+      warnings.push_back({file_, pointer, "", "", "", what, one_line(file_ + ": " + pointer + ": warning: " + what), true});
+    } else {
+      ++more_warnings;
+    }
+  }
   void warning(const Component& c, const std::string& field, const std::string& what) override {
     at(c, field);
     if (warnings.size() < kMaxProblems) {
@@ -376,6 +384,10 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
     return out;
   }
   Loader L(w, file);
+  // Only the last of a key written twice counts: likely a slip, so said.
+  for (const JsonDoc::Repeat& r : doc.repeats())
+    L.file_warning(r.pointer, "\"" + printable(r.key) + "\" is written more than once in this object; the last one counts");
+  L.more_warnings += doc.more_repeats();
   const JsonDoc::Value root = doc.root();
   if (!root.is_object()) {
     const std::string what = "a scene file holds a JSON object with an \"objects\" list";
