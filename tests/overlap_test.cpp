@@ -3,6 +3,7 @@
 // broad phase against the all-pairs loop.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <sstream>
@@ -305,6 +306,75 @@ TEST_F(Overlap, GridMatchesAllPairs) {
       ASSERT_FALSE(g.empty());
     }
   }
+}
+
+// Between steps the grid looks again only at colliders that changed and
+// keeps the contacts of two that did not: every kind of change, alone or
+// after steps where nothing changed, gives exactly the plain loop's reports.
+TEST_F(Overlap, GridKeepsOnlyThePairsOfUnchangedColliders) {
+  // A 10x10 lattice of pitch 0.9 (neighbours overlap): every fourth a
+  // circle, every ninth not a trigger, the last row children of "p".
+  std::string objs, kids;
+  for (int i = 0; i < 100; ++i) {
+    const std::string shape = i % 4 == 0 ? kCircle : kBox;
+    const std::string trig = i % 9 == 0 ? R"(,"is_trigger":false})" : "}";
+    const std::string obj = body("o" + std::to_string(i), 0.9f * float(i % 10), 0.9f * float(i / 10),
+                                 shape.substr(0, shape.size() - 1) + trig);
+    std::string& list = i >= 90 ? kids : objs;
+    list += (list.empty() ? "" : ",") + obj;
+  }
+  objs += R"(,{"id":"p","position":[0,0,0],"children":[)" + kids + "]}";
+  Harness grid(scene_of({objs})), all(scene_of({objs}));
+  all.world->physics().set_broad_phase(Physics2D::BroadPhase::AllPairs);
+  grid.start();
+  std::vector<std::string> g = take();
+  all.start();
+  ASSERT_EQ(g, take());
+  const char* steps[] = {"still", "move",   "still", "still", "resize", "trigger", "still", "move", "switch",
+                         "still", "nan",    "still", "back",  "parent", "still",   "off",   "still", "on",
+                         "move",  "resize", "still", "still", "parent", "trigger", "move",  "still"};
+  std::mt19937 rng(5);
+  std::vector<int> picked;
+  size_t starts = 0, stops = 0;
+  for (const std::string step : steps) {
+    if (step != "still" && step != "back" && step != "on") {  // these act on the last ones picked
+      picked.clear();
+      for (int k = 0; k < 3; ++k) picked.push_back(int(rng() % 100));
+    }
+    // Each world changes and steps in turn: switching a collider off reports at once.
+    std::vector<std::string> got[2];
+    for (Harness* h : {&grid, &all}) {
+      for (int i : picked) {
+        Object* o = h->world->find_all("o" + std::to_string(i))[0];
+        Collider2D* c = o->get<BoxCollider2D>();
+        if (!c) c = o->get<CircleCollider2D>();
+        if (step == "move") o->set_position(o->position() + Vec3{0.3f, -0.2f, 0});
+        if (step == "resize" && i % 4 == 0) o->get<CircleCollider2D>()->radius = 0.2f;
+        if (step == "resize" && i % 4 != 0) o->get<BoxCollider2D>()->size = {2.5f, 0.4f, 0};
+        if (step == "trigger") c->is_trigger = !c->is_trigger;
+        if (step == "switch") c->set_enabled(false), c->set_enabled(true);
+        if (step == "off" || step == "on") c->set_enabled(step == "on");
+        if (step == "nan" || step == "back") {
+          Vec3 at = o->local_position();
+          at.x = step == "nan" ? std::nanf("") : 0.9f * float(i % 10);
+          o->set_local_position(at);
+        }
+      }
+      if (step == "parent") {
+        Object* p = h->world->find_all("p")[0];
+        p->set_position(p->position() + Vec3{0.45f, -0.5f, 0});
+      }
+      h->frames(1);
+      got[h == &all] = take();
+    }
+    ASSERT_EQ(got[0], got[1]) << "at " << step;
+    for (const auto& line : got[0]) {
+      starts += line.find(" enter ") != std::string::npos;
+      stops += line.find(" exit ") != std::string::npos;
+    }
+  }
+  EXPECT_GT(starts, 20u);
+  EXPECT_GT(stops, 20u);
 }
 
 // Equal colliders make a cell barely larger than one collider; far from the

@@ -141,6 +141,12 @@ bool Physics2DState::gather_moved(World& w, bool& ok) {
       const char* ahead = reinterpret_cast<const char*>(live_[i + kAhead]);
       __builtin_prefetch(ahead + 32);
       __builtin_prefetch(ahead + 96);
+      // A moved object's transform is read below.
+      const Body& later = bodies[i + kAhead];
+      if (w.moved(later.slot)) {
+        __builtin_prefetch(reinterpret_cast<const char*>(later.obj) + 16);
+        __builtin_prefetch(reinterpret_cast<const char*>(later.obj) + 47);
+      }
     }
     const Collider2D* c = live_[i];
     Body& body = bodies[i];
@@ -152,7 +158,11 @@ bool Physics2DState::gather_moved(World& w, bool& ok) {
       ok = false;
       return false;
     }
-    same = same && same_bits(b, body.b) && c->is_trigger == body.trigger;
+    if (!same_bits(b, body.b) || c->is_trigger != body.trigger) {
+      same = false;
+      body_moved_[i] = 1;
+      moved_bodies_.push_back(uint32_t(i));
+    }
     body.b = b;
     body.trigger = c->is_trigger;
     body.z = body.obj->position().z;
@@ -163,6 +173,8 @@ bool Physics2DState::gather_moved(World& w, bool& ok) {
 }
 
 bool Physics2DState::gather(World& w) {
+  for (uint32_t i : moved_bodies_) body_moved_[i] = 0;
+  moved_bodies_.clear();
   if (have_last_ && !live_changed_ && odd_.empty() && bodies_.size() == live_.size()) {
     bool ok = false;
     const bool same = gather_moved(w, ok);
@@ -227,6 +239,8 @@ bool Physics2DState::gather(World& w) {
   }
   bodies_.resize(nb);
   keys_.resize(nb);
+  body_moved_.assign(nb, 0);
+  moved_bodies_.clear();
   hooks_epoch_ = w.hooks_epoch();
   w.clear_moved();
   if (nb != last_n) return false;
@@ -248,7 +262,7 @@ void Physics2DState::consider(uint32_t i, uint32_t j) {
 }
 
 namespace {
-constexpr uint32_t kCircleFlag = 1, kTriggerFlag = 2;
+constexpr uint32_t kCircleFlag = 1, kTriggerFlag = 2, kChangedFlag = 4, kGroupShift = 3;
 }
 
 // The reference: every pair, the same tests as consider(), written out so
@@ -372,7 +386,10 @@ void Physics2DState::pairs_grid() {
     if (s.x1 < s.x0) continue;
     const Body& body = bodies_[i];
     const uint32_t at = fill_[entry_bucket_[i]]++;
-    sorted_[at] = {body.b, i, body.group << 2 | (body.trigger ? kTriggerFlag : 0) | (body.circle ? kCircleFlag : 0)};
+    const bool changed = !partial_ || body_moved_[i];
+    sorted_[at] = {body.b, i,
+                   body.group << kGroupShift | (changed ? kChangedFlag : 0) | (body.trigger ? kTriggerFlag : 0) |
+                       (body.circle ? kCircleFlag : 0)};
     sorted_spans_[at] = s;
     if (!dense) sorted_cells_[at] = cell_key(s.x0, s.y0);
   }
@@ -386,14 +403,16 @@ void Physics2DState::pairs_grid() {
   // its right in its own row and its reach in the rows above. Each
   // overlapping pair is in both colliders' reach, so it is tested exactly
   // once, by the one filed first. The scan of a cell's entries is
-  // branch-free; the exact test runs on the entries whose bounding boxes touch.
+  // branch-free; the exact test runs on the entries whose bounding boxes
+  // touch. When only changed bodies' pairs are wanted, a pair needs one.
   cand_.resize(filed);
   size_t tests = 0, np = pairs_.size();
   for (uint32_t p = 0; p < filed; ++p) {
     const CellEntry& ep = sorted_[p];
     const uint32_t i = ep.body;
     const Collider2D::Bounds b = ep.b;
-    const uint32_t group = ep.group_flags >> 2, trig = ep.group_flags & kTriggerFlag;
+    const uint32_t group = ep.group_flags >> kGroupShift, trig = ep.group_flags & kTriggerFlag,
+                   changed = ep.group_flags & kChangedFlag;
     const bool circ = ep.group_flags & kCircleFlag;
     const auto [x0, y0, x1, y1, qx] = sorted_spans_[p];
     auto scan = [&](uint32_t first, uint32_t last, const uint64_t* cells, uint64_t key) __attribute__((always_inline)) {
@@ -401,8 +420,9 @@ void Physics2DState::pairs_grid() {
       size_t nc = 0;
       for (uint32_t q = first; q < last; ++q) {
         const CellEntry& e = sorted_[q];
-        const bool eligible = ((e.group_flags >> 2) != group) & (((e.group_flags | trig) & kTriggerFlag) != 0) &
-                              (!cells || cells[q] == key);
+        const bool eligible = ((e.group_flags >> kGroupShift) != group) &
+                              (((e.group_flags | trig) & kTriggerFlag) != 0) &
+                              (((e.group_flags | changed) & kChangedFlag) != 0) & (!cells || cells[q] == key);
         const bool near = (std::fabs(b.cx - e.b.cx) <= b.hx + e.b.hx) & (std::fabs(b.cy - e.b.cy) <= b.hy + e.b.hy);
         tests += eligible;
         cand[nc] = q;
@@ -440,7 +460,7 @@ void Physics2DState::pairs_grid() {
   for (uint32_t b : big_) is_big[b] = 1;
   for (uint32_t b : big_)
     for (uint32_t j = 0; j < n; ++j)
-      if (j != b && !(is_big[j] && j < b)) consider(b, j);
+      if (j != b && !(is_big[j] && j < b) && (!partial_ || body_moved_[b] || body_moved_[j])) consider(b, j);
 }
 
 namespace {
@@ -525,13 +545,83 @@ void Physics2DState::sort_pairs() {
   pairs_.swap(pair_tmp_);
 }
 
+// Merges the new pairs with the current contacts into next_, then swaps.
+// Stable: the bodies are the last step's, so a contact's bodies compare with
+// a pair's directly (bodies are in key order); else by their colliders' keys.
+// Partial: the pairs are only those with a changed body, and a contact of
+// two unchanged bodies goes on as it is. Counts each body's contacts.
+template <bool Stable, bool Partial>
+void Physics2DState::merge() {
+  body_contacts_.assign(bodies_.size(), 0);
+  uint32_t* counts = body_contacts_.data();
+  std::vector<Contact>& next = next_;
+  const size_t nc = contacts_.size();
+  next.resize(pairs_.size() + (Partial ? nc : 0));
+  Contact* out = next.data();
+  Contact* contacts = contacts_.data();
+  size_t i = 0;
+  // The keys of a contact's colliders: its bodies are the last step's.
+  const Body* last = last_bodies_.data();
+  const uint64_t* keys = keys_.data();
+  const uint8_t* moved = body_moved_.data();
+  auto key_of = [=](uint32_t body) { return Stable ? keys[body] : last[body].key; };
+  auto before = [&](const Contact& k, const Pair& p) {
+    if constexpr (Stable) return k.ia < p.ia || (k.ia == p.ia && k.ib < p.ib);
+    const uint64_t a = key_of(k.ia), ka = keys[p.ia];
+    return a < ka || (a == ka && key_of(k.ib) < keys[p.ib]);
+  };
+  auto same_pair = [&](const Contact& k, const Pair& p) {
+    if constexpr (Stable) return k.ia == p.ia && k.ib == p.ib;
+    return key_of(k.ia) == keys[p.ia] && key_of(k.ib) == keys[p.ib];
+  };
+  // A contact that no pair continues: kept when both bodies are unchanged,
+  // else it ends (a dead one's stop has gone out).
+  auto pass = [&](const Contact& k) {
+    if (Partial && !k.dead && !moved[k.ia] && !moved[k.ib]) {
+      *out = k;
+      out->stayed = true;
+      ++counts[k.ia], ++counts[k.ib];
+      ++out;
+    } else if (!k.dead) {
+      ended_.push_back(k);
+    }
+  };
+  for (const Pair& p : pairs_) {
+    for (; i < nc && before(contacts[i], p); ++i) pass(contacts[i]);
+    const bool same = i < nc && same_pair(contacts[i], p);
+    if (same && !contacts[i].dead) {
+      // The same two colliders in the same live period: the flags and bodies change.
+      *out = contacts[i++];
+      out->stayed = true;
+      out->ia = p.ia, out->ib = p.ib;
+    } else {
+      i += same;  // it ended earlier in the frame and starts again
+      const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
+      *out = {ba.obj, bb.obj, nullptr, nullptr, p.ia, p.ib, hooks_epoch_, ba.hooks, bb.hooks, false, false, false};
+      started_.push_back(uint32_t(out - next.data()));
+    }
+    ++counts[p.ia], ++counts[p.ib];
+    ++out;
+  }
+  for (; i < nc; ++i) pass(contacts[i]);
+  next.resize(size_t(out - next.data()));
+  contacts_.swap(next);
+}
+
 void Physics2DState::step(World& w) {
   pick_fresh_ = false;
   // When every collider is where and as it was, the pairs are the last
   // step's (and so is the grid the pick looks in).
   const bool same = gather(w) && have_last_ && broad_ == last_broad_;
+  // The bodies are the last step's, index for index: contacts and pairs
+  // compare by body, and the grid looks only for the pairs of changed bodies
+  // (two unchanged ones overlap as they did, and their contact is kept).
+  const bool stable = have_last_ && !regathered_ && broad_ == last_broad_;
+  partial_ = stable && broad_ == BroadPhase::Grid;
   tests_ = 0;
-  if (!same) {
+  if (same && partial_) {
+    pairs_.clear();  // nothing changed: every contact goes on (the grid is as it was)
+  } else if (!same || !pairs_full_) {
     pairs_.clear();
     grid_built_ = false;
     if (broad_ == BroadPhase::AllPairs) pairs_all();
@@ -540,6 +630,7 @@ void Physics2DState::step(World& w) {
     auto by_key = [](const Pair& x, const Pair& y) { return x.ia < y.ia || (x.ia == y.ia && x.ib < y.ib); };
     if (!std::is_sorted(pairs_.begin(), pairs_.end(), by_key)) sort_pairs();
   }
+  pairs_full_ = !partial_;
   have_last_ = true;
   last_broad_ = broad_;
   // The pick may use the bodies and the grid until a hook runs or something moves.
@@ -557,45 +648,9 @@ void Physics2DState::step(World& w) {
   }
   ended_.clear();
   started_.clear();
-  std::vector<Contact>& next = next_;
-  next.resize(pairs_.size());
-  Contact* out = next.data();
-  size_t i = 0;
-  const size_t nc = contacts_.size();
-  // The keys of a contact's colliders: its bodies are the last step's.
-  const Body* last = last_bodies_.data();
-  const uint64_t* keys = keys_.data();
-  const bool regathered = regathered_;
-  auto key_of = [=](uint32_t body) { return regathered ? last[body].key : keys[body]; };
-  auto before = [&](const Contact& k, uint64_t ka, uint64_t kb) {
-    const uint64_t a = key_of(k.ia);
-    return a < ka || (a == ka && key_of(k.ib) < kb);
-  };
-  auto end = [this](const Contact& k) {
-    if (!k.dead) ended_.push_back(k);  // a dead one's stop has gone out
-  };
-  for (const Pair& p : pairs_) {
-    const uint64_t ka = keys_[p.ia], kb = keys_[p.ib];
-    for (; i < nc && before(contacts_[i], ka, kb); ++i) end(contacts_[i]);
-    const bool same = i < nc && key_of(contacts_[i].ia) == ka && key_of(contacts_[i].ib) == kb;
-    if (same && !contacts_[i].dead) {
-      // The same two colliders in the same live period: the flags and bodies change.
-      *out = contacts_[i++];
-      out->stayed = true;
-      out->ia = p.ia, out->ib = p.ib;
-    } else {
-      i += same;  // it ended earlier in the frame and starts again
-      const Body &ba = bodies_[p.ia], &bb = bodies_[p.ib];
-      *out = {ba.obj, bb.obj, nullptr, nullptr, p.ia, p.ib, hooks_epoch_, ba.hooks, bb.hooks, false, false, false};
-      started_.push_back(uint32_t(out - next.data()));
-    }
-    ++out;
-  }
-  for (; i < nc; ++i) end(contacts_[i]);
-  next.resize(size_t(out - next.data()));
-  contacts_.swap(next);
-  body_contacts_.assign(bodies_.size(), 0);
-  for (const Contact& k : contacts_) ++body_contacts_[k.ia], ++body_contacts_[k.ib];
+  if (!stable) merge<false, false>();
+  else if (partial_) merge<true, true>();
+  else merge<true, false>();
 
   // Stops first, then starts, then goes-on; each in key order. A handler may
   // switch colliders off or objects inactive: their pairs are marked dead
@@ -635,8 +690,10 @@ void Physics2DState::deliver(World& w, size_t n, int kind, At at, Ready ready) {
       if (k.ha & bit) fetch_ahead(k.oa, k.ra, stage);
       if (k.hb & bit) fetch_ahead(k.ob, k.rb, stage);
     }
+    // A contact neither of whose objects takes this report is passed by
+    // (unless some object gained a hook since its hooks were read).
     Contact& k = at(j);
-    if (ready(k)) dispatch(w, k, kind);
+    if (ready(k) && (((k.ha | k.hb) & bit) || k.epoch != w.hooks_epoch())) dispatch(w, k, kind);
   }
 }
 

@@ -39,9 +39,10 @@ struct Physics2DState {
     uint32_t ia, ib;  // the colliders' bodies in the last step
     uint32_t epoch;   // the world's hooks epoch when ha and hb were read
     uint8_t ha, hb;   // which reports each object's components take (bit 1 << kind)
-    bool announced;   // its start has been reported
-    bool stayed;      // it was a contact before this step
-    bool dead;        // ended by a collider switched off; its stop has gone out
+    // One byte for the three, so a contact takes 48 bytes.
+    bool announced : 1;  // its start has been reported
+    bool stayed : 1;     // it was a contact before this step
+    bool dead : 1;       // ended by a collider switched off; its stop has gone out
   };
   void step(World& w);
   // Whether the bodies are the last step's, collider for collider, bit for bit.
@@ -51,6 +52,8 @@ struct Physics2DState {
   void pairs_all();
   void pairs_grid();
   void consider(uint32_t i, uint32_t j);
+  template <bool Stable, bool Partial>
+  void merge();
   void dispatch(World& w, Contact& c, int kind);
   // Delivers one kind of report for the contacts at(0) .. at(n - 1) in turn
   // that are ready for it when their turn comes.
@@ -74,6 +77,14 @@ struct Physics2DState {
   double cell_ = 1.0;
   uint32_t cell_n_ = 0, cell_age_ = 0;
   std::vector<Body> bodies_, last_bodies_;
+  // Which bodies' bounds or trigger flag changed in this step (when the
+  // bodies are the last step's, index for index), and the list to clear them.
+  std::vector<uint8_t> body_moved_;
+  std::vector<uint32_t> moved_bodies_;
+  // Whether pairs_ holds only the pairs with a body that changed: the pairs
+  // of two unchanged bodies are the last step's, kept in the contacts.
+  bool partial_ = false;
+  bool pairs_full_ = false;  // pairs_ holds every pair of the bodies as they are
   // A collider whose bounds are not finite takes part in no overlap, but an
   // infinite box still contains points; the pick looks at these one by one.
   struct Odd {
@@ -94,7 +105,7 @@ struct Physics2DState {
   struct CellEntry {
     Collider2D::Bounds b;
     uint32_t body;
-    uint32_t group_flags;  // group << 2 | trigger << 1 | circle
+    uint32_t group_flags;  // group << 3 | changed << 2 | trigger << 1 | circle
   };
   std::vector<CellEntry> sorted_;
   std::vector<uint64_t> sorted_cells_;  // each entry's cell, when cells are hashed
