@@ -310,7 +310,8 @@ TEST_F(Overlap, GridMatchesAllPairs) {
 
 // Between steps the grid looks again only at colliders that changed and
 // keeps the contacts of two that did not: every kind of change, alone or
-// after steps where nothing changed, gives exactly the plain loop's reports.
+// after steps where nothing changed, and a switch of the first world's broad
+// phase and back, gives exactly the plain loop's reports.
 TEST_F(Overlap, GridKeepsOnlyThePairsOfUnchangedColliders) {
   // A 10x10 lattice of pitch 0.9 (neighbours overlap): every fourth a
   // circle, every ninth not a trigger, the last row children of "p".
@@ -330,19 +331,23 @@ TEST_F(Overlap, GridKeepsOnlyThePairsOfUnchangedColliders) {
   std::vector<std::string> g = take();
   all.start();
   ASSERT_EQ(g, take());
-  const char* steps[] = {"still", "move",   "still", "still", "resize", "trigger", "still", "move", "switch",
-                         "still", "nan",    "still", "back",  "parent", "still",   "off",   "still", "on",
-                         "move",  "resize", "still", "still", "parent", "trigger", "move",  "still"};
+  const char* steps[] = {"still", "move",   "still",  "still", "resize",   "trigger", "still",  "move",
+                         "switch", "still", "nan",    "still", "back",     "parent",  "still",  "off",
+                         "still", "on",     "allpairs", "move", "grid",   "resize",  "still",  "still",
+                         "parent", "trigger", "allpairs", "grid", "move", "still"};
   std::mt19937 rng(5);
   std::vector<int> picked;
   size_t starts = 0, stops = 0;
   for (const std::string step : steps) {
-    if (step != "still" && step != "back" && step != "on") {  // these act on the last ones picked
+    if (step == "move" || step == "resize" || step == "trigger" || step == "switch" || step == "nan" ||
+        step == "off") {  // "back" and "on" act on the last ones picked
       picked.clear();
       for (int k = 0; k < 3; ++k) picked.push_back(int(rng() % 100));
     }
     // Each world changes and steps in turn: switching a collider off reports at once.
     std::vector<std::string> got[2];
+    if (step == "allpairs" || step == "grid")
+      grid.world->physics().set_broad_phase(step == "grid" ? Physics2D::BroadPhase::Grid : Physics2D::BroadPhase::AllPairs);
     for (Harness* h : {&grid, &all}) {
       for (int i : picked) {
         Object* o = h->world->find_all("o" + std::to_string(i))[0];

@@ -613,10 +613,11 @@ void Physics2DState::step(World& w) {
   // When every collider is where and as it was, the pairs are the last
   // step's (and so is the grid the pick looks in).
   const bool same = gather(w) && have_last_ && broad_ == last_broad_;
-  // The bodies are the last step's, index for index: contacts and pairs
-  // compare by body, and the grid looks only for the pairs of changed bodies
-  // (two unchanged ones overlap as they did, and their contact is kept).
-  const bool stable = have_last_ && !regathered_ && broad_ == last_broad_;
+  // The gather kept the last step's bodies, index for index (whichever broad
+  // phase ran then): contacts and pairs compare by body, and the grid looks
+  // only for the pairs of changed bodies (two unchanged ones overlap as they
+  // did, and their contact is kept).
+  const bool stable = !regathered_;
   partial_ = stable && broad_ == BroadPhase::Grid;
   tests_ = 0;
   if (same && partial_) {
