@@ -560,11 +560,12 @@ void Physics2DState::merge() {
   Contact* out = next.data();
   Contact* contacts = contacts_.data();
   size_t i = 0;
-  // The keys of a contact's colliders: its bodies are the last step's.
+  // Not stable: a contact's bodies are those of the last step, kept in
+  // last_bodies_, so its colliders' keys are read from there.
   const Body* last = last_bodies_.data();
   const uint64_t* keys = keys_.data();
   const uint8_t* moved = body_moved_.data();
-  auto key_of = [=](uint32_t body) { return Stable ? keys[body] : last[body].key; };
+  auto key_of = [=](uint32_t body) { return last[body].key; };
   auto before = [&](const Contact& k, const Pair& p) {
     if constexpr (Stable) return k.ia < p.ia || (k.ia == p.ia && k.ib < p.ib);
     const uint64_t a = key_of(k.ia), ka = keys[p.ia];
@@ -639,8 +640,7 @@ void Physics2DState::step(World& w) {
   pick_version_ = w.transform_version();
 
   // Merge the new pairs with the current contacts (both sorted by key);
-  // contacts already ended by a switched-off collider are gone. Each
-  // collider's count of contacts changes only for pairs that start or end.
+  // contacts already ended by a switched-off collider are gone.
   // A contact that starts takes its objects' hooks from the bodies, read
   // again here only if some object gained one since the gather.
   if (hooks_epoch_ != w.hooks_epoch()) {
