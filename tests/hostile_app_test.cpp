@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -45,7 +46,52 @@ struct Folder {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   std::string app() const { return "'" + dir.string() + "'"; }
+  // The same with the window on SDL's dummy driver and the software
+  // renderer, measuring the peak resident memory of the taman process.
+  int taman_peak(const std::string& args, std::string& out, long& peak_mb) const {
+    const fs::path rss = root / "rss.txt";
+    const int rc = taman_env(
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+        "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp /usr/bin/time -f %M -o '" + rss.string() + "'",
+        args, out);
+    long kb = -1;
+    if (FILE* f = std::fopen(rss.c_str(), "r")) {
+      if (std::fscanf(f, "%ld", &kb) != 1) kb = -1;
+      std::fclose(f);
+    }
+    peak_mb = kb < 0 ? -1 : kb / 1024;
+    return rc;
+  }
+  int taman_env(const std::string& env, const std::string& args, std::string& out) const {
+    std::string cmd = "timeout -s KILL 60 env " + env + " '" + std::string(TAMAN_BINARY) + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    out.clear();
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
 };
+
+// A PNG of the given header and `idat` bytes of (undecodable) pixels, each
+// chunk with its right checksum: what the probe reads before decoding.
+std::string png(uint32_t w, uint32_t h, size_t idat) {
+  auto crc = [](const std::string& s) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : s) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  auto chunk = [&](const std::string& type, const std::string& body) {
+    return be(uint32_t(body.size())) + type + body + be(crc(type + body));
+  };
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be(w) + be(h) + std::string("\x08\x06\0\0\0", 5)) +
+         chunk("IDAT", std::string(idat, 'x')) + chunk("IEND", "");
+}
 
 struct Case {
   const char* what;
@@ -160,6 +206,109 @@ TEST(HostileFolderSession, EveryKindOfFileGoesThroughTheOneDoor) {
         if (std::string(k.name) == "video") EXPECT_NE(out.find(h.phrase), std::string::npos) << out;
       }
     }
+}
+
+// What a scene can make the window allocate stays within the budgets: the
+// reproducers of scenes that once took gigabytes, each run for 60 frames in
+// the window (software renderer) with its peak memory measured.
+constexpr long kPeakMb = 300;
+
+std::string scene_with(const std::string& camera_size, const std::string& objects) {
+  return R"({"objects":[{"name":"Cam","position":[0,0,-10],"components":[{"type":"camera","size":)" + camera_size +
+         "}]}" + objects + "]}";
+}
+
+TEST(HostileDrawing, HugeRectanglesAreClippedToTheScreen) {
+  Folder f;
+  fs::create_directories(f.dir / "images");
+  fs::copy_file(TAMAN_SOURCE_DIR "/content/demo/images/star.png", f.dir / "images/star.png");
+  // A picture, a turned picture, a shape, a turned shape and a text, each
+  // drawn tens of thousands of pixels a side at the normal camera.
+  f.write("x.json", scene_with("5", R"(,
+    {"name":"Star","scale":[400,400],"components":[{"type":"sprite","image":"star.png","size":[1,1]}]},
+    {"name":"Turned","scale":[400,300],"rotation":30,"components":[{"type":"sprite","image":"star.png","size":[1,1]}]},
+    {"name":"Disc","components":[{"type":"sprite","shape":"circle","size":[90000,90000],"color":"#FF000080"}]},
+    {"name":"Box","rotation":10,"components":[{"type":"sprite","size":[90000,90000],"color":"#00FF0040"}]},
+    {"name":"Word","scale":[900,900],"components":[{"type":"text_label","text":"Ayo","width":2,"height":1,"font_size":1}]})"));
+  std::string out;
+  EXPECT_EQ(f.taman("check " + f.app(), out), 0) << out;
+  long peak = 0;
+  EXPECT_EQ(f.taman_peak("run " + f.app() + " --scene x --frames 60 --store '" + (f.root / "s.db").string() +
+                             "' --screenshot '" + (f.root / "shot.png").string() + "'",
+                         out, peak),
+            0)
+      << out;
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, kPeakMb) << out;
+  EXPECT_TRUE(fs::exists(f.root / "shot.png"));
+}
+
+TEST(HostileDrawing, ACameraOrScaleThatMakesPixelsTooSmallIsAContentError) {
+  struct Case {
+    const char* camera;
+    const char* objects;
+    const char* line;  // the problem, after the file and its place
+  };
+  const Case cases[] = {
+      {"0.01", "", "/objects/0/components/0/size: object \"Cam\", component camera, field size: is 0.01; a camera's "
+                   "size must be at least 0.05 world units"},
+      {"0.001", "", "is 0.001; a camera's size must be at least 0.05 world units"},
+      {"-1", "", "is -1; a camera's size must be at least 0.05 world units"},
+      {"0", "", "is 0; a camera's size must be at least 0.05 world units"},
+      {"5", R"(,{"name":"S","scale":[1,-1500]})", "a scale of -1500 is beyond the limit of 1000 either way"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.camera + std::string(c.objects));
+    Folder f;
+    fs::create_directories(f.dir / "images");
+    fs::copy_file(TAMAN_SOURCE_DIR "/content/demo/images/star.png", f.dir / "images/star.png");
+    f.write("x.json", scene_with(c.camera, std::string(R"(,{"name":"Sprite","components":[{"type":"sprite","image":"star.png"}]})") + c.objects));
+    std::string out;
+    EXPECT_EQ(f.taman("check " + f.app(), out), 1) << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_NE(out.find("\n1 problem(s)\n"), std::string::npos) << out;
+    // The window refuses the scene with the same line and stays small.
+    long peak = 0;
+    EXPECT_EQ(f.taman_peak("run " + f.app() + " --scene x --frames 60 --store '" + (f.root / "s.db").string() + "'", out, peak), 0)
+        << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_LT(peak, kPeakMb) << out;
+  }
+}
+
+TEST(HostileDrawing, PictureAndVideoBombsAreRefusedFromTheirHeaders) {
+  Folder f;
+  for (const char* d : {"images", "videos"}) fs::create_directories(f.dir / d);
+  f.write("images/huge.png", png(20000, 20000, 1500000));  // a 1.5 MB file declaring 20000x20000
+  f.write("images/vast.png", png(100000, 100000, 17));     // 74 bytes declaring 100000x100000
+  fs::copy_file(TAMAN_SOURCE_DIR "/tests/fixtures/hostile/wide.mp4", f.dir / "videos/wide.mp4");  // 8208x16 frames
+  ASSERT_EQ(fs::file_size(f.dir / "images/vast.png"), 74u);
+  f.write("x.json", scene_with("5", R"(,
+    {"name":"Huge","components":[{"type":"sprite","image":"huge.png"}]},
+    {"name":"Vast","components":[{"type":"sprite","image":"vast.png"}]},
+    {"name":"Wide","components":[{"type":"video_player","file":"wide.mp4","width":4,"height":2}]})"));
+  const std::string huge = "images/huge.png is a picture of 20000x20000 pixels; at most 8192 a side and 64 MB are decoded";
+  const std::string vast = "images/vast.png is a picture of 100000x100000 pixels; at most 8192 a side and 64 MB are decoded";
+  const std::string wide = "videos/wide.mp4 has frames that are too large: it is a picture of 8208x16 pixels";
+  std::string out;
+  EXPECT_EQ(f.taman("check " + f.app(), out), 1) << out;
+  for (const std::string& l : {huge, vast, wide}) EXPECT_NE(out.find(l), std::string::npos) << l << "\n" << out;
+  EXPECT_NE(out.find("\n3 problem(s)\n"), std::string::npos) << out;
+  // The window, given the pictures while the scene runs: one line each, the objects drawn as their shapes.
+  fs::copy_file(TAMAN_SOURCE_DIR "/content/demo/images/star.png", f.dir / "images/star.png");
+  f.write("x.json", scene_with("5", R"(,
+    {"name":"Huge","components":[{"type":"sprite","image":"star.png"}]},
+    {"name":"Vast","components":[{"type":"sprite","image":"star.png"}]})"));
+  f.write("go.play", "wait 2f\nset Huge sprite.image huge.png\nset Vast sprite.image vast.png\nwait 30f\n");
+  long peak = 0;
+  EXPECT_EQ(f.taman_peak("run " + f.app() + " --scene x --frames 60 --store '" + (f.root / "s.db").string() +
+                             "' --script '" + (f.dir / "go.play").string() + "'",
+                         out, peak),
+            0)
+      << out;
+  EXPECT_NE(out.find("image \"huge.png\": " + huge + "; drawing its shape"), std::string::npos) << out;
+  EXPECT_NE(out.find("image \"vast.png\": " + vast + "; drawing its shape"), std::string::npos) << out;
+  EXPECT_LT(peak, kPeakMb) << out;
 }
 
 TEST(HostileFolderSession, ALinkInsideTheFolderIsFollowed) {

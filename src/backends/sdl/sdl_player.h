@@ -272,8 +272,12 @@ class Player : public Device, public Renderer {
       op.serial = uint32_t(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(op.tex)));
       if (op.serial == 0) unstamped_ = true;
     }
+    if (oversized(op)) return record_clipped(op);
     canvas_.ops.push_back(op);
   }
+  // A step reaching far beyond the frame, and the same clipped to it (sdl_clip.cpp).
+  bool oversized(const Op& op) const;
+  void record_clipped(Op op);
   void record_fill(SDL_FRect q, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
   // Draws the recorded frame into the frame picture: whole, or only inside
   // `area` (the rest of the picture keeps the last frame's pixels).
