@@ -311,6 +311,43 @@ TEST(HostileDrawing, PictureAndVideoBombsAreRefusedFromTheirHeaders) {
   EXPECT_LT(peak, kPeakMb) << out;
 }
 
+// Credit rows nested four deep, 40 entries each: 2,560,000 objects if every
+// row copied its whole subtree. The frame budget stops the storm.
+TEST(HostileDrawing, ACopyStormStopsAtTheFrameBudgetWithOneLineNamingTheComponent) {
+  const char* sections[] = {"ui", "3D", "sound", "partner"};
+  const char* lists[][2] = {{"teksuiasset", "linkuiasset"}, {"teks3dasset", "link3dasset"},
+                            {"teksmusicasset", "linkmusicasset"}, {"tekspartner", "linkpartner"}};
+  std::string data = R"({"name":"DataApps","components":[{"type":"data_apps")";
+  for (auto& l : lists) {
+    std::string texts, links;
+    for (int i = 0; i < 40; ++i) {
+      texts += std::string(i ? "," : "") + "\"entry " + std::to_string(i) + "\"";
+      links += std::string(i ? "," : "") + "\"https://x.example/" + std::to_string(i) + "\"";
+    }
+    data += std::string(",\"") + l[0] + "\":[" + texts + "],\"" + l[1] + "\":[" + links + "]";
+  }
+  data += "}]}";
+  std::string rows;
+  for (int i = 3; i >= 0; --i)
+    rows = std::string(R"({"name":")") + sections[i] + R"(","components":[{"type":"linkassets"}],"children":[)" +
+           R"({"name":"T","components":[{"type":"text_label","text":"-","width":4,"height":0.5}]})" +
+           (rows.empty() ? "" : "," + rows) + "]}";
+  Folder f;
+  f.write("x.json", scene_with("5", "," + data + "," + rows));
+  std::string out;
+  long peak = 0;
+  EXPECT_EQ(f.taman_peak("run " + f.app() + " --scene x --frames 60 --store '" + (f.root / "s.db").string() + "'", out, peak), 0)
+      << out.substr(0, 4000);
+  EXPECT_LT(peak, kPeakMb);
+  size_t stops = 0, lines = 0;
+  for (size_t at = 0; (at = out.find("stopped copying for this frame: 50,000 objects", at)) != std::string::npos; ++at) ++stops;
+  for (char c : out) lines += c == '\n';
+  EXPECT_GE(stops, 1u) << out.substr(0, 4000);
+  EXPECT_LE(stops, 60u);  // at most one a frame
+  EXPECT_NE(out.find("component linkassets of \""), std::string::npos) << out.substr(0, 4000);
+  EXPECT_LT(lines, 2000u);
+}
+
 TEST(HostileFolderSession, ALinkInsideTheFolderIsFollowed) {
   Folder f;
   fs::create_directories(f.dir / "scenes");

@@ -80,4 +80,13 @@ std::string pad2(float v) {
   return v < 10 ? "0" + s : s;
 }
 
+std::string with_commas(unsigned long long n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace taman
