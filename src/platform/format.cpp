@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "budgets.h"
+
 namespace taman {
 
 namespace {
@@ -87,6 +89,20 @@ std::string with_commas(unsigned long long n) {
     out += digits[i];
   }
   return out;
+}
+
+std::string quoted_cut(std::string_view value, const char* noun) {
+  if (value.size() <= kMaxQuotedChars) return "'" + std::string(value) + "'";
+  constexpr size_t kShown = 32;
+  return "a " + with_commas(value.size()) + "-character " + noun + " beginning '" + std::string(value.substr(0, kShown)) + "'";
+}
+
+std::string cut_quoted_in(const std::string& message, const char* noun) {
+  const size_t open = message.find('\'');
+  const size_t close = open == std::string::npos ? open : message.rfind('\'');
+  if (close == std::string::npos || close == open || close - open - 1 <= kMaxQuotedChars) return message;
+  return message.substr(0, open) + quoted_cut(std::string_view(message).substr(open + 1, close - open - 1), noun) +
+         message.substr(close + 1);
 }
 
 }  // namespace taman

@@ -1,5 +1,6 @@
 #include "json_text.h"
 
+#include "format.h"
 #include "platform/link.h"
 
 #include <algorithm>
@@ -163,6 +164,7 @@ struct ParseStop {
     at = ex.id == 406 && position >= token.size() ? position - token.size() : (position > 0 ? position - 1 : 0);
     what = ex.what();
     if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
+    what = cut_quoted_in(what, ex.id == 406 ? "number" : "text");  // a 15 MB number is not echoed whole
     return false;
   }
   bool failed = false;
