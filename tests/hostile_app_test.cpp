@@ -145,6 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
                fs::create_symlink("/etc/passwd", f.dir / "app.json");
              },
              "app.json: the app file lies outside the app folder"},
+        Case{"app id holding a NUL",
+             [](Folder& f) { f.write("app.json", R"({"id":"host\u0000ile","first_scene":"menu","scenes":{"menu":"menu.json"}})"); },
+             "app.json: /id: the id must not hold control characters (\"host\\x00ile\" holds \\x00)"},
+        Case{"store file name holding a newline",
+             [](Folder& f) {
+               f.write("app.json", R"({"id":"h","store_file":"a\nb.db","first_scene":"menu","scenes":{"menu":"menu.json"}})");
+             },
+             "app.json: /store_file: the store file name must not hold control characters (\"a\\nb.db\" holds \\n)"},
         Case{"app file with a number no double holds",
              [](Folder& f) { f.write("app.json", "{\"id\":\"hostile\",\n \"n\": 1e400}"); },
              "app.json:2:7: invalid JSON: number overflow parsing '1e400'"},
