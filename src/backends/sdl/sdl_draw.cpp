@@ -17,6 +17,7 @@
 #include "platform/link.h"
 #include "platform/media_files.h"
 #include "sdl_clip.h"
+#include "sdl_picture.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
@@ -263,16 +264,13 @@ const Player::Picture* Player::image(const std::string& file) {
     std::string data, problem;
     if (!read_media_file_in(images_dir_, TextKind::Image, file, data, problem)) {
       world_->log("image \"" + printable(file) + "\": " + problem + "; drawing its shape");
-    } else if (!probe_media(TextKind::Image, data, problem)) {  // its declared size within budget before decoding
-      world_->log("image \"" + printable(file) + "\": images/" + printable(file) + " " + problem + "; drawing its shape");
     } else {
-      SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data.data(), int(data.size())), 1);
-      SDL_Surface* conv = s ? SDL_ConvertSurfaceFormat(s, picture_format_, 0) : nullptr;
-      if (s) SDL_FreeSurface(s);
+      SDL_Surface* conv = decode_picture(data, picture_format_, problem);  // within the budget, or refused
       pic = make_picture(conv);
-      if (!pic.tex)
-        world_->log("image \"" + printable(file) + "\": images/" + printable(file) + " cannot be read (" + IMG_GetError() +
-                    "); drawing its shape");
+      if (!pic.tex) {
+        if (conv) problem = std::string("cannot be read (") + SDL_GetError() + ")";
+        world_->log("image \"" + printable(file) + "\": images/" + printable(file) + " " + problem + "; drawing its shape");
+      }
     }
   }
   auto& kept = images_[file] = pic;
