@@ -143,9 +143,6 @@ int web_main(int argc, char** argv) {
     std::cerr << "taman: " << err << "\n";
     return 2;
   }
-  // SDL takes the canvas's size on the page (its CSS box) at a resize of the
-  // browser's window: one now, so the frame is letterboxed from the start.
-  EM_ASM({ window.dispatchEvent(new Event('resize')); });
   for (const auto& l : early) w.log(l);
   p->audio.open(w, (fs::path(kAppDir) / "sounds").string());
   p->ads = std::make_unique<SimAds>(p->session->app.ads, SimAds::Delivery::CallerThread);

@@ -565,7 +565,11 @@ void Player::draw(World& w) {
   if (!ensure_target()) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+#ifdef __EMSCRIPTEN__
+  const bool can_direct = false;  // the page uploads from the frame texture
+#else
   const bool can_direct = software_ && ow == target_w_ && oh == target_h_;
+#endif
   ++draw_count_;
   canvas_.reset();
   unstamped_ = false;
@@ -592,6 +596,13 @@ void Player::draw(World& w) {
     direct_ = false;
     plan = Plan::Whole;  // the frame texture holds an older frame
   }
+#ifdef __EMSCRIPTEN__
+  if (plan != Plan::Keep) shown_ = false;
+  if (plan == Plan::Parts)
+    for (const SDL_Rect& r : parts_) mark_changed(r);
+  else if (plan == Plan::Whole)
+    mark_changed({0, 0, target_w_, target_h_});
+#endif
   switch (plan) {
     case Plan::Keep:
       ++kept_count_;

@@ -100,8 +100,15 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
   IMG_Init(IMG_INIT_PNG);
   started_ = true;
   world_ = &w;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the window in device pixels itself (fit_canvas): SDL's
+  // high-DPI window would give the software renderer a frame of CSS pixels.
+  const Uint32 dpi = 0;
+#else
+  const Uint32 dpi = SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.screen_width(),
-                             w.screen_height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             w.screen_height(), SDL_WINDOW_RESIZABLE | dpi);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -153,6 +160,10 @@ uint32_t Player::window_id() const { return window_ ? SDL_GetWindowID(window_) :
 
 // A window no larger than the display's usable area, keeping the aspect ratio.
 void Player::fit_window() {
+#ifdef __EMSCRIPTEN__
+  fit_canvas();
+  return;
+#endif
   int w = world_->screen_width(), h = world_->screen_height();
   SDL_Rect usable;
   int display = SDL_GetWindowDisplayIndex(window_);
@@ -222,6 +233,11 @@ void Player::present() {
   double now = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   frame_ms_ = float((now - last_present_) * 1000.0);
   last_present_ = now;
+#ifdef __EMSCRIPTEN__
+  if (shown_) return;  // the canvas holds this frame already: no copy, no upload
+  shown_ = true;
+  if (software_ && put_canvas()) return;
+#endif
   SDL_SetRenderTarget(renderer_, nullptr);
   if (direct_) {  // the frame is in the window already
     SDL_RenderPresent(renderer_);
@@ -321,6 +337,11 @@ bool Player::apply(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       stale_ = true;  // shown, resized or uncovered: the next frame draws anew
+#ifdef __EMSCRIPTEN__
+      shown_ = false;
+      bars_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_canvas();
+#endif
       return true;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -392,9 +413,15 @@ bool Player::apply(const SDL_Event& e) {
       if (t.phase == TouchPhase::Began) return false;  // no frame has seen it down yet
       t.position = finger_screen(e.tfinger.x, e.tfinger.y);
       t.phase = TouchPhase::Ended;
+      bool cancelled = false;
+#ifdef __EMSCRIPTEN__
+      cancelled = touch_cancelled(e.tfinger.fingerId);
+      if (cancelled) t.phase = TouchPhase::Cancelled;
+#endif
       finger_ids_.erase(int64_t(e.tfinger.fingerId));
       if (t.id == pointer_finger_) {
-        in.pointer = t.position;
+        // A cancelled press lets go off the screen, so it clicks nothing.
+        in.pointer = cancelled ? Vec3{-1, -1, 0} : t.position;
         in.pointer_down = false;
         pointer_finger_ = -1;
       }
@@ -444,8 +471,13 @@ void Player::open_url(const std::string& url) {
 #endif
 }
 
-void Player::set_orientation(Orientation) {
+void Player::set_orientation(Orientation o) {
   // The world has already swapped its screen size; the window follows.
+#ifdef __EMSCRIPTEN__
+  lock_orientation(o == Orientation::Landscape);
+#else
+  (void)o;
+#endif
   if (window_) fit_window();
 }
 

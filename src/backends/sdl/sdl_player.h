@@ -216,6 +216,24 @@ class Player : public Device, public Renderer {
   Vec3 to_screen(float wx, float wy) const;
   void fit_window();
   bool ensure_target();
+#ifdef __EMSCRIPTEN__
+  // The page (sdl_web.cpp): the window takes the canvas's size on the page in
+  // device pixels, and the frame the page's aspect ratio within the app's.
+  void fit_canvas();
+  // The finger's touch was cancelled by the browser, not lifted.
+  static bool touch_cancelled(SDL_FingerID f);
+  // Asks the browser to hold the screen in that orientation (an installed or
+  // full-screen page only; elsewhere nothing happens).
+  static void lock_orientation(bool landscape);
+  bool shown_ = false;  // the canvas shows the last drawn frame
+  // The software renderer's frames go to the canvas by the page's own
+  // upload of the parts that changed since the last present (put_canvas).
+  bool put_canvas();
+  void mark_changed(const SDL_Rect& r);
+  std::vector<SDL_Rect> changed_;  // frame pixels not yet on the canvas
+  bool bars_ = true;               // the canvas's bars need painting
+  std::vector<uint8_t> upload_;    // RGBA pixels of one part
+#endif
   // A picture file of images/, in the frame's format (null: missing).
   struct Picture {
     SDL_Surface* surf = nullptr;  // kept for scaling on the software renderer
