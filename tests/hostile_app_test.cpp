@@ -3,13 +3,14 @@
 // line, promptly, and nothing outside the folder is read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include "run_taman.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -19,30 +20,19 @@ namespace fs = std::filesystem;
 const char* kMenu = R"({"objects":[{"name":"Menu"}]})";
 
 struct Folder {
-  fs::path root, dir;  // root holds the app folder `dir` and files outside it
+  TempDir tmp{"taman-hostile"};
+  fs::path root = tmp.path, dir = root / "app";  // root holds the app folder `dir` and files outside it
   Folder() {
-    char tmpl[] = "/tmp/taman-hostile-XXXXXX";
-    root = mkdtemp(tmpl);
-    dir = root / "app";
     fs::create_directories(dir);
     write("app.json", R"({"id":"hostile","first_scene":"menu","scenes":{"menu":"menu.json","x":"x.json"}})");
     write("menu.json", kMenu);
   }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
   // Runs taman (killed after 20 s, so a hang fails instead of stalling the suite).
   int taman(const std::string& args, std::string& out) const {
-    std::string cmd = "timeout -s KILL 20 '" + std::string(TAMAN_BINARY) + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    Output r = run_taman(args, "", 20);
+    out = r.out;
+    return r.status;
   }
   std::string app() const { return "'" + dir.string() + "'"; }
 };
