@@ -11,6 +11,7 @@
 
 #include "harness.h"
 #include "platform/link.h"
+#include "platform/escape.h"
 
 namespace taman::test {
 namespace {

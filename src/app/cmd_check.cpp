@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/json_text.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/media_files.h"
 #include "platform/scene_file.h"
 #include "register_all.h"

@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "register_all.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/playscript.h"
 #include "run_window.h"
 

@@ -1,6 +1,6 @@
 #include "scene_reload.h"
 
-#include "platform/link.h"
+#include "platform/escape.h"
 
 namespace taman {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link.h"
+#include "escape.h"
 #include "world.h"
 
 namespace taman {

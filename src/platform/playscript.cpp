@@ -9,7 +9,7 @@
 
 #include "ads_sim.h"
 #include "format.h"
-#include "link.h"
+#include "escape.h"
 #include "registry.h"
 #include "settings_keys.h"
 #include "ui.h"

@@ -14,7 +14,7 @@
 #include "platform/draw_list.h"
 #include "platform/files.h"
 #include "platform/font.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/media_files.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"

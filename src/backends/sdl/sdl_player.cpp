@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/link.h"
+#include "platform/escape.h"
 
 namespace taman::sdl {
 
