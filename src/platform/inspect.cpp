@@ -13,7 +13,7 @@
 #include "files.h"
 #include "format.h"
 #include "json_text.h"
-#include "link.h"
+#include "escape.h"
 #include "object_keys.h"
 #include "physics2d.h"
 #include "registry.h"

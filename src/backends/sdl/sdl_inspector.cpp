@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/component.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/text_layout.h"
 #include "sdl_player.h"
 
