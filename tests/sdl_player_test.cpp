@@ -1386,7 +1386,7 @@ struct AdWindow : ::testing::Test {
     h.start();
     ASSERT_TRUE(h.play("load page\nad wait").empty());
   }
-  SimAds& sim() { return *h.world->services().ads->simulation(); }
+  SimAds& sim() { return *h.ads; }
   sdl::AdBoxes boxes() { return sdl::ad_boxes(sim(), h.world->screen_width(), h.world->screen_height()); }
   // Clicks the frame point (pixels, y down) through the window.
   void click(float x, float y) {

@@ -16,7 +16,7 @@
 
 #include "app/session.h"
 #include "backends/sdl/sdl_player.h"
-#include "platform/ads_sim.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "platform/playscript.h"
 #include "platform/store.h"
 
@@ -148,7 +148,7 @@ int web_main(int argc, char** argv) {
   EM_ASM({ window.dispatchEvent(new Event('resize')); });
   for (const auto& l : early) w.log(l);
   p->audio.open(w, (fs::path(kAppDir) / "sounds").string());
-  p->ads = std::make_unique<SimAds>(p->session->app.ads, SimAds::Delivery::CallerThread);
+  p->ads = std::make_unique<SimAds>(p->session->ads, SimAds::Delivery::CallerThread);
   p->ads->connect(&w);
   Services services = w.services();
   services.audio = &p->audio;
