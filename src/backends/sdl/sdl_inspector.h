@@ -32,6 +32,7 @@ struct InspectorView {
   std::vector<InspectorBox> boxes;
   SDL_FRect panel{}, tree{}, details{};  // last drawn
   float tree_scroll = 0, details_scroll = 0;  // pixels
+  ObjRef detailed;  // the object the details show; another starts them at the top
   // A value being typed: Enter sets it, Escape leaves it.
   bool editing = false;
   ObjRef edit_object;
