@@ -1,6 +1,7 @@
 #include "register_all.h"
 
 #include "platform/ads_sim.h"
+#include "platform/inspect.h"
 #include "platform/playscript.h"
 #include "platform/registry.h"
 
@@ -33,6 +34,9 @@ void register_all() {
   register_ads(r);
   // The play scripts' commands for the simulated ad service.
   add_script_command(ad_script_command());
+  // And those for the inspector.
+  add_script_command(inspect_script_command());
+  add_script_command(dump_script_command());
 }
 
 }  // namespace taman
