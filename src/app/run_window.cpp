@@ -106,6 +106,7 @@ int run(const RunOptions& o) {
     // Scripted: the fixed frame time keeps the run deterministic.
     ScriptHooks hooks;
     hooks.frame = one_frame;
+    hooks.inspector = &player.inspector();
     hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
     hooks.screenshot = [&](const std::string& name) {
       // Only a file name: the picture goes into the screenshots folder (or here).
