@@ -217,7 +217,7 @@ TEST(SdlHeadless, APictureThatCannotBeDrawnIsLoggedWithThePathTried) {
       {"name": "C", "components": [{"type": "sprite", "image": "../app.json"}]}]})"));
   step(p, w, 3);
   EXPECT_EQ(logs(w, "image \""), (std::vector<std::string>{
-      "image \"baskett.png\": images/baskett.png does not exist; drawing its shape",
+      "image \"baskett.png\": images/baskett.png does not exist (did you mean \"basket.png\"?); drawing its shape",
       "image \"../app.json\": \"../app.json\" is not a file name inside the app's images folder; drawing its shape"}));
 }
 

@@ -39,7 +39,7 @@ bool read_regular_file(const std::string& path, size_t max_bytes, const char* wh
   // is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    problem = "cannot read " + the;
+    problem = errno == ENOENT ? the + " does not exist" : "cannot read " + the;
     return false;
   }
   struct stat st {};
@@ -90,7 +90,9 @@ bool read_app_file(const std::string& dir, const std::string& rel, size_t max_by
   const std::string base = resolved(dir);
   const std::string file = resolved((std::filesystem::path(dir) / rel).string());
   if (base.empty() || file.empty()) {
-    problem = "cannot read " + the;
+    struct stat st {};
+    const bool missing = !base.empty() && ::stat((std::filesystem::path(dir) / rel).c_str(), &st) != 0 && errno == ENOENT;
+    problem = missing ? the + " does not exist" : "cannot read " + the;
     return false;
   }
   const bool inside = file.size() > base.size() && file.compare(0, base.size(), base) == 0 &&

@@ -12,7 +12,8 @@ constexpr size_t kMaxSceneFileBytes = size_t(16) << 20;   // a scene file, app.j
 constexpr size_t kMaxMediaFileBytes = size_t(256) << 20;  // a picture or a sound
 
 // Reads the regular file at `path` of at most `max_bytes` into `out`. False
-// with `problem`, a phrase about "the WHAT": "cannot read the scene file",
+// with `problem`, a phrase about "the WHAT": "the scene file does not exist",
+// "cannot read the scene file",
 // "the scene file is not a regular file", "the scene file is larger than ...".
 bool read_regular_file(const std::string& path, size_t max_bytes, const char* what, std::string& out,
                        std::string& problem);
