@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "files.h"
-#include "link.h"
+#include "escape.h"
 #include "suggest.h"
 
 namespace taman {
