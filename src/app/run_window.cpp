@@ -1,5 +1,6 @@
 // `taman run`: the app in an SDL window, on the real clock or driven by a
 // play script, with optional screenshots.
+#include <cstdlib>
 #include <SDL.h>
 
 #include <chrono>
@@ -59,7 +60,14 @@ int run(const RunOptions& o) {
   po.partial_redraws = o.script.empty() && o.screenshot.empty() && o.screenshot_dir.empty();
   std::string err;
   if (!player.open(w, po, err)) {
-    std::cerr << "taman run: " << err << "\n";
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(display && *display) && !(wayland && *wayland))
+      std::cerr << "taman run: no display to open a window on (" << err << "); to run offscreen: SDL_VIDEODRIVER=offscreen "
+                << "taman run " << o.session.app_dir << " --frames 300 --screenshot shot.png, or headless: taman play "
+                << o.session.app_dir << "\n";
+    else
+      std::cerr << "taman run: " << err << "\n";
     return 2;
   }
   for (const auto& l : early) w.log(l);
