@@ -14,6 +14,7 @@ Selenium:
     corrupt store is moved aside;
   - a link opens in a new tab;
   - quitting shows the "Selesai" page;
+  - the video checks of tests/web/video_checks.py;
   - phones, tablets, touch, offline and speed: mobile_test.py.
 OUT_DIR gets the pictures and a browser screenshot of the menu.
 """
@@ -32,6 +33,8 @@ import time
 from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+import video_checks
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = os.path.join(ROOT, "content", "demo")
@@ -198,6 +201,9 @@ def main():
                                      "return !!e && !e.hidden && e.textContent.indexOf('Selesai') >= 0"
                                      " && Module.canvas.hidden")
             check(not res["failures"] and shown, "quitting shows the Selesai page")
+
+            # Video: playing, exact frames, touch scrubbing, files that cannot be played.
+            video_checks.run(sys.modules[__name__], d, base, web_dir, site, taman, tmp, out)
         finally:
             d.quit()
             httpd.shutdown()
