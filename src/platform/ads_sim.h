@@ -53,6 +53,7 @@ class SimAds : public AdClient {
   void hide(AdId ad) override;
   void destroy(AdId ad) override;
   void advance(double game_time) override;
+  double next_due() override;
   bool covers_screen() override;
   SimAds* simulation() override { return this; }
 
