@@ -44,6 +44,8 @@ extern "C" int dlclose(void*) { return 0; }
 #include "platform/ui.h"
 #include "platform/video.h"
 #include "platform/video_player.h"
+#include "run_taman.h"
+#include "temp_dir.h"
 // Last: it brings the X11 headers and their macros.
 #include <SDL_syswm.h>
 
@@ -63,18 +65,6 @@ struct Drivers {
     setenv("SDL_RENDER_DRIVER", "software", 1);
   }
   ~Drivers() { SDL_Quit(); }
-};
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/taman-sdl-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
 };
 
 std::unique_ptr<Session> demo_session() {
@@ -217,7 +207,7 @@ TEST(SdlHeadless, APictureThatCannotBeDrawnIsLoggedWithThePathTried) {
       {"name": "C", "components": [{"type": "sprite", "image": "../app.json"}]}]})"));
   step(p, w, 3);
   EXPECT_EQ(logs(w, "image \""), (std::vector<std::string>{
-      "image \"baskett.png\": images/baskett.png does not exist; drawing its shape",
+      "image \"baskett.png\": images/baskett.png does not exist (did you mean \"basket.png\"?); drawing its shape",
       "image \"../app.json\": \"../app.json\" is not a file name inside the app's images folder; drawing its shape"}));
 }
 
@@ -340,6 +330,115 @@ TEST_F(InputFixture, F3TogglesTheDebugOverlay) {
     push_key(SDL_KEYUP, SDLK_F3);
     step(p, *h.world, 1);
     EXPECT_EQ(p.debug_overlay(), want);
+  }
+}
+
+// The inspector: F2 opens it; a tap selects instead of reaching the game;
+// the panel shows a field's live value and sets it (a click turns a boolean
+// over, typing replaces a text); a drag moves the selected object; F2 gives
+// the game its input back, and the changed field changes what a click does.
+TEST_F(InputFixture, TheInspectorSelectsByATapSetsFieldsAndMovesAndKeepsItsInputFromTheGame) {
+  Inspector& in = p.inspector();
+  auto click_box = [&](const sdl::InspectorBox* b) {
+    ASSERT_TRUE(b);
+    int x, y;
+    p.window_point({b->rect.x + b->rect.w / 2, float(h.world->screen_height()) - (b->rect.y + b->rect.h / 2), 0}, x, y);
+    push_mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    push_mouse(SDL_MOUSEBUTTONUP, x, y);
+    step(p, *h.world, 2);
+  };
+  // A value's box, the details scrolled by the wheel until it shows.
+  auto value_box = [&](const std::string& field) {
+    const sdl::InspectorBox* b = p.inspector_box(sdl::InspectorBox::Value, field);
+    for (int i = 0; i < 30 && !b; ++i) {
+      const SDL_FRect d = p.inspector_view().details;
+      int x, y;
+      p.window_point({d.x + d.w / 2, float(h.world->screen_height()) - (d.y + d.h / 2), 0}, x, y);
+      SDL_Event e{};
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = p.window_id();
+      e.motion.x = x, e.motion.y = y;
+      SDL_PushEvent(&e);
+      e = {};
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.windowID = p.window_id();
+      e.wheel.y = -1, e.wheel.preciseY = -1;
+      SDL_PushEvent(&e);
+      step(p, *h.world, 1);
+      b = p.inspector_box(sdl::InspectorBox::Value, field);
+    }
+    return b;
+  };
+  auto shown = [&](const std::string& component, const std::string& field) {
+    for (const InspectSection& s : in.sections(*in.selected()))
+      for (const InspectField& f : s.fields)
+        if (s.title == component && f.name == field) return f.value;
+    return std::string("(not shown)");
+  };
+  push_key(SDL_KEYDOWN, SDLK_F2);
+  step(p, *h.world, 1);
+  ASSERT_TRUE(in.is_open());
+  click("Go");
+  step(p, *h.world, 2);
+  ASSERT_EQ(in.selected(), h.find("Go"));
+  EXPECT_EQ(text("Label"), "idle");  // the game did not get the click
+  EXPECT_EQ(shown("button", "interactable"), "true");
+  click_box(value_box("button.interactable"));
+  EXPECT_EQ(shown("button", "interactable"), "false");
+
+  // The label, chosen in the tree: its text typed anew.
+  const sdl::InspectorBox* row = nullptr;
+  for (const auto& b : p.inspector_view().boxes)
+    if (b.what == sdl::InspectorBox::Row && b.object.get() == h.find("Label")) row = &b;
+  click_box(row);
+  ASSERT_EQ(in.selected(), h.find("Label"));
+  EXPECT_EQ(shown("text_label", "text"), "\"idle\"");
+  click_box(value_box("text_label.text"));
+  for (int i = 0; i < 4; ++i) push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  push_text("hello");
+  push_key(SDL_KEYDOWN, SDLK_RETURN);
+  step(p, *h.world, 1);
+  EXPECT_EQ(text("Label"), "hello");
+
+  // A drag on the box moves it by as much as the pointer moved in the world.
+  const Vec3 from = h.find("Box")->position();
+  int x0, y0, x1, y1;
+  window_at("Box", x0, y0);
+  p.window_point(h.world->world_to_screen(from + Vec3{2, 1, 0}), x1, y1);
+  push_mouse(SDL_MOUSEBUTTONDOWN, x0, y0);
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.windowID = p.window_id();
+  m.motion.x = x1, m.motion.y = y1;
+  SDL_PushEvent(&m);
+  step(p, *h.world, 1);
+  EXPECT_EQ(in.selected(), h.find("Box"));
+  EXPECT_NEAR(h.find("Box")->position().x, from.x + 2, 0.05);
+  EXPECT_NEAR(h.find("Box")->position().y, from.y + 1, 0.05);
+  EXPECT_EQ(shown("object", "position").substr(0, 3), "[2,");
+  push_mouse(SDL_MOUSEBUTTONUP, x1, y1);
+  step(p, *h.world, 1);
+
+  push_key(SDL_KEYDOWN, SDLK_F2);
+  step(p, *h.world, 1);
+  ASSERT_FALSE(in.is_open());
+  click("Go");
+  step(p, *h.world, 3);
+  EXPECT_EQ(text("Label"), "hello");  // the button no longer takes clicks
+}
+
+// Three fingers held still for a while open the inspector, and again close it.
+TEST_F(InputFixture, ThreeFingersHeldOpenAndCloseTheInspector) {
+  for (bool want : {true, false}) {
+    for (SDL_FingerID f : {1, 2, 3}) push_finger(SDL_FINGERDOWN, "Box", f);
+    step(p, *h.world, 1);
+    EXPECT_FALSE(p.inspector().is_open() == want) << "at once";
+    SDL_Delay(sdl::kThreeFingerMs + 50);
+    step(p, *h.world, 1);
+    EXPECT_EQ(p.inspector().is_open(), want);
+    for (SDL_FingerID f : {1, 2, 3}) push_finger(SDL_FINGERUP, "Box", f);
+    step(p, *h.world, 2);
+    EXPECT_EQ(p.inspector().is_open(), want);
   }
 }
 
@@ -1045,12 +1144,12 @@ TEST(SdlAudio, MusicPlaysOnAcrossSceneLoadsAndFollowsTheVolumeOnTheSameFrame) {
 
 // --- taman run ------------------------------------------------------------------------------
 
-int run_taman(const std::string& args) {
-  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
-                    "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp '" TAMAN_BINARY "' run " +
-                    args + " >/dev/null 2>&1";
-  int rc = std::system(cmd.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+// `taman run ARGS` on SDL's dummy drivers; its exit status.
+int run_window(const std::string& args) {
+  return run_taman("run " + args,
+                   "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+                   "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp")
+      .status;
 }
 
 TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
@@ -1068,7 +1167,7 @@ TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
     TempDir tmp;
     std::ofstream(tmp.path / "s.play") << c.script;
     fs::path shots = tmp.path / "shots";
-    int rc = run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --script '" +
+    int rc = run_window("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --script '" +
                        (tmp.path / "s.play").string() + "' --screenshots '" + shots.string() + "'");
     EXPECT_EQ(rc, c.exit);
     std::set<std::string> got;
@@ -1079,16 +1178,26 @@ TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
 }
 
 // --scene opens that scene first: the first scene never loads.
+// With no display, one line says so and how to run offscreen.
+TEST(SdlRun, NoDisplayIsOneLineThatTellsHowToRunOffscreen) {
+  const std::string app = TAMAN_SOURCE_DIR "/examples/first-app";
+  Output r = run_taman("run " + shell_word(app) + " --frames 1", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "taman run: no display to open a window on (cannot start SDL video: x11 not available); to run "
+                   "offscreen: SDL_VIDEODRIVER=offscreen taman run " + app + " --frames 300 --screenshot shot.png, or "
+                   "headless: taman play " + app + "\n");
+}
+
 TEST(SdlRun, SceneOpensOneSceneDirectly) {
   TempDir tmp;
   fs::path shots = tmp.path / "shots";
-  EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --scene tebak --frames 2 " +
+  EXPECT_EQ(run_window("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --scene tebak --frames 2 " +
                       "--screenshots '" + shots.string() + "'"),
             0);
   std::set<std::string> got;
   for (const auto& e : fs::directory_iterator(shots)) got.insert(e.path().filename().string());
   EXPECT_EQ(got, std::set<std::string>{"01-tebak.png"});
-  EXPECT_EQ(run_taman("'" + kDemo + "' --scene nosuch --frames 1"), 2);
+  EXPECT_EQ(run_window("'" + kDemo + "' --scene nosuch --frames 1"), 2);
 }
 
 // Every renderer the command line names opens the window (on the dummy
@@ -1097,7 +1206,7 @@ TEST(SdlRun, EveryRendererChoiceRuns) {
   TempDir tmp;
   for (const char* r : {"auto", "hardware", "software"}) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() +
+    EXPECT_EQ(run_window("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() +
                         "' --scene tebak --frames 1 --renderer " + r),
               0);
   }
@@ -1106,7 +1215,7 @@ TEST(SdlRun, EveryRendererChoiceRuns) {
 TEST(SdlRun, ScreenshotOfTheLastFrame) {
   TempDir tmp;
   fs::path png = tmp.path / "last.png";
-  EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --frames 3 --screenshot '" +
+  EXPECT_EQ(run_window("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --frames 3 --screenshot '" +
                       png.string() + "'"),
             0);
   SDL_Surface* img = IMG_Load(png.string().c_str());
@@ -1478,7 +1587,7 @@ struct AdWindow : ::testing::Test {
     h.start();
     ASSERT_TRUE(h.play("load page\nad wait").empty());
   }
-  SimAds& sim() { return *h.world->services().ads->simulation(); }
+  SimAds& sim() { return *h.ads; }
   sdl::AdBoxes boxes() { return sdl::ad_boxes(sim(), h.world->screen_width(), h.world->screen_height()); }
   // Clicks the frame point (pixels, y down) through the window.
   void click(float x, float y) {

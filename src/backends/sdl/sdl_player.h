@@ -15,8 +15,10 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/ads_sim.h"
+#include "platform/ads.h"
 #include "platform/draw_list.h"
+#include "platform/inspect.h"
+#include "sdl_inspector.h"
 #include "platform/services.h"
 #include "platform/sound_mix.h"
 #include "platform/text_layout.h"
@@ -89,7 +91,8 @@ class Audio : public AudioOut {
   std::map<uint32_t, SDL_AudioStream*> streams_;  // video sound streams: their conversion
 };
 
-// Where the simulated ads are on a frame of that size (pixels, y down).
+// Where the ads of a client that draws nothing itself (the simulated
+// service) are on a frame of that size (pixels, y down).
 struct AdBoxes {
   struct Banner {
     AdId id;
@@ -101,9 +104,10 @@ struct AdBoxes {
   AdKind kind = AdKind::Interstitial;
   SDL_FRect screen{}, close{}, leave{};  // leave: a video's link, else empty
   double seconds_to_reward = 0;
+  double reward_after = 0;  // a video's reward point, seconds after it opened
   bool rewarded = false;
 };
-AdBoxes ad_boxes(SimAds& sim, int width, int height);
+AdBoxes ad_boxes(AdScreen& ads, int width, int height);
 
 // A streaming texture showing a video's frames, remade when their size or
 // kind changes; the window's and the video benchmark's way to show a frame.
@@ -210,6 +214,13 @@ class Player : public Device, public Renderer {
   // replaced or cleared (an empty list): a scene file that did not load.
   void show_problems(std::vector<std::string> lines) { problems_ = std::move(lines); }
   const std::vector<std::string>& problems() const { return problems_; }
+  // The live inspector (F2, or three fingers held): its model and what the
+  // panel last drew. Made by open().
+  Inspector& inspector() { return *inspector_; }
+  const InspectorView& inspector_view() const { return iv_; }
+  // The panel's box of a value ("TYPE.FIELD" or an object key) or of a kind
+  // of box, as last drawn; null when it is not shown.
+  const InspectorBox* inspector_box(InspectorBox::What what, const std::string& field = "") const;
   // Renderer
   void draw(World& w) override;
   bool drew(const Object& o) const override { return drawn_.contains(o); }
@@ -332,6 +343,16 @@ class Player : public Device, public Renderer {
   void draw_overlay(World& w);
   void draw_notice(World& w);
   void draw_problems(World& w);
+  // The inspector (sdl_inspector.cpp): its drawing, and the events it takes
+  // while open (true: the game does not see the event).
+  void draw_inspector(World& w);
+  bool inspector_event(const SDL_Event& e);
+  void inspector_tick();
+  void inspector_click(float x, float y);  // frame pixels, y down
+  void inspector_commit();
+  void record_clip(const SDL_Rect* r);
+  std::unique_ptr<Inspector> inspector_;
+  InspectorView iv_;
 
   World* world_ = nullptr;
   bool started_ = false;   // SDL video and SDL_image are up
