@@ -481,7 +481,8 @@ bool Inspector::save(std::vector<std::string>& problems) {
   // names of it and its parents (the n-th of equal names among siblings).
   std::function<bool(const Object&, std::string&)> entry_of = [&](const Object& o, std::string& ptr) {
     if (!list) return false;
-    if (!o.id().empty()) return find_id(*list, "/objects", o.id(), ptr);
+    if (!o.id().empty())  // an object kept from another scene may have an id this file uses too
+      return find_id(*list, "/objects", o.id(), ptr) && entry_name(file.at(json::json_pointer(ptr))) == o.name();
     std::string base = "/objects";
     const json* siblings = list;
     const std::vector<Object*>* live = &w_.roots();
