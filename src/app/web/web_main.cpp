@@ -178,6 +178,7 @@ int web_main(int argc, char** argv) {
     std::vector<std::string> lines;
     ScriptHooks hooks;
     hooks.frame = [p] { one_frame(*p, false); };
+    hooks.inspector = &p->player.inspector();  // `inspect` lines drive the page's own panel
     hooks.say = [&lines](const std::string& l) {
       std::cout << l << "\n";
       lines.push_back(l);
