@@ -333,6 +333,115 @@ TEST_F(InputFixture, F3TogglesTheDebugOverlay) {
   }
 }
 
+// The inspector: F2 opens it; a tap selects instead of reaching the game;
+// the panel shows a field's live value and sets it (a click turns a boolean
+// over, typing replaces a text); a drag moves the selected object; F2 gives
+// the game its input back, and the changed field changes what a click does.
+TEST_F(InputFixture, TheInspectorSelectsByATapSetsFieldsAndMovesAndKeepsItsInputFromTheGame) {
+  Inspector& in = p.inspector();
+  auto click_box = [&](const sdl::InspectorBox* b) {
+    ASSERT_TRUE(b);
+    int x, y;
+    p.window_point({b->rect.x + b->rect.w / 2, float(h.world->screen_height()) - (b->rect.y + b->rect.h / 2), 0}, x, y);
+    push_mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    push_mouse(SDL_MOUSEBUTTONUP, x, y);
+    step(p, *h.world, 2);
+  };
+  // A value's box, the details scrolled by the wheel until it shows.
+  auto value_box = [&](const std::string& field) {
+    const sdl::InspectorBox* b = p.inspector_box(sdl::InspectorBox::Value, field);
+    for (int i = 0; i < 30 && !b; ++i) {
+      const SDL_FRect d = p.inspector_view().details;
+      int x, y;
+      p.window_point({d.x + d.w / 2, float(h.world->screen_height()) - (d.y + d.h / 2), 0}, x, y);
+      SDL_Event e{};
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = p.window_id();
+      e.motion.x = x, e.motion.y = y;
+      SDL_PushEvent(&e);
+      e = {};
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.windowID = p.window_id();
+      e.wheel.y = -1, e.wheel.preciseY = -1;
+      SDL_PushEvent(&e);
+      step(p, *h.world, 1);
+      b = p.inspector_box(sdl::InspectorBox::Value, field);
+    }
+    return b;
+  };
+  auto shown = [&](const std::string& component, const std::string& field) {
+    for (const InspectSection& s : in.sections(*in.selected()))
+      for (const InspectField& f : s.fields)
+        if (s.title == component && f.name == field) return f.value;
+    return std::string("(not shown)");
+  };
+  push_key(SDL_KEYDOWN, SDLK_F2);
+  step(p, *h.world, 1);
+  ASSERT_TRUE(in.is_open());
+  click("Go");
+  step(p, *h.world, 2);
+  ASSERT_EQ(in.selected(), h.find("Go"));
+  EXPECT_EQ(text("Label"), "idle");  // the game did not get the click
+  EXPECT_EQ(shown("button", "interactable"), "true");
+  click_box(value_box("button.interactable"));
+  EXPECT_EQ(shown("button", "interactable"), "false");
+
+  // The label, chosen in the tree: its text typed anew.
+  const sdl::InspectorBox* row = nullptr;
+  for (const auto& b : p.inspector_view().boxes)
+    if (b.what == sdl::InspectorBox::Row && b.object.get() == h.find("Label")) row = &b;
+  click_box(row);
+  ASSERT_EQ(in.selected(), h.find("Label"));
+  EXPECT_EQ(shown("text_label", "text"), "\"idle\"");
+  click_box(value_box("text_label.text"));
+  for (int i = 0; i < 4; ++i) push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  push_text("hello");
+  push_key(SDL_KEYDOWN, SDLK_RETURN);
+  step(p, *h.world, 1);
+  EXPECT_EQ(text("Label"), "hello");
+
+  // A drag on the box moves it by as much as the pointer moved in the world.
+  const Vec3 from = h.find("Box")->position();
+  int x0, y0, x1, y1;
+  window_at("Box", x0, y0);
+  p.window_point(h.world->world_to_screen(from + Vec3{2, 1, 0}), x1, y1);
+  push_mouse(SDL_MOUSEBUTTONDOWN, x0, y0);
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.windowID = p.window_id();
+  m.motion.x = x1, m.motion.y = y1;
+  SDL_PushEvent(&m);
+  step(p, *h.world, 1);
+  EXPECT_EQ(in.selected(), h.find("Box"));
+  EXPECT_NEAR(h.find("Box")->position().x, from.x + 2, 0.05);
+  EXPECT_NEAR(h.find("Box")->position().y, from.y + 1, 0.05);
+  EXPECT_EQ(shown("object", "position").substr(0, 3), "[2,");
+  push_mouse(SDL_MOUSEBUTTONUP, x1, y1);
+  step(p, *h.world, 1);
+
+  push_key(SDL_KEYDOWN, SDLK_F2);
+  step(p, *h.world, 1);
+  ASSERT_FALSE(in.is_open());
+  click("Go");
+  step(p, *h.world, 3);
+  EXPECT_EQ(text("Label"), "hello");  // the button no longer takes clicks
+}
+
+// Three fingers held still for a while open the inspector, and again close it.
+TEST_F(InputFixture, ThreeFingersHeldOpenAndCloseTheInspector) {
+  for (bool want : {true, false}) {
+    for (SDL_FingerID f : {1, 2, 3}) push_finger(SDL_FINGERDOWN, "Box", f);
+    step(p, *h.world, 1);
+    EXPECT_FALSE(p.inspector().is_open() == want) << "at once";
+    SDL_Delay(sdl::kThreeFingerMs + 50);
+    step(p, *h.world, 1);
+    EXPECT_EQ(p.inspector().is_open(), want);
+    for (SDL_FingerID f : {1, 2, 3}) push_finger(SDL_FINGERUP, "Box", f);
+    step(p, *h.world, 2);
+    EXPECT_EQ(p.inspector().is_open(), want);
+  }
+}
+
 TEST_F(InputFixture, PortraitTurnsTheWindowAndThePicture) {
   h.world->set_orientation(Orientation::Portrait);
   step(p, *h.world, 1);
@@ -1396,7 +1505,7 @@ struct AdWindow : ::testing::Test {
     h.start();
     ASSERT_TRUE(h.play("load page\nad wait").empty());
   }
-  SimAds& sim() { return *h.world->services().ads->simulation(); }
+  SimAds& sim() { return *h.ads; }
   sdl::AdBoxes boxes() { return sdl::ad_boxes(sim(), h.world->screen_width(), h.world->screen_height()); }
   // Clicks the frame point (pixels, y down) through the window.
   void click(float x, float y) {

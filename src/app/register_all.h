@@ -3,7 +3,8 @@ namespace taman {
 class Registry;
 
 // Registers the engine's components and every kit folder's components, and
-// the simulated ad service's play-script commands, once.
+// wires in the simulated ad service (its app.json settings and play-script
+// commands), once.
 // Throws std::logic_error when a type name or class is registered twice.
 void register_all();
 

@@ -10,7 +10,7 @@
 
 #include "backends/sdl/sdl_player.h"
 #include "backends/video/ffmpeg_video.h"
-#include "platform/ads_sim.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "platform/playscript.h"
 #include "run_window.h"
 #include "scene_reload.h"
@@ -76,7 +76,7 @@ int run(const RunOptions& o) {
   player.inspector().on_saved = [&](const std::string& path) { reloader.written(path); };
   sdl::Audio audio;
   audio.open(w, (fs::path(s->app.dir) / "sounds").string());
-  SimAds ads(s->app.ads);  // the simulated ad service, drawn by the player
+  SimAds ads(s->ads);  // the simulated ad service, drawn by the player
   ads.connect(&w);
   FfmpegVideoSource video((fs::path(s->app.dir) / "videos").string());  // the same decoder as headless
   Services services = w.services();  // the player's device and renderer
@@ -114,6 +114,7 @@ int run(const RunOptions& o) {
     // Scripted: the fixed frame time keeps the run deterministic.
     ScriptHooks hooks;
     hooks.frame = one_frame;
+    hooks.inspector = &player.inspector();
     hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
     hooks.screenshot = [&](const std::string& name) {
       // Only a file name: the picture goes into the screenshots folder (or here).

@@ -29,6 +29,7 @@ namespace taman {
 class World;
 class Object;
 class Component;
+struct ScriptCommand;
 
 // One row of the tree.
 struct InspectRow {
@@ -125,5 +126,10 @@ class Inspector {
   std::set<std::string> collapsed_;  // by path
   std::set<Change> changes_;
 };
+
+// The play scripts' `inspect ...` lines (open, close, tap, drag, set, save,
+// selected) and `dump ["OBJECT"]`, for add_script_command.
+ScriptCommand inspect_script_command();
+ScriptCommand dump_script_command();
 
 }  // namespace taman

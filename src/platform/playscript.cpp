@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "format.h"
+#include "inspect.h"
 #include "escape.h"
 #include "registry.h"
 #include "settings_keys.h"
@@ -1009,7 +1010,11 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
 }
 
 std::vector<std::string> run_script(World& w, const PlayScript& s, const ScriptHooks& hooks) {
-  return Runner(w, s, hooks).run();
+  if (hooks.inspector) return Runner(w, s, hooks).run();
+  Inspector own(w);
+  ScriptHooks h = hooks;
+  h.inspector = &own;
+  return Runner(w, s, h).run();
 }
 
 }  // namespace taman

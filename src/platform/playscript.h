@@ -16,6 +16,7 @@
 
 namespace taman {
 
+class Inspector;
 class Object;
 class World;
 
@@ -38,6 +39,7 @@ struct ScriptHooks {
   std::function<void()> frame;                          // runs one frame
   std::function<void(const std::string&)> screenshot;   // saves the last frame (optional)
   std::function<void(const std::string&)> say;          // prints a line
+  Inspector* inspector = nullptr;  // the one `inspect` and `dump` lines use; null: the run's own
 };
 
 // A screen size "WxH", each side a whole number from 1 to 16384.

@@ -74,6 +74,7 @@ void Player::draw_inspector(World& w) {
 
   // On the scene: the selected object, and the one under the pointer with its path.
   Object* sel = in.selected();
+  if (!iv_.detailed.is(sel)) iv_.details_scroll = 0, iv_.detailed = ObjRef(sel);
   SDL_FRect q;
   if (sel && frame_box(*sel, q)) outline(q, kSel, 2);
   Object* hover = iv_.pointer_in && !in_box(iv_.panel, iv_.pointer.x, H - iv_.pointer.y) ? in.under(iv_.pointer) : nullptr;
@@ -110,7 +111,7 @@ void Player::draw_inspector(World& w) {
     iv_.boxes.push_back({InspectorBox::Save, b});
   }
   const float top = kRow + 6;
-  const float split = std::round(top + (H - top) * 0.38f);
+  const float split = std::round(top + (H - top) * 0.3f);
   iv_.tree = {iv_.panel.x, top, pw, split - top};
   iv_.details = {iv_.panel.x, split, pw, H - split - kRow};
   fill({iv_.panel.x, split - 1, pw, 1}, kGrey);
