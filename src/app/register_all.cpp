@@ -1,5 +1,7 @@
 #include "register_all.h"
 
+#include "platform/ads_sim.h"
+#include "platform/playscript.h"
 #include "platform/registry.h"
 
 namespace taman {
@@ -29,6 +31,8 @@ void register_all() {
   register_media(r);
   register_links(r);
   register_ads(r);
+  // The play scripts' commands for the simulated ad service.
+  add_script_command(ad_script_command());
 }
 
 }  // namespace taman

@@ -1,6 +1,7 @@
 #pragma once
 namespace taman {
-// Registers the engine's components and every kit folder's components, once.
+// Registers the engine's components and every kit folder's components, and
+// the simulated ad service's play-script commands, once.
 // Throws std::logic_error when a type name or class is registered twice.
 void register_all();
 

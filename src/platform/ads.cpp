@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 
