@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "backends/ads_sim/ads_sim.h"
 #include "platform/app.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -15,13 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempApp {
-  fs::path dir = fs::temp_directory_path() / ("taman-ads-" + std::to_string(::getpid()));
+  TempDir tmp{"taman-ads"};
+  fs::path dir = tmp.path;
   explicit TempApp(const std::string& ads) {
-    fs::create_directories(dir);
     std::ofstream(dir / "app.json") << R"({"id": "t", "first_scene": "s", "scenes": {"s": "s.json"}, "ads": )" << ads
                                     << "}";
   }
-  ~TempApp() { fs::remove_all(dir); }
   // The error lines, each without the file's path.
   std::vector<std::string> errors(AppInfo& app) {
     register_all();  // the loader checks the "ads" section as the simulated service's settings

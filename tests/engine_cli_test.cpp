@@ -2,17 +2,17 @@
 // `taman schema` against the registry.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
 
 #include "app/register_all.h"
 #include "app/session.h"
 #include "platform/store.h"
 #include "platform/registry.h"
+#include "run_taman.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -20,27 +20,9 @@ namespace {
 // The component types of the program itself, counted before any test adds its own.
 const size_t kProgramTypes = (register_all(), registry().all().size());
 
-struct Output {
-  int status = -1;
-  std::string out;
-};
-
-Output run(const std::string& args) {
-  Output r;
-  std::string cmd = std::string(TAMAN_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
 TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
   const std::string dir = "tests/fixtures/broken_app";
-  Output r = run(std::string("check ") + TAMAN_SOURCE_DIR + "/" + dir);
+  Output r = run_taman(std::string("check ") + TAMAN_SOURCE_DIR + "/" + dir);
   EXPECT_EQ(r.status, 1);
   const std::string f = std::string(TAMAN_SOURCE_DIR) + "/" + dir + "/";
   const std::vector<std::string> want = {
@@ -67,7 +49,7 @@ TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
 // file app.json does not list is a warning.
 TEST(Cli, CheckFindsEveryFileAndSceneNameAScenesGetsWrong) {
   const std::string f = std::string(TAMAN_SOURCE_DIR) + "/tests/fixtures/files_app/";
-  Output r = run("check " + f);
+  Output r = run_taman("check " + f);
   EXPECT_EQ(r.status, 1);
   const std::string m = f + "scenes/main.json: /objects/";
   const std::vector<std::string> want = {
@@ -98,7 +80,7 @@ TEST(Cli, CheckFindsEveryFileAndSceneNameAScenesGetsWrong) {
 // The same problems as JSON, each with the line and column of its value.
 TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   const std::string f = std::string(TAMAN_SOURCE_DIR) + "/tests/fixtures/files_app/";
-  Output r = run("check " + f + " --format json");
+  Output r = run_taman("check " + f + " --format json");
   EXPECT_EQ(r.status, 1);
   nlohmann::json all = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_TRUE(all.is_array()) << r.out;
@@ -128,7 +110,7 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   EXPECT_EQ(all[9]["file"], f + "scenes/old.json");
 
   // A broken JSON text gives the parser's line and column.
-  Output b = run(std::string("check ") + TAMAN_SOURCE_DIR + "/tests/fixtures/broken_app --format json");
+  Output b = run_taman(std::string("check ") + TAMAN_SOURCE_DIR + "/tests/fixtures/broken_app --format json");
   nlohmann::json broken = nlohmann::json::parse(b.out, nullptr, false);
   ASSERT_TRUE(broken.is_array()) << b.out;
   bool garbled = false;
@@ -138,10 +120,10 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   EXPECT_TRUE(garbled) << b.out;
   // A problem of app.json is placed in it too.
   namespace fs = std::filesystem;
-  fs::path d = fs::temp_directory_path() / ("taman_appjson_" + std::to_string(getpid()));
-  fs::create_directories(d);
+  TempDir tmp("taman-appjson");
+  const fs::path& d = tmp.path;
   std::ofstream(d / "app.json") << "{\"id\": \"x\",\n \"titel\": \"X\",\n \"first_scene\": \"a\", \"scenes\": {\"a\": \"a.json\"}}";
-  Output a = run("check " + d.string() + " --format json");
+  Output a = run_taman("check " + d.string() + " --format json");
   nlohmann::json app = nlohmann::json::parse(a.out, nullptr, false);
   ASSERT_TRUE(app.is_array() && app.size() == 1) << a.out;
   EXPECT_EQ(app[0]["file"], (d / "app.json").string());
@@ -149,9 +131,8 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   EXPECT_EQ(app[0]["message"], "unknown key \"titel\" (did you mean \"title\"?)");
   EXPECT_EQ(app[0]["line"], 2);
   EXPECT_EQ(app[0]["column"], 11);
-  fs::remove_all(d);
   // With nothing to report, an empty list.
-  Output demo = run(std::string("check ") + TAMAN_SOURCE_DIR + "/content/demo --format json");
+  Output demo = run_taman(std::string("check ") + TAMAN_SOURCE_DIR + "/content/demo --format json");
   EXPECT_EQ(demo.status, 0);
   EXPECT_EQ(demo.out, "[]\n");
 }
@@ -159,36 +140,36 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
 // Warnings alone do not fail the check.
 TEST(Cli, CheckPassesAnAppWithOnlyWarnings) {
   namespace fs = std::filesystem;
-  fs::path d = fs::temp_directory_path() / ("taman_warn_" + std::to_string(getpid()));
+  TempDir tmp("taman-warn");
+  const fs::path& d = tmp.path;
   fs::create_directories(d / "scenes");
   std::ofstream(d / "app.json") << R"({"id": "w", "first_scene": "a", "scenes": {"a": "scenes/a.json"}})";
   std::ofstream(d / "scenes/a.json") << R"({"objects": []})";
   std::ofstream(d / "scenes/b.json") << R"({"objects": []})";
-  Output r = run("check " + d.string());
+  Output r = run_taman("check " + d.string());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, (d / "scenes/b.json").string() + ": warning: a scene file that app.json does not list\n"
                    "1 warning(s) (warnings do not fail the check)\n");
-  fs::remove_all(d);
 }
 
 TEST(Cli, CheckPassesTheDemoApp) {
-  Output r = run(std::string("check ") + TAMAN_SOURCE_DIR + "/content/demo");
+  Output r = run_taman(std::string("check ") + TAMAN_SOURCE_DIR + "/content/demo");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "");
 }
 
 TEST(Cli, PlayTakesAScreenSize) {
   const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
-  EXPECT_EQ(run("play " + demo + " --size 800x600 --frames 1 --quiet").status, 0);
+  EXPECT_EQ(run_taman("play " + demo + " --size 800x600 --frames 1 --quiet").status, 0);
   for (const char* bad : {"800", "800x", "x600", "0x600", "800x600x2", "-800x600", "99999x600"}) {
-    Output r = run("play " + demo + " --size " + bad + " --quiet");
+    Output r = run_taman("play " + demo + " --size " + bad + " --quiet");
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_EQ(r.out, "--size takes WxH, for example 1280x720\n") << bad;
   }
 }
 
 TEST(Cli, SchemaIsJsonListingEveryRegisteredComponent) {
-  Output r = run("schema");
+  Output r = run_taman("schema");
   ASSERT_EQ(r.status, 0);
   nlohmann::json s = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_FALSE(s.is_discarded()) << "not JSON";
@@ -249,7 +230,7 @@ TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
       {"store clear --help", 0, "Example: taman store clear"},
   };
   for (const Case& c : cases) {
-    Output r = run(c.args);
+    Output r = run_taman(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
@@ -258,7 +239,7 @@ TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
 // `--scene` opens that scene first; the first scene never loads.
 TEST(Cli, PlayOpensTheSceneNamedByScene) {
   const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
-  Output r = run("play " + demo + " --scene \"puzzle bagan\" --frames 2");
+  Output r = run_taman("play " + demo + " --scene \"puzzle bagan\" --frames 2");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("] scene puzzle bagan\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("] scene loading"), std::string::npos) << r.out;
@@ -279,7 +260,7 @@ TEST(Cli, PlayPrintsEachFailureOnceAndCountsScriptErrors) {
     fputs("wait 1f\nexpect scene nowhere\n", f);
     fclose(f);
   }
-  Output r = run("play " + demo + " --quiet --script " + script);
+  Output r = run_taman("play " + demo + " --quiet --script " + script);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(count(r.out, "expected scene \"nowhere\""), 1u) << r.out;
   EXPECT_NE(r.out.find("1 expectation(s) failed"), std::string::npos) << r.out;
@@ -288,7 +269,7 @@ TEST(Cli, PlayPrintsEachFailureOnceAndCountsScriptErrors) {
     fputs("wait 1f\nexpect active X ture\nhop\n", f);
     fclose(f);
   }
-  r = run("play " + demo + " --script " + script);
+  r = run_taman("play " + demo + " --script " + script);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, script + ":2: expected true or false, got \"ture\" (expect active NAME true|false)\n" + script +
                        ":3: unknown command \"hop\"\n2 error(s) in the play script; nothing was played\n");
@@ -299,7 +280,7 @@ TEST(Cli, TestRunsEveryPlayScriptOfAnApp) {
   const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
   size_t scripts = 0;
   for (const auto& e : std::filesystem::directory_iterator(demo + "/tests")) scripts += e.path().extension() == ".play";
-  Output r = run("test " + demo);
+  Output r = run_taman("test " + demo);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("passed  playthrough.play\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n" + std::to_string(scripts) + " passed, 0 failed\n"), std::string::npos) << r.out;
@@ -316,10 +297,10 @@ TEST(Cli, PlayStoreInitFillsTheStore) {
   };
   write(dir + "init.json", R"({"pos_materi": {"int": 3}, "score": {"float": 2.5}})");
   write(dir + "init.play", "expect store pos_materi int 3\nexpect store score float 2.5\n");
-  Output r = run("play " + demo + " --quiet --store-init " + dir + "init.json --script " + dir + "init.play");
+  Output r = run_taman("play " + demo + " --quiet --store-init " + dir + "init.json --script " + dir + "init.play");
   EXPECT_EQ(r.status, 0) << r.out;
   write(dir + "bad.json", R"({"pos_materi": {"int": "three"}})");
-  r = run("play " + demo + " --store-init " + dir + "bad.json");
+  r = run_taman("play " + demo + " --store-init " + dir + "bad.json");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, dir + "bad.json: /pos_materi/int: expected a whole number from -2147483648 to 2147483647, got \"three\"\n");
 }

@@ -3,13 +3,14 @@
 // line, promptly, and nothing outside the folder is read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include "run_taman.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -19,30 +20,19 @@ namespace fs = std::filesystem;
 const char* kMenu = R"({"objects":[{"name":"Menu"}]})";
 
 struct Folder {
-  fs::path root, dir;  // root holds the app folder `dir` and files outside it
+  TempDir tmp{"taman-hostile"};
+  fs::path root = tmp.path, dir = root / "app";  // root holds the app folder `dir` and files outside it
   Folder() {
-    char tmpl[] = "/tmp/taman-hostile-XXXXXX";
-    root = mkdtemp(tmpl);
-    dir = root / "app";
     fs::create_directories(dir);
     write("app.json", R"({"id":"hostile","first_scene":"menu","scenes":{"menu":"menu.json","x":"x.json"}})");
     write("menu.json", kMenu);
   }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
   // Runs taman (killed after 20 s, so a hang fails instead of stalling the suite).
   int taman(const std::string& args, std::string& out) const {
-    std::string cmd = "timeout -s KILL 20 '" + std::string(TAMAN_BINARY) + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    Output r = run_taman(args, "", 20);
+    out = r.out;
+    return r.status;
   }
   std::string app() const { return "'" + dir.string() + "'"; }
 };
@@ -110,6 +100,57 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* p = i.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return n;
     });
+
+// Every kind of file an app holds, each made hostile in each way: `check`
+// refuses it with a line naming the file, and `play` never opens it (a video
+// linked to this process's memory included).
+struct Kind {
+  const char* name;
+  const char* file;       // the path inside the app folder
+  const char* component;  // names the file in scene x, "" when none does
+};
+struct Hostility {
+  const char* name;
+  std::function<void(const fs::path&)> make;  // puts the hostile thing at this path
+  const char* phrase;
+};
+
+TEST(HostileFolderSession, EveryKindOfFileGoesThroughTheOneDoor) {
+  const Kind kinds[] = {
+      {"scene", "x.json", ""},
+      {"picture", "images/p.png", R"({"type":"sprite","image":"p.png"})"},
+      {"sound", "sounds/s.wav", R"({"type":"audio_source","clip":"s.wav"})"},
+      {"video", "videos/v.mp4", R"({"type":"video_player","file":"v.mp4","width":4,"height":2})"},
+      {"font", "fonts/f.ttf", ""},
+  };
+  const Hostility ways[] = {
+      {"link out", [](const fs::path& p) { fs::create_symlink("/etc/passwd", p); }, "lies outside the app folder"},
+      {"FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+      {"device", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }, "lies outside the app folder"},
+      {"directory", [](const fs::path& p) { fs::create_directories(p); }, "not a regular file"},
+  };
+  for (const Kind& k : kinds)
+    for (const Hostility& h : ways) {
+      SCOPED_TRACE(std::string(k.name) + " through a " + h.name);
+      Folder f;
+      for (const char* d : {"images", "sounds", "videos", "fonts"}) fs::create_directories(f.dir / d);
+      const std::string x = std::string(R"({"objects":[{"name":"Cam","position":[0,0,-10],"components":[{"type":"camera"}]})") +
+                            (*k.component ? std::string(R"(,{"name":"A","components":[)") + k.component + "]}" : "") + "]}";
+      if (std::string(k.name) != "scene") f.write("x.json", x);
+      h.make(f.dir / k.file);
+      std::string out;
+      EXPECT_EQ(f.taman("check " + f.app(), out), 1) << out;
+      EXPECT_NE(out.find(k.file), std::string::npos) << out;
+      EXPECT_NE(out.find(h.phrase), std::string::npos) << out;
+      EXPECT_EQ(out.find("cannot be read as a video"), std::string::npos) << out;  // never handed to the decoder
+      if (*k.component || std::string(k.name) == "font") {
+        f.write("go.play", "load x\nwait 2f\n");
+        EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "go.play").string() + "'", out), 0) << out;
+        EXPECT_EQ(out.find("cannot be read as a video"), std::string::npos) << out;
+        if (std::string(k.name) == "video") EXPECT_NE(out.find(h.phrase), std::string::npos) << out;
+      }
+    }
+}
 
 TEST(HostileFolderSession, ALinkInsideTheFolderIsFollowed) {
   Folder f;

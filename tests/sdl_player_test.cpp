@@ -44,6 +44,8 @@ extern "C" int dlclose(void*) { return 0; }
 #include "platform/ui.h"
 #include "platform/video.h"
 #include "platform/video_player.h"
+#include "run_taman.h"
+#include "temp_dir.h"
 // Last: it brings the X11 headers and their macros.
 #include <SDL_syswm.h>
 
@@ -63,18 +65,6 @@ struct Drivers {
     setenv("SDL_RENDER_DRIVER", "software", 1);
   }
   ~Drivers() { SDL_Quit(); }
-};
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/taman-sdl-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
 };
 
 std::unique_ptr<Session> demo_session() {
@@ -963,12 +953,12 @@ TEST(SdlAudio, MusicPlaysOnAcrossSceneLoadsAndFollowsTheVolumeOnTheSameFrame) {
 
 // --- taman run ------------------------------------------------------------------------------
 
-int run_taman(const std::string& args) {
-  std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
-                    "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp '" TAMAN_BINARY "' run " +
-                    args + " >/dev/null 2>&1";
-  int rc = std::system(cmd.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+// `taman run ARGS` on SDL's dummy drivers; its exit status.
+int run_window(const std::string& args) {
+  return run_taman("run " + args,
+                   "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+                   "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp")
+      .status;
 }
 
 TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
@@ -986,7 +976,7 @@ TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
     TempDir tmp;
     std::ofstream(tmp.path / "s.play") << c.script;
     fs::path shots = tmp.path / "shots";
-    int rc = run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --script '" +
+    int rc = run_window("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --script '" +
                        (tmp.path / "s.play").string() + "' --screenshots '" + shots.string() + "'");
     EXPECT_EQ(rc, c.exit);
     std::set<std::string> got;
@@ -1000,13 +990,13 @@ TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
 TEST(SdlRun, SceneOpensOneSceneDirectly) {
   TempDir tmp;
   fs::path shots = tmp.path / "shots";
-  EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --scene tebak --frames 2 " +
+  EXPECT_EQ(run_window("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --scene tebak --frames 2 " +
                       "--screenshots '" + shots.string() + "'"),
             0);
   std::set<std::string> got;
   for (const auto& e : fs::directory_iterator(shots)) got.insert(e.path().filename().string());
   EXPECT_EQ(got, std::set<std::string>{"01-tebak.png"});
-  EXPECT_EQ(run_taman("'" + kDemo + "' --scene nosuch --frames 1"), 2);
+  EXPECT_EQ(run_window("'" + kDemo + "' --scene nosuch --frames 1"), 2);
 }
 
 // Every renderer the command line names opens the window (on the dummy
@@ -1015,7 +1005,7 @@ TEST(SdlRun, EveryRendererChoiceRuns) {
   TempDir tmp;
   for (const char* r : {"auto", "hardware", "software"}) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() +
+    EXPECT_EQ(run_window("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() +
                         "' --scene tebak --frames 1 --renderer " + r),
               0);
   }
@@ -1024,7 +1014,7 @@ TEST(SdlRun, EveryRendererChoiceRuns) {
 TEST(SdlRun, ScreenshotOfTheLastFrame) {
   TempDir tmp;
   fs::path png = tmp.path / "last.png";
-  EXPECT_EQ(run_taman("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --frames 3 --screenshot '" +
+  EXPECT_EQ(run_window("'" + kDemo + "' --store '" + (tmp.path / "store.db").string() + "' --frames 3 --screenshot '" +
                       png.string() + "'"),
             0);
   SDL_Surface* img = IMG_Load(png.string().c_str());

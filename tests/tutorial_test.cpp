@@ -2,13 +2,13 @@
 // file snippet of docs/tutorial.md is a real part of the file it names.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
+
+#include "run_taman.h"
 
 namespace taman::test {
 namespace {
@@ -22,21 +22,11 @@ std::vector<std::string> lines_of(const std::string& path) {
   return out;
 }
 
-std::pair<int, std::string> taman(const std::string& args) {
-  std::string cmd = std::string(TAMAN_BINARY) + " " + args + " 2>&1", out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return {-1, ""};
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
-
 TEST(Tutorial, TheFirstAppPassesItsCheckAndItsPlaytests) {
-  auto [check_rc, check_out] = taman("check " + kRoot + "/examples/first-app");
+  auto [check_rc, check_out] = run_taman("check " + kRoot + "/examples/first-app");
   EXPECT_EQ(check_rc, 0) << check_out;
   EXPECT_EQ(check_out, "");
-  auto [test_rc, test_out] = taman("test " + kRoot + "/examples/first-app");
+  auto [test_rc, test_out] = run_taman("test " + kRoot + "/examples/first-app");
   EXPECT_EQ(test_rc, 0) << test_out;
   EXPECT_EQ(test_out, "passed  fruit.play\npassed  walk.play\n2 passed, 0 failed\n");
 }

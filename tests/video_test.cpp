@@ -13,6 +13,7 @@
 #include "backends/video/ffmpeg_video.h"
 #include "harness.h"
 #include "platform/video_player.h"
+#include "run_taman.h"
 
 namespace taman::test {
 namespace {
@@ -385,13 +386,9 @@ TEST(VideoPlayer, AFileThatCannotBePlayedShowsNothingAndHasNoFrames) {
 }
 
 TEST(VideoCheck, TamanCheckNamesTheSceneObjectAndFieldOfEachVideoThatCannotBePlayed) {
-  FILE* p = popen((std::string(TAMAN_BINARY) + " check " + kApp + " 2>&1").c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  EXPECT_EQ(WEXITSTATUS(pclose(p)), 1);
+  Output r = run_taman("check " + kApp);
+  EXPECT_EQ(r.status, 1);
+  const std::string& out = r.out;
   const std::string f = kApp + "/scenes/bad.json: /objects/";
   const std::string want =
       f + "1/components/0/file: object \"Hilang\", component video_player, field file: videos/hilang.mp4 does not exist\n" +

@@ -1,6 +1,6 @@
 #include "myads.h"
 
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/settings_keys.h"
 #include "platform/world.h"
 #include "triggers.h"

@@ -1,7 +1,7 @@
 #include "triggers.h"
 
 #include "myads.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/world.h"
 
 namespace taman {

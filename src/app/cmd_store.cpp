@@ -7,7 +7,7 @@
 #include "commands.h"
 #include "platform/app.h"
 #include "platform/format.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/store_file.h"
 
 namespace taman {

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/json_text.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
 #include "platform/store_file.h"

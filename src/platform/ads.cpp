@@ -1,6 +1,6 @@
 #include "ads.h"
 
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 

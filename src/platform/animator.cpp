@@ -5,7 +5,7 @@
 #include <numeric>
 
 #include "format.h"
-#include "link.h"
+#include "escape.h"
 #include "sprite.h"
 #include "ui.h"
 #include "world.h"

@@ -5,7 +5,7 @@
 
 #include "files.h"
 #include "json_text.h"
-#include "link.h"
+#include "escape.h"
 #include "scene_file.h"
 #include "suggest.h"
 

@@ -1,6 +1,6 @@
 #include "json_text.h"
 
-#include "platform/link.h"
+#include "platform/escape.h"
 
 #include <algorithm>
 #include <cstdint>

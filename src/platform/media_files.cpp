@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "files.h"
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "format.h"
-#include "link.h"
+#include "escape.h"
 #include "registry.h"
 #include "settings_keys.h"
 #include "ui.h"

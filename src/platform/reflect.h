@@ -15,7 +15,7 @@
 
 #include "handle.h"
 #include "hooks.h"
-#include "link.h"
+#include "escape.h"
 #include "math.h"
 #include "suggest.h"
 

@@ -8,7 +8,7 @@
 
 #include "files.h"
 #include "json_text.h"
-#include "link.h"
+#include "escape.h"
 #include "object_keys.h"
 #include "record.h"
 #include "registry.h"

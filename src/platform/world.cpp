@@ -7,6 +7,7 @@
 #include "camera.h"
 #include "font.h"
 #include "link.h"
+#include "escape.h"
 #include "object_keys.h"
 #include "physics2d.h"
 #include "physics3d.h"

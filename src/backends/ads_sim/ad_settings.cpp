@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/link.h"
+#include "platform/escape.h"
 
 namespace taman {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/world.h"
 
 namespace taman {

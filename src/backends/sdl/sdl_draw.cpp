@@ -14,7 +14,7 @@
 #include "platform/draw_list.h"
 #include "platform/files.h"
 #include "platform/font.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/media_files.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
@@ -211,6 +211,8 @@ struct Player::Pen {
     p.record(op);
   }
 };
+
+void Player::record_clip(const SDL_Rect* r) { Pen{*this, {}, 0}.clip(r); }
 
 void Player::record_fill(SDL_FRect q, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   Op op;
@@ -571,6 +573,7 @@ void Player::draw(World& w) {
   unstamped_ = false;
   draw_scene(w);
   draw_ads(w);
+  if (inspector_ && inspector_->is_open()) draw_inspector(w);
   if (debug_) draw_overlay(w);
   if (!notice_.empty() && SDL_GetTicks() < notice_until_) draw_notice(w);
   if (!problems_.empty()) draw_problems(w);
