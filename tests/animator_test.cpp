@@ -8,7 +8,7 @@
 #include "platform/registry.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
-#include "scene_json.h"
+#include "scene_builder.h"
 
 namespace taman::test {
 namespace {
@@ -40,9 +40,9 @@ json animator(json states, json more = json::object()) {
 // A scene of a camera, an object "A" with a sprite and the animator, and a
 // counter "T" with a label.
 std::string scene(json anim, json extra_objects = json::array()) {
-  json objs = {obj("cam", {0, 0, -10}, {{{"type", "camera"}}}),
-               obj("A", {0, 0, 0}, {{{"type", "sprite"}}, anim}),
-               obj("T", {0, 3, 0}, {{{"type", "tally"}}, {{"type", "text_label"}}})};
+  json objs = {json_obj("cam", {0, 0, -10}, {{{"type", "camera"}}}),
+               json_obj("A", {0, 0, 0}, {{{"type", "sprite"}}, anim}),
+               json_obj("T", {0, 3, 0}, {{{"type", "tally"}}, {{"type", "text_label"}}})};
   for (auto& o : extra_objects) objs.push_back(o);
   return json{{"objects", objs}}.dump();
 }
@@ -229,7 +229,7 @@ TEST_F(AnimatorTest, AnEventThatChangesTheStateEndsTheOldStatesEvents) {
 
 TEST_F(AnimatorTest, ACopyCallsItsOwnCopiedObjects) {
   json beat = {{"name", "beat"}, {"length", 1}, {"events", {{{"t", 0.5}, {"call", call("L", "tally", "hit")}}}}};
-  json holder = obj("H", {0, 0, 0}, {{{"type", "sprite"}}, animator({beat})}, {{"children", {obj("L", {0, 0, 0}, {{{"type", "tally"}}})}}});
+  json holder = json_obj("H", {0, 0, 0}, {{{"type", "sprite"}}, animator({beat})}, {{"children", {json_obj("L", {0, 0, 0}, {{{"type", "tally"}}})}}});
   open(scene(animator(json::array()), {holder}));
   Object* src = h->find("H");
   Object* copy = h->world->instantiate(*src, nullptr);

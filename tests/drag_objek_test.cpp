@@ -6,7 +6,7 @@
 
 #include "drag/drag_objek.h"
 #include "harness.h"
-#include "scene_json.h"
+#include "scene_builder.h"
 #include "platform/physics2d.h"
 #include "platform/registry.h"
 
@@ -41,16 +41,16 @@ json fruit(json drag = json::object(), bool with_score = true) {
   if (with_score) d["skor"] = "Score";
   d.update(drag);
   json objects = json::array({
-      obj("cam", {0, 0, -10}, {{{"type", "camera"}, {"size", 5}}}),
-      obj("sfx_back", {}, sound("back.wav")), obj("sfx_place", {}, sound("place.wav")),
-      obj("sfx_pick", {}, sound("pick.wav")), obj("sfx_wrong", {}, sound("wrong.wav")),
-      obj("Good", {}, {{{"type", "enable_log"}}}, {{"active", false}}),
-      obj("Bad", {}, {{{"type", "enable_log"}}}, {{"active", false}}),
-      obj("Score", {}, {{{"type", "skor"}}, {{"type", "text_label"}}}),
-      obj("Basket", {3, 0, 0}, {box(2, 2), {{"type", "circle_collider_2d"}, {"radius", 1}}}),
-      obj("Bin", {0, 3, 0}, {box(2, 2)}, {{"tag", "pos"}}),
-      obj("Tray", {-4, 0, 0}, json::array(),
-          {{"children", {obj("Apple", {0, -1, 0}, {{{"type", "sprite"}}, box(), d})}}}),
+      json_obj("cam", {0, 0, -10}, {{{"type", "camera"}, {"size", 5}}}),
+      json_obj("sfx_back", {}, sound("back.wav")), json_obj("sfx_place", {}, sound("place.wav")),
+      json_obj("sfx_pick", {}, sound("pick.wav")), json_obj("sfx_wrong", {}, sound("wrong.wav")),
+      json_obj("Good", {}, {{{"type", "enable_log"}}}, {{"active", false}}),
+      json_obj("Bad", {}, {{{"type", "enable_log"}}}, {{"active", false}}),
+      json_obj("Score", {}, {{{"type", "skor"}}, {{"type", "text_label"}}}),
+      json_obj("Basket", {3, 0, 0}, {box(2, 2), {{"type", "circle_collider_2d"}, {"radius", 1}}}),
+      json_obj("Bin", {0, 3, 0}, {box(2, 2)}, {{"tag", "pos"}}),
+      json_obj("Tray", {-4, 0, 0}, json::array(),
+          {{"children", {json_obj("Apple", {0, -1, 0}, {{{"type", "sprite"}}, box(), d})}}}),
   });
   return {{"objects", objects}};
 }

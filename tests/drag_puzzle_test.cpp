@@ -7,7 +7,7 @@
 #include "drag/drag_objek.h"
 #include "drag/puzzle.h"
 #include "harness.h"
-#include "scene_json.h"
+#include "scene_builder.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
 
@@ -15,14 +15,14 @@ namespace taman::test {
 namespace {
 
 
-json cam() { return obj("cam", {0, 0, -10}, {{{"type", "camera"}, {"size", 5}}}); }
+json cam() { return json_obj("cam", {0, 0, -10}, {{{"type", "camera"}, {"size", 5}}}); }
 json picture(const std::string& id, Vec3 p, json drag = json::object(), bool reset = false) {
   json d = {{"type", "drag_objek"}, {"backspeed", 0.2}, {"new_z_Trans", -1}, {"target", {"Place"}},
             {"target_colider", false}, {"newScale_tempel", {1, 1, 1}}, {"newScale_drag", {1, 1, 1}}};
   d.update(drag);
   json comps = {{{"type", "sprite"}}, box(), d};
   if (reset) comps.push_back({{"type", "reset_drag"}});
-  return obj(id, p, comps);
+  return json_obj(id, p, comps);
 }
 
 class Puzzle : public ::testing::Test {
@@ -41,8 +41,8 @@ class Puzzle : public ::testing::Test {
 
 // A page holding a picture at `at` (under "Row") and its place at (3,0).
 json page(Vec3 at) {
-  json row = obj("Row", {-1, 0, 0}, json::array(), {{"children", {picture("Pic", at, json::object(), true)}}});
-  return {{"objects", {cam(), obj("Page", {0, 0, 0}, json::array(), {{"children", {row, obj("Place", {3, 0, 0}, {box(2, 2)})}}})}}};
+  json row = json_obj("Row", {-1, 0, 0}, json::array(), {{"children", {picture("Pic", at, json::object(), true)}}});
+  return {{"objects", {cam(), json_obj("Page", {0, 0, 0}, json::array(), {{"children", {row, json_obj("Place", {3, 0, 0}, {box(2, 2)})}}})}}};
 }
 
 TEST_F(Puzzle, ResetHidesForAMomentThenRestoresThePicture) {
@@ -105,8 +105,8 @@ TEST_F(Puzzle, DeactivatedDuringTheWaitStaysHiddenUntilShownAgain) {
 json shuffled(int n) {
   json kids = json::array();
   for (int i = 0; i < n; ++i) kids.push_back(picture("P" + std::to_string(i), {float(i) * 2 - 2, 0, float(i)}));
-  json parent = obj("Board", {0, 0, 0}, {{{"type", "random_pos_puzzle"}}}, {{"children", kids}});
-  return {{"objects", {cam(), obj("Place", {0, 4, 0}, {box()}), parent}}};
+  json parent = json_obj("Board", {0, 0, 0}, {{{"type", "random_pos_puzzle"}}}, {{"children", kids}});
+  return {{"objects", {cam(), json_obj("Place", {0, 4, 0}, {box()}), parent}}};
 }
 
 TEST_F(Puzzle, ShuffleDealsEveryArrangementAlike) {
@@ -161,13 +161,13 @@ json board(bool score, json finish) {
   json watcher = {{"type", "puzzle_selesai"}, {"objek_aktif", {"Win"}}, {"objek_nonaktif", {"Hint"}}};
   watcher.update(finish);
   json pieces = {picture("A", {-4, -2, 0}, d), picture("B", {-2, -2, 0}, d)};
-  json places = {obj("Place", {0, 2, 0}, {box(1.5, 1.5)}), obj("Place2", {3, 2, 0}, {box(1.5, 1.5)})};
+  json places = {json_obj("Place", {0, 2, 0}, {box(1.5, 1.5)}), json_obj("Place2", {3, 2, 0}, {box(1.5, 1.5)})};
   pieces[1]["components"][2]["target"] = {"Place2"};
   return {{"objects",
-           {cam(), obj("Score", {}, {{{"type", "skor"}}, {{"type", "text_label"}}}),
-            obj("Win", {}, json::array(), {{"active", false}}), obj("Hint", {}),
-            obj("Places", {}, json::array(), {{"children", places}}),
-            obj("Board", {}, {watcher}, {{"children", pieces}}), obj("Empty", {}, {watcher})}}};
+           {cam(), json_obj("Score", {}, {{{"type", "skor"}}, {{"type", "text_label"}}}),
+            json_obj("Win", {}, json::array(), {{"active", false}}), json_obj("Hint", {}),
+            json_obj("Places", {}, json::array(), {{"children", places}}),
+            json_obj("Board", {}, {watcher}, {{"children", pieces}}), json_obj("Empty", {}, {watcher})}}};
 }
 
 TEST_F(Puzzle, FinishedWhenEveryChildsBoxIsOff) {
@@ -210,7 +210,7 @@ TEST_F(Puzzle, ContentErrors) {
     const char* what;
   };
   json no_box = board(true, json::object());
-  no_box["objects"][5]["children"].push_back(obj("Deco", {}));
+  no_box["objects"][5]["children"].push_back(json_obj("Deco", {}));
   json bad_scene = board(true, {{"pindah_scene", true}, {"nama_scene", "nowhere"}});
   json orphan = {{"objects", {cam(), picture("Pic", {}, json::object(), true)}}};
   const Case cases[] = {{no_box, "Deco"}, {bad_scene, "nowhere"}, {orphan, "parent"}};

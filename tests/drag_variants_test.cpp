@@ -7,7 +7,7 @@
 #include "drag/drag_common.h"
 #include "drag/drag_variants.h"
 #include "harness.h"
-#include "scene_json.h"
+#include "scene_builder.h"
 #include "platform/animator.h"
 #include "platform/registry.h"
 
@@ -23,17 +23,17 @@ json drag_scene(json drag, json extra_objects = json::array()) {
                  {"new_z_Trans", -1}, {"target", {"Plate"}}};
   common.update(drag);
   json objects = json::array({
-      obj("cam", {0, 0, -10}, {{{"type", "camera"}, {"size", 5}}}),
-      obj("sfx_back", {}, sound("back.wav")), obj("sfx_place", {}, sound("place.wav")),
-      obj("sfx_wrong", {}, sound("wrong.wav")),
-      obj("Good", {}, json::array(), {{"active", false}}), obj("Bad", {}, json::array(), {{"active", false}}),
-      obj("Shown", {}, json::array(), {{"active", false}}),
-      obj("Score", {}, {{{"type", "skor"}}, {{"type", "text_label"}}}),
-      obj("Plate", {3, 0, 0}, {box(2, 2), {{"type", "circle_collider_2d"}, {"radius", 1}}, {{"type", "animator"}, {"enabled", false}}}),
-      obj("pos", {0, 3, 0}, {box(2, 2)}),
-      obj("Bin", {0, -3, 0}, {box(2, 2)}, {{"tag", "pos"}}),
-      obj("Tray", {0, 0, 0}, json::array(),
-          {{"children", {obj("Pic", {-4, -1, 0}, {box(), {{"type", "animator"}, {"enabled", false}}, common})}}}),
+      json_obj("cam", {0, 0, -10}, {{{"type", "camera"}, {"size", 5}}}),
+      json_obj("sfx_back", {}, sound("back.wav")), json_obj("sfx_place", {}, sound("place.wav")),
+      json_obj("sfx_wrong", {}, sound("wrong.wav")),
+      json_obj("Good", {}, json::array(), {{"active", false}}), json_obj("Bad", {}, json::array(), {{"active", false}}),
+      json_obj("Shown", {}, json::array(), {{"active", false}}),
+      json_obj("Score", {}, {{{"type", "skor"}}, {{"type", "text_label"}}}),
+      json_obj("Plate", {3, 0, 0}, {box(2, 2), {{"type", "circle_collider_2d"}, {"radius", 1}}, {{"type", "animator"}, {"enabled", false}}}),
+      json_obj("pos", {0, 3, 0}, {box(2, 2)}),
+      json_obj("Bin", {0, -3, 0}, {box(2, 2)}, {{"tag", "pos"}}),
+      json_obj("Tray", {0, 0, 0}, json::array(),
+          {{"children", {json_obj("Pic", {-4, -1, 0}, {box(), {{"type", "animator"}, {"enabled", false}}, common})}}}),
   });
   for (auto& o : extra_objects) objects.push_back(o);
   return {{"objects", objects}};
@@ -128,9 +128,9 @@ TEST_F(DragVariants, CopySourceNeverRunsOut) {
   std::string five_hits, five_misses;
   for (int i = 0; i < 5; ++i) {
     std::string n = "Slot" + std::to_string(i);
-    slots.push_back(obj(n, {float(i) * 1.5f - 3, 3, 0}, {box()}));
+    slots.push_back(json_obj(n, {float(i) * 1.5f - 3, 3, 0}, {box()}));
     names.push_back(n);
-    if (i == 0) slots.push_back(obj("Spot", {1, -4.5f, 0}));
+    if (i == 0) slots.push_back(json_obj("Spot", {1, -4.5f, 0}));
     five_hits += "drag \"Tray/Pic\" \"" + n + "\" 1\nwait 5f\n";
     five_misses += "drag \"Tray/Pic\" \"Spot\" 1\nwait 5f\n";
   }
@@ -145,7 +145,7 @@ TEST_F(DragVariants, CopySourceNeverRunsOut) {
 
 TEST_F(DragVariants, CopyIsMadeBeforeThePressAtSiblingIndexZero) {
   json s = drag_scene(copy_pic());
-  s["objects"][11]["children"].push_back(obj("Other", {5, 5, 0}));
+  s["objects"][11]["children"].push_back(json_obj("Other", {5, 5, 0}));
   run(s, "press \"Pic\"");
   Object* tray = h->find("Tray");
   ASSERT_EQ(tray->child_count(), 3u);

@@ -1,8 +1,13 @@
 // Play-script commands: how many frames each runs and where the pointer ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+
 #include "harness.h"
 #include "platform/sprite.h"
+#include "platform/playscript.h"
 #include "platform/registry.h"
 
 namespace taman::test {
@@ -37,6 +42,13 @@ TEST(PlayScript, CommandsRunTheirFramesAndMoveThePointer) {
       {"drag \"A\" \"B\" soon", 0, 0, 0, "script:1: drag takes FROM TO [SECONDS], each point a name or X Y"},
       {"drag 10 20", 0, 0, 0, "script:1: missing a point: an object name or X Y"},
       {"drag \"A\"", 0, 0, 0, "script:1: drag takes 2 to 5 arguments"},
+      // Pointer commands take the button at the end of the line.
+      {"tap \"A\" --button secondary", 2, 496, 360, ""},
+      {"press 100 200 --button secondary\nrelease --button secondary", 2, 100, 200, ""},
+      {"drag \"A\" \"B\" 0.25 --button secondary", 17, 856, 432, ""},
+      {"tap \"A\" --button middle", 0, 0, 0, "script:1: --button takes primary or secondary, not \"middle\""},
+      {"tap --button secondary \"A\"", 0, 0, 0, "script:1: tap takes 1 to 2 arguments"},
+      {"drag \"A\" --button primary", 0, 0, 0, "script:1: drag takes 2 to 5 arguments"},
       {"hop 1 2", 0, 0, 0, "script:1: unknown command \"hop\""},
       {"say \"open", 0, 0, 0, "script:1: unclosed quote"},
       {"expect scene \"elsewhere\"", 0, 0, 0, "script:1: expected scene \"elsewhere\", got \"s\""},
@@ -90,7 +102,8 @@ TEST(PlayScript, SetDestroyParentAndTheirExpectations) {
       {"id":"a","name":"A","scale":[0.5,3,1],"components":[{"type":"sprite","shape":"rect"}]},
       {"id":"b","name":"B"}]},
     {"id":"c","name":"C","position":[4,0,0]},
-    {"id":"q","name":"Q","components":[{"type":"exitapp"}]}]})";
+    {"id":"q","name":"Q","components":[{"type":"exitapp"}]},
+    {"id":"r","name":"R","rotation":30,"children":[{"id":"s","name":"S","rotation":45}]}]})";
   struct Case {
     const char* script;
     std::vector<std::string> failures;
@@ -110,6 +123,13 @@ TEST(PlayScript, SetDestroyParentAndTheirExpectations) {
       {"expect scale A 1 1", {"script:1: expected the world scale of \"A\" 1 1, got 1 6 1"}},
       {"expect sibling A 1", {"script:1: expected \"A\" at sibling index 1, got 0"}},
       {"wait 1f\nexpect no-trace-new quit \"\"\nwait 1f", {}},
+      // Numbers of fields compare within 0.01, as positions do; whole numbers exactly.
+      {"set A sprite.color [1,0.9,0.9,1]\nexpect field A sprite.color [1,0.905,0.895,1]", {}},
+      {"expect field A sprite.color [1,0.98,1,1]", {"script:1: expected sprite.color of \"A\" = [1,0.98,1,1], got [1.0,1.0,1.0,1.0]"}},
+      {"set A sprite.size [2.5,1]\nexpect field A sprite.size [2.509,1,0]", {}},
+      // The world rotation, modulo 360.
+      {"expect rotation R 30\nexpect rotation R/S 75\nexpect rotation R/S -285.005", {}},
+      {"expect rotation R/S 45", {"script:1: expected \"R/S\" turned 45 degrees, got 75"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -268,6 +288,62 @@ TEST(PlayScript, ScreenChangesTheScreenSize) {
   EXPECT_FLOAT_EQ(h.world->camera_view().aspect(), 0.75f);
   Vec3 b = h.world->world_to_screen({3, 1, 0});
   EXPECT_FLOAT_EQ(h.world->input().pointer.x, b.x);
+}
+
+// The cells of a Markdown table row; "\|" stays inside its cell, as "|".
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> out;
+  std::string cell;
+  for (size_t i = 1; i < row.size(); ++i) {
+    if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') {
+      cell += '|';
+      ++i;
+    } else if (row[i] == '|') {
+      out.push_back(cell.substr(cell.find_first_not_of(' '), cell.find_last_not_of(' ') - cell.find_first_not_of(' ') + 1));
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
+  }
+  return out;
+}
+
+// The command tables of docs/play-scripts.md list exactly the commands of
+// the table scripts are read with, each by its usage line; where a table
+// has a frames column, 0 stands for a command that runs no frame.
+TEST(PlayScript, TheDocsListExactlyTheCommandTable) {
+  register_all();  // adds the ad service's commands
+  std::map<std::string, bool> commands;  // usage -> runs frames
+  for (const ScriptCommand& c : script_commands()) {
+    if (c.subcommands.empty()) commands[c.usage] = c.runs_frames;
+    for (const ScriptCommand& s : c.subcommands)
+      for (size_t at = 0, next; at != std::string::npos; at = next == std::string::npos ? next : next + 5) {
+        next = s.usage.find(", or ", at);  // "expect store KEY ..., or expect store KEY missing"
+        commands[s.usage.substr(at, next - at)] = s.runs_frames;
+      }
+  }
+  std::ifstream in(std::string(TAMAN_SOURCE_DIR) + "/docs/play-scripts.md");
+  ASSERT_TRUE(in);
+  std::set<std::string> listed;
+  bool has_frames = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| ", 0) != 0) continue;
+    const std::vector<std::string> row = cells(line);
+    if (row.size() < 2 || row[0].rfind("---", 0) == 0) continue;
+    if (row[0].rfind('`', 0) != 0) {  // a header
+      has_frames = row[1] == "frames";
+      continue;
+    }
+    const std::string usage = row[0].substr(1, row[0].find('`', 1) - 1);
+    listed.insert(usage);
+    auto it = commands.find(usage);
+    if (it == commands.end()) {
+      ADD_FAILURE() << "docs/play-scripts.md lists `" << usage << "`, which is no command";
+      continue;
+    }
+    if (has_frames) EXPECT_EQ(row[1] != "0", it->second) << usage;
+  }
+  for (const auto& [usage, frames] : commands) EXPECT_TRUE(listed.contains(usage)) << "not in the docs: " << usage;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // line, promptly, and nothing outside the folder is read.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+
+#include "run_taman.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -20,30 +22,19 @@ namespace fs = std::filesystem;
 const char* kMenu = R"({"objects":[{"name":"Menu"}]})";
 
 struct Folder {
-  fs::path root, dir;  // root holds the app folder `dir` and files outside it
+  TempDir tmp{"taman-hostile"};
+  fs::path root = tmp.path, dir = root / "app";  // root holds the app folder `dir` and files outside it
   Folder() {
-    char tmpl[] = "/tmp/taman-hostile-XXXXXX";
-    root = mkdtemp(tmpl);
-    dir = root / "app";
     fs::create_directories(dir);
     write("app.json", R"({"id":"hostile","first_scene":"menu","scenes":{"menu":"menu.json","x":"x.json"}})");
     write("menu.json", kMenu);
   }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
   // Runs taman (killed after 20 s, so a hang fails instead of stalling the suite).
   int taman(const std::string& args, std::string& out) const {
-    std::string cmd = "timeout -s KILL 20 '" + std::string(TAMAN_BINARY) + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    Output r = run_taman(args, "", 20);
+    out = r.out;
+    return r.status;
   }
   std::string app() const { return "'" + dir.string() + "'"; }
   // The same with the window on SDL's dummy driver and the software
@@ -63,14 +54,9 @@ struct Folder {
     return rc;
   }
   int taman_env(const std::string& env, const std::string& args, std::string& out) const {
-    std::string cmd = "timeout -s KILL 60 env " + env + " '" + std::string(TAMAN_BINARY) + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    Output r = run_taman(args, env, 60);
+    out = r.out;
+    return r.status;
   }
 };
 
@@ -96,7 +82,7 @@ std::string png(uint32_t w, uint32_t h, size_t idat) {
 struct Case {
   const char* what;
   std::function<void(Folder&)> make;  // makes x.json (or app.json) hostile
-  std::string line;                   // the line `taman check` gives, after "DIR/"
+  std::string line;                   // the line `taman check` gives, after "DIR/" (a scene file's problem is placed where app.json names it)
 };
 
 class HostileFolder : public ::testing::TestWithParam<Case> {};
@@ -110,13 +96,13 @@ TEST_P(HostileFolder, CheckRefusesWithOneLineAndNeverHangs) {
   EXPECT_EQ(out, f.dir.string() + "/" + c.line + "\n1 problem(s)\n");
 }
 
-const std::string kOutside = "x.json: the scene file lies outside the app folder (scene \"x\")";
+const std::string kOutside = "app.json:1:71: /scenes/x: scene \"x\" names x.json: the scene file lies outside the app folder";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileFolder,
     ::testing::Values(
         Case{"scene is a FIFO", [](Folder& f) { mkfifo((f.dir / "x.json").c_str(), 0600); },
-             "x.json: the scene file is not a regular file (scene \"x\")"},
+             "app.json:1:71: /scenes/x: scene \"x\" names x.json: the scene file is not a regular file"},
         Case{"scene links to an endless device",
              [](Folder& f) { fs::create_symlink("/dev/zero", f.dir / "x.json"); }, kOutside},
         Case{"scene links to a scene outside the folder",
@@ -132,33 +118,33 @@ INSTANTIATE_TEST_SUITE_P(
                fs::create_symlink(f.root / "elsewhere", f.dir / "sub");
                f.write("app.json", R"({"id":"hostile","first_scene":"menu","scenes":{"menu":"menu.json","x":"sub/y.json"}})");
              },
-             "sub/y.json: the scene file lies outside the app folder (scene \"x\")"},
+             "app.json:1:71: /scenes/x: scene \"x\" names sub/y.json: the scene file lies outside the app folder"},
         Case{"scene larger than the limit",
              [](Folder& f) {
                f.write("x.json", kMenu);
                fs::resize_file(f.dir / "x.json", (16u << 20) + 1);
              },
-             "x.json: the scene file is larger than 16 MB (scene \"x\")"},
+             "app.json:1:71: /scenes/x: scene \"x\" names x.json: the scene file is larger than 16 MB"},
         Case{"app file links to a system file",
              [](Folder& f) {
                fs::remove(f.dir / "app.json");
                fs::create_symlink("/etc/passwd", f.dir / "app.json");
              },
-             "app.json: the app file lies outside the app folder"},
+             "app.json:1:1: the app file lies outside the app folder"},
         Case{"app id holding a NUL",
              [](Folder& f) { f.write("app.json", R"({"id":"host\u0000ile","first_scene":"menu","scenes":{"menu":"menu.json"}})"); },
-             "app.json: /id: the id must not hold control characters (\"host\\x00ile\" holds \\x00)"},
+             "app.json:1:7: /id: the id must not hold control characters (\"host\\x00ile\" holds \\x00)"},
         Case{"store file name holding a newline",
              [](Folder& f) {
                f.write("app.json", R"({"id":"h","store_file":"a\nb.db","first_scene":"menu","scenes":{"menu":"menu.json"}})");
              },
-             "app.json: /store_file: the store file name must not hold control characters (\"a\\nb.db\" holds \\n)"},
+             "app.json:1:24: /store_file: the store file name must not hold control characters (\"a\\nb.db\" holds \\n)"},
         Case{"app file with a number no double holds",
              [](Folder& f) { f.write("app.json", "{\"id\":\"hostile\",\n \"n\": 1e400}"); },
-             "app.json:2:7: invalid JSON: number overflow parsing '1e400'"},
+             "app.json:2:7: invalid JSON: the number 1e400 is beyond the range of a double (about 1.8e308)"},
         Case{"scene with a number no double holds",
              [](Folder& f) { f.write("x.json", R"({"objects":[{"name":"A","position":[3e308,0]}]})"); },
-             "x.json:1:37: invalid JSON: number overflow parsing '3e308'"}),
+             "x.json:1:37: invalid JSON: the number 3e308 is beyond the range of a double (about 1.8e308)"}),
     [](const ::testing::TestParamInfo<Case>& i) {
       std::string n;
       for (const char* p = i.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -374,7 +360,7 @@ TEST(HostileFolderSession, AHostileSceneLoadedDuringPlayLeavesTheSceneRunning) {
   f.write("app.json", R"({"id":"hostile","first_scene":"menu","scenes":{"menu":"menu.json","x":"y.json"}})");
   f.write("y.json", R"({"objects":[{"name":"B","scale":[1,-1e400]}]})");
   EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "go.play").string() + "'", out), 0) << out;
-  EXPECT_NE(out.find("y.json:1:36: invalid JSON: number overflow parsing '-1e400'"), std::string::npos) << out;
+  EXPECT_NE(out.find("y.json:1:36: invalid JSON: the number -1e400 is beyond the range of a double (about 1.8e308)"), std::string::npos) << out;
   EXPECT_NE(out.find("scene \"x\" has errors and was not loaded; staying in \"menu\""), std::string::npos) << out;
 }
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "scene_text.h"
+#include "scene_builder.h"
 #include "links/links.h"
 #include "platform/ui.h"
 

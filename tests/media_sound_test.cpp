@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "scene_text.h"
+#include "scene_builder.h"
 #include "media/sound.h"
 #include "platform/settings_keys.h"
 #include "platform/ui.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "scene_text.h"
+#include "scene_builder.h"
 #include "nav/nav.h"
 
 namespace taman::test {

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "harness.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/ui.h"
 
 namespace taman::test {

@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -18,6 +15,8 @@
 #include "app/session.h"
 #include "platform/settings_keys.h"
 #include "platform/store_file.h"
+#include "run_taman.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -69,59 +68,40 @@ TEST(Playtests, DemoHasPlaytests) {
   EXPECT_NE(std::find(files.begin(), files.end(), "playthrough.play"), files.end());
 }
 
-// Runs a command; returns its exit status and fills `out` with what it printed.
-int run(const std::string& cmd, std::string& out) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  int st = pclose(p);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
-
 TEST(TamanBinary, ChecksTheDemoClean) {
-  std::string out;
-  EXPECT_EQ(run(quoted(TAMAN_BINARY) + " check " + quoted(kDemo), out), 0) << out;
-  EXPECT_EQ(out, "");
+  Output r = run_taman("check " + shell_word(kDemo));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
 }
 
 // The walk passes as every platform: the web player runs it as html, where
 // the exit button is hidden.
 TEST(TamanBinary, PlaysThePlaythrough) {
   for (const char* platform : {"android", "desktop", "html"}) {
-    std::string out;
-    int rc = run(quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --platform " + platform + " --script " +
-                     quoted(kDemo / "tests" / "playthrough.play"),
-                 out);
-    EXPECT_EQ(rc, 0) << platform << ":\n" << out;
+    Output r = run_taman("play " + shell_word(kDemo) + " --platform " + platform + " --script " +
+                      shell_word(kDemo / "tests" / "playthrough.play"));
+    EXPECT_EQ(r.status, 0) << platform << ":\n" << r.out;
   }
 }
 
 // A second run of the demo over the store the first one left (the child's
 // name typed, the welcome panel seen) walks through just the same.
 TEST(TamanBinary, PlaythroughPassesOverTheStoreOfAnEarlierRun) {
-  const fs::path dir = fs::temp_directory_path() / ("taman-again-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string cmd = quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --quiet --store " +
-                          quoted(dir / "settings.db") + " --script " + quoted(kDemo / "tests" / "playthrough.play");
+  TempDir dir("taman-again");
+  const std::string args = "play " + shell_word(kDemo) + " --quiet --store " + shell_word(dir / "settings.db") +
+                           " --script " + shell_word(kDemo / "tests" / "playthrough.play");
   for (int i = 0; i < 2; ++i) {
-    std::string out;
-    EXPECT_EQ(run(cmd, out), 0) << "run " << i + 1 << ":\n" << out;
+    Output r = run_taman(args);
+    EXPECT_EQ(r.status, 0) << "run " << i + 1 << ":\n" << r.out;
   }
-  fs::remove_all(dir);
 }
 
 // The real player over a store file an older run left: after the loading
 // screen the five sound keys hold their defaults with their own types, and
 // the other keys are untouched; on the next run the welcome panel is hidden.
 TEST(TamanBinary, LoadingScreenOverwritesAnOlderStoreFile) {
-  const fs::path dir = fs::temp_directory_path() / ("taman-h2-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  TempDir tmp("taman-h2");
+  const fs::path& dir = tmp.path;
   const fs::path file = dir / "settings.db";
   {
     Store old(open_store_file(file.string(), nullptr));
@@ -138,12 +118,8 @@ TEST(TamanBinary, LoadingScreenOverwritesAnOlderStoreFile) {
   auto run_menu = [&](bool welcome) {
     std::ofstream(script) << "wait 2.5s\nwait 2f\nexpect scene main\nexpect active \"Selamat Datang\" "
                           << (welcome ? "true" : "false") << "\n";
-    std::string out;
-    EXPECT_EQ(run(quoted(TAMAN_BINARY) + " play " + quoted(kDemo) + " --store " + quoted(file) + " --script " +
-                      quoted(script),
-                  out),
-              0)
-        << out;
+    Output r = run_taman("play " + shell_word(kDemo) + " --store " + shell_word(file) + " --script " + shell_word(script));
+    EXPECT_EQ(r.status, 0) << r.out;
   };
   run_menu(true);
   std::map<std::string, StoreValue> v;
@@ -162,7 +138,6 @@ TEST(TamanBinary, LoadingScreenOverwritesAnOlderStoreFile) {
   is(keys::pos_materi, StoreType::Int, 4);
   is(keys::informasi_awal, StoreType::Int, 1);
   run_menu(false);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "harness.h"
-#include "scene_text.h"
+#include "scene_builder.h"
 #include "platform/format.h"
 #include "platform/scene_file.h"
 #include "platform/settings_keys.h"

@@ -11,6 +11,8 @@
 
 #include "harness.h"
 #include "platform/link.h"
+#include "platform/escape.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -160,21 +162,13 @@ TEST(ServicesLink, AllowedAddressesPassUnchanged) {
 
 // A stand-in for xdg-open that writes each argument it got, NUL-terminated.
 struct FakeOpener {
-  fs::path dir, script, out, canary;
+  TempDir tmp{"taman-opener"};
+  fs::path dir = tmp.path, script = dir / "fake-open", out = dir / "argv", canary = dir / "x";
   FakeOpener() {
-    char tmpl[] = "/tmp/taman-opener-XXXXXX";
-    dir = mkdtemp(tmpl);
-    script = dir / "fake-open";
-    out = dir / "argv";
-    canary = dir / "x";
     std::ofstream f(script);
     f << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" << out.string() << "'\n";
     f.close();
     chmod(script.c_str(), 0755);
-  }
-  ~FakeOpener() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
   std::vector<std::string> run(const std::string& url) {
     fs::remove(out);

@@ -6,7 +6,7 @@
 
 #include "app/register_all.h"
 #include "harness.h"
-#include "scene_text.h"
+#include "scene_builder.h"
 #include "platform/app.h"
 #include "platform/registry.h"
 #include "platform/scene_file.h"

@@ -3,30 +3,19 @@
 // broadcast when a handler destroys what it touched.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "harness.h"
 #include "platform/registry.h"
+#include "run_taman.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
-
-int run_binary(const std::string& args, std::string& out) {
-  std::string cmd = std::string(TAMAN_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = pclose(p);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
 
 // Every row of the table, started at that screen size: 1.8 or more keeps the
 // editor's size (5 in the demo).
@@ -37,20 +26,15 @@ TEST(ShellScreen, EachAspectRowThroughThePlayersSize) {
   } rows[] = {{"1024x768", "6.64"}, {"1500x1000", "5.92"}, {"1280x800", "5.55"}, {"151x100", "5.55"},
               {"1000x600", "5.32"}, {"170x100", "5.2"},    {"1280x720", "5"},    {"1440x720", "5"},
               {"2000x1000", "5"}};
-  // One file per process: test runs of several build trees may share /tmp.
-  const std::string script =
-      (std::filesystem::temp_directory_path() / ("taman_screen_rows_" + std::to_string(getpid()) + ".play")).string();
+  TempDir dir("taman-screen-rows");
+  const std::string script = dir / "rows.play";
   for (const auto& r : rows) {
     SCOPED_TRACE(r.size);
     std::ofstream(script) << "load \"bintang\"\nexpect field \"Main Camera\" camera.size " << r.want << "\n";
-    std::string out;
-    EXPECT_EQ(run_binary("play " + std::string(TAMAN_SOURCE_DIR) + "/content/demo --quiet --size " + r.size +
-                             " --script " + script,
-                         out),
-              0)
-        << out;
+    Output run = run_taman("play " + std::string(TAMAN_SOURCE_DIR) + "/content/demo --quiet --size " + r.size +
+                        " --script " + script);
+    EXPECT_EQ(run.status, 0) << run.out;
   }
-  std::filesystem::remove(script);
 }
 
 // Every page of the demo fits 4:3 to 16:9: each camera carries a screen.

@@ -3,14 +3,13 @@
 // place where stored values are printed.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/store.h"
 #include "platform/store_file.h"
+#include "run_taman.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -18,12 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct App {
-  fs::path dir;
-  std::string store;
+  TempDir tmp{"taman-store-cli"};
+  fs::path dir = tmp.path;
+  std::string store = (dir / "data" / "settings.db").string();
   App() {
-    char tmpl[] = "/tmp/taman-store-cli-XXXXXX";
-    dir = mkdtemp(tmpl);
-    store = (dir / "data" / "settings.db").string();
     write("app.json", R"({"id":"privacy-check","first_scene":"form","scenes":{"form":"form.json"}})");
     // A form: the child types a name and a number and saves them; a reset
     // keeps both; a label shows the stored name at every start.
@@ -53,21 +50,12 @@ expect store "absen" string "A-0042"
 expect store "score" missing
 )");
   }
-  ~App() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
   // Runs taman with these arguments; returns its exit code, output in `out`.
   int taman(const std::string& args, std::string& out, const std::string& env = "") const {
-    std::string cmd = (env.empty() ? "" : "env " + env + " ") + "'" + TAMAN_BINARY + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    out.clear();
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    Output r = run_taman(args, env);
+    out = r.out;
+    return r.status;
   }
   std::string args(const std::string& cmd, const std::string& more = "") const {
     return cmd + " '" + dir.string() + "' --store '" + store + "'" + more;

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "platform/store_file.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
@@ -65,8 +66,8 @@ std::string nama_for(int32_t frame) { return "anak nomor " + std::to_string(fram
 }
 
 TEST(StoreDurability, EveryCommittedValueSurvivesSigkill) {
-  char tmpl[] = "/tmp/taman-durable-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
+  TempDir tmp("taman-durable");
+  const fs::path& dir = tmp.path;
   const std::string path = (dir / "settings.db").string();
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -127,8 +128,6 @@ TEST(StoreDurability, EveryCommittedValueSurvivesSigkill) {
   EXPECT_EQ(fresh, 5);
   EXPECT_GT(mid_run, kRounds / 2);  // most kills came after some frames were committed
   EXPECT_GT(committed, 30);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

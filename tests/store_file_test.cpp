@@ -15,24 +15,12 @@
 #include <sstream>
 
 #include "platform/store_file.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/taman-store-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& f) const { return (path / f).string(); }
-};
 
 struct Opened {
   std::vector<std::string> log;

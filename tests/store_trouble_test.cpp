@@ -13,23 +13,12 @@
 
 #include "platform/store_file.h"
 #include "platform/world.h"
+#include "temp_dir.h"
 
 namespace taman::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Dir {
-  fs::path path;
-  Dir() {
-    char tmpl[] = "/tmp/taman-trouble-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~Dir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 size_t count_with(const std::vector<std::string>& lines, const std::string& part) {
   size_t n = 0;
@@ -38,7 +27,7 @@ size_t count_with(const std::vector<std::string>& lines, const std::string& part
 }
 
 TEST(StoreTrouble, ALockHeldElsewhereNeverStallsAFrameAndNothingIsLost) {
-  Dir d;
+  TempDir d{"taman-trouble"};
   const std::string path = (d.path / "settings.db").string();
   std::vector<std::string> log;
   Store s(open_store_file(path, nullptr));
@@ -71,7 +60,7 @@ TEST(StoreTrouble, ALockHeldElsewhereNeverStallsAFrameAndNothingIsLost) {
 }
 
 TEST(StoreTrouble, AFileThatCannotBeWrittenIsSaidOnceOnTheScreen) {
-  Dir d;
+  TempDir d{"taman-trouble"};
   const std::string path = (d.path / "settings.db").string();
   Store s(open_store_file(path, nullptr));
   AppInfo app;

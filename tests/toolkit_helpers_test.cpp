@@ -10,7 +10,7 @@
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "platform/widgets.h"
-#include "scene_json.h"
+#include "scene_builder.h"
 #include "toolkit/helpers.h"
 
 namespace taman::test {
@@ -24,7 +24,7 @@ json walker() {
 }
 
 std::string scene(json objs) {
-  json all = {obj("cam", {0, 0, -10}, {{{"type", "camera"}}})};
+  json all = {json_obj("cam", {0, 0, -10}, {{{"type", "camera"}}})};
   for (auto& o : objs) all.push_back(o);
   return json{{"objects", all}}.dump();
 }
@@ -42,8 +42,8 @@ Animator& anim(Harness& h, const char* name) { return *h.find(name)->get<Animato
 TEST(PlayAnim, PlaysOnExactlyOneOfPressAndRelease) {
   for (bool onmousedown : {false, true}) {
     SCOPED_TRACE(onmousedown);
-    Harness h(scene({obj("A", {-5, 0, 0}, {walker()}),
-                     obj("B", {3, 0, 0}, {box(2, 2), {{"type", "play_anim"}, {"animasi", {"A"}}, {"stop_on_awake", true},
+    Harness h(scene({json_obj("A", {-5, 0, 0}, {walker()}),
+                     json_obj("B", {3, 0, 0}, {box(2, 2), {{"type", "play_anim"}, {"animasi", {"A"}}, {"stop_on_awake", true},
                                                          {"onmousedown", onmousedown}}})}));
     h.start();
     EXPECT_EQ(anim(h, "A").speed, 0);  // frozen on becoming active
@@ -56,9 +56,9 @@ TEST(PlayAnim, PlaysOnExactlyOneOfPressAndRelease) {
 }
 
 TEST(PlayAnim, AFrozenAnimationResumesFromTheFrameWhereItStopped) {
-  Harness h(scene({obj("A", {0, 0, 0}, {walker()}),
-                   obj("B", {3, 0, 0}, {box(), {{"type", "play_anim"}, {"animasi", {"A"}}}}),
-                   obj("C", {0, 3, 0}, {walker(), {{"type", "pausenplay_anim"}}})}));
+  Harness h(scene({json_obj("A", {0, 0, 0}, {walker()}),
+                   json_obj("B", {3, 0, 0}, {box(), {{"type", "play_anim"}, {"animasi", {"A"}}}}),
+                   json_obj("C", {0, 3, 0}, {walker(), {{"type", "pausenplay_anim"}}})}));
   h.world->set_frame_time(0.25f);
   h.start();
   h.frames(3);  // 1 s in
@@ -83,8 +83,8 @@ TEST(ButtonAnimtrigger, ListModeIgnoresTheSingleObjectAndTheReverse) {
   };
   for (Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
     SCOPED_TRACE(testing::Message() << "onarray " << c.onarray << " ondown " << c.ondown);
-    Harness h(scene({obj("A1", {-6, 3, 0}, {walker()}), obj("A2", {-6, 0, 0}, {walker()}), obj("A3", {-6, -3, 0}, {walker()}),
-                     obj("B", {3, 0, 0}, {box(2, 2), {{"type", "button_animtrigger"}, {"obj", {"A1", "A2"}}, {"anim_obj", "A3"},
+    Harness h(scene({json_obj("A1", {-6, 3, 0}, {walker()}), json_obj("A2", {-6, 0, 0}, {walker()}), json_obj("A3", {-6, -3, 0}, {walker()}),
+                     json_obj("B", {3, 0, 0}, {box(2, 2), {{"type", "button_animtrigger"}, {"obj", {"A1", "A2"}}, {"anim_obj", "A3"},
                                                          {"anim_trigger", "go"}, {"onarray", c.onarray}, {"ondown", c.ondown}}})}));
     h.start();
     auto set = [&] {
@@ -102,8 +102,8 @@ TEST(ButtonAnimtrigger, ListModeIgnoresTheSingleObjectAndTheReverse) {
 // --- setters ------------------------------------------------------------------------------
 
 TEST(Setscale, WaitsTwoPoint9999SecondsAfterEachActivation) {
-  Harness h(scene({obj("T", {0, 0, 0}),
-                   obj("S", {0, 0, 0}, {{{"type", "setscale"}, {"onstart", true}, {"onwait", true}, {"obj", {"T"}}, {"size", {2, 3, 1}}}},
+  Harness h(scene({json_obj("T", {0, 0, 0}),
+                   json_obj("S", {0, 0, 0}, {{{"type", "setscale"}, {"onstart", true}, {"onwait", true}, {"obj", {"T"}}, {"size", {2, 3, 1}}}},
                        {{"active", false}})}));
   h.start();
   Object* s = h.find("S") ? h.find("S") : h.world->find_all("S")[0];
@@ -132,8 +132,8 @@ TEST(Setscale, WaitsTwoPoint9999SecondsAfterEachActivation) {
 
 TEST(Setscale, WithoutOnstartItScalesOnlyOnPresses) {
   for (bool ondown : {true, false}) {
-    Harness h(scene({obj("T", {-5, 0, 0}),
-                     obj("S", {3, 0, 0}, {box(2, 2), {{"type", "setscale"}, {"ondown", ondown}, {"onwait", true}, {"obj", {"T"}}, {"size", {2, 2, 1}}}})}));
+    Harness h(scene({json_obj("T", {-5, 0, 0}),
+                     json_obj("S", {3, 0, 0}, {box(2, 2), {{"type", "setscale"}, {"ondown", ondown}, {"onwait", true}, {"obj", {"T"}}, {"size", {2, 2, 1}}}})}));
     h.start();
     run(h, "wait 4s");
     EXPECT_FLOAT_EQ(h.find("T")->local_scale().x, 1);
@@ -151,8 +151,8 @@ TEST(SetPos, OneAxisStepThenTheSourcesWorldPosition) {
                  Case{false, true, false, false, {1, 20, 3}}, Case{false, false, false, false, {1, 2, 30}},
                  Case{false, false, true, false, {1, 2, 30}}, Case{true, false, false, true, {-93, 8, 9}}}) {
     SCOPED_TRACE(testing::Message() << c.x << c.y << c.z << c.copy);
-    Harness h(scene({obj("P", {100, 0, 0}, json::array(), {{"children", {obj("O", {1, 2, 3})}}}), obj("Src", {7, 8, 9}),
-                     obj("B", {3, 0, 0}, {box(2, 2), {{"type", "set_pos"}, {"obj", {"O"}}, {"pos", {"Src"}}, {"pos_x", 10}, {"pos_y", 20},
+    Harness h(scene({json_obj("P", {100, 0, 0}, json::array(), {{"children", {json_obj("O", {1, 2, 3})}}}), json_obj("Src", {7, 8, 9}),
+                     json_obj("B", {3, 0, 0}, {box(2, 2), {{"type", "set_pos"}, {"obj", {"O"}}, {"pos", {"Src"}}, {"pos_x", 10}, {"pos_y", 20},
                                                          {"pos_z", 30}, {"set_x", c.x}, {"set_y", c.y}, {"set_z", c.z}, {"Set_Pos", c.copy}}})}));
     h.start();
     run(h, "tap B");
@@ -164,9 +164,9 @@ TEST(SetPos, OneAxisStepThenTheSourcesWorldPosition) {
 }
 
 TEST(SetColor, RecoloursWhatIsSetAndSkipsWhatIsNot) {
-  Harness h(scene({obj("Sp", {0, 0, 0}, {{{"type", "sprite"}}}), obj("Im", {0, 2, 0}, {{{"type", "image"}}}),
-                   obj("Only", {0, 0, 0}, {{{"type", "set_color"}, {"color1", {1, 0, 0, 1}}, {"color2", {0, 0, 1, 1}}, {"sprite", "Sp"}}}),
-                   obj("Both", {0, 0, 0}, {{{"type", "set_color"}, {"color1", {0, 1, 0, 1}}, {"color2", {0, 0, 1, 0.5}}, {"sprite", "Sp"}, {"gambar", "Im"}}})}));
+  Harness h(scene({json_obj("Sp", {0, 0, 0}, {{{"type", "sprite"}}}), json_obj("Im", {0, 2, 0}, {{{"type", "image"}}}),
+                   json_obj("Only", {0, 0, 0}, {{{"type", "set_color"}, {"color1", {1, 0, 0, 1}}, {"color2", {0, 0, 1, 1}}, {"sprite", "Sp"}}}),
+                   json_obj("Both", {0, 0, 0}, {{{"type", "set_color"}, {"color1", {0, 1, 0, 1}}, {"color2", {0, 0, 1, 0.5}}, {"sprite", "Sp"}, {"gambar", "Im"}}})}));
   h.start();
   Color& sp = h.find("Sp")->get<Sprite>()->color;
   Color& im = h.find("Im")->get<Image>()->color;
@@ -182,8 +182,8 @@ TEST(SetColor, RecoloursWhatIsSetAndSkipsWhatIsNot) {
 
 TEST(Setvaluescroll, OnActivationAndOnReleaseUnlessUntouch) {
   for (bool untouch : {false, true}) {
-    Harness h(scene({obj("Bar", {0, 3, 0}, {{{"type", "scroll_bar"}, {"width", 4}, {"height", 0.5}}}),
-                     obj("S", {3, 0, 0}, {box(2, 2), {{"type", "setvaluescroll"}, {"scroll", "Bar"}, {"value", 0.75}, {"onstart", true}, {"untouch", untouch}}})}));
+    Harness h(scene({json_obj("Bar", {0, 3, 0}, {{{"type", "scroll_bar"}, {"width", 4}, {"height", 0.5}}}),
+                     json_obj("S", {3, 0, 0}, {box(2, 2), {{"type", "setvaluescroll"}, {"scroll", "Bar"}, {"value", 0.75}, {"onstart", true}, {"untouch", untouch}}})}));
     h.start();
     ScrollBar* bar = h.find("Bar")->get<ScrollBar>();
     EXPECT_FLOAT_EQ(bar->value, 0.75f);
@@ -194,9 +194,9 @@ TEST(Setvaluescroll, OnActivationAndOnReleaseUnlessUntouch) {
 }
 
 TEST(ResetField, EmptiesEveryFieldOnRelease) {
-  Harness h(scene({obj("F1", {0, 3, 0}, {{{"type", "text_input"}, {"text", "Ani"}}}),
-                   obj("F2", {0, 2, 0}, {{{"type", "rich_text_input"}, {"text", "<b>12</b>"}}}),
-                   obj("R", {3, 0, 0}, {box(2, 2), {{"type", "reset_field"}, {"field", {"F1", "F2"}}}})}));
+  Harness h(scene({json_obj("F1", {0, 3, 0}, {{{"type", "text_input"}, {"text", "Ani"}}}),
+                   json_obj("F2", {0, 2, 0}, {{{"type", "rich_text_input"}, {"text", "<b>12</b>"}}}),
+                   json_obj("R", {3, 0, 0}, {box(2, 2), {{"type", "reset_field"}, {"field", {"F1", "F2"}}}})}));
   h.start();
   run(h, "press R\nexpect text F1 Ani\nrelease\nexpect text F1 \"\"\nexpect text F2 \"\"");
 }
@@ -204,9 +204,9 @@ TEST(ResetField, EmptiesEveryFieldOnRelease) {
 // --- move_lerp ------------------------------------------------------------------------------
 
 std::string glide_scene(float speed, bool jalan = false) {
-  return scene({obj("Home", {10, 0, 0}, {box(2, 2)}, {{"children", {obj("Flower", {0, 2, 0}, json::array(), {{"active", false}})}}}),
-                obj("Rock", {5, 4, 0}, {box(1, 1)}),
-                obj("Bug", {0, 0, 0}, {box(1, 1), {{"type", "move_lerp"}, {"target", "Home"}, {"speed", speed}, {"jalan", jalan}}})});
+  return scene({json_obj("Home", {10, 0, 0}, {box(2, 2)}, {{"children", {json_obj("Flower", {0, 2, 0}, json::array(), {{"active", false}})}}}),
+                json_obj("Rock", {5, 4, 0}, {box(1, 1)}),
+                json_obj("Bug", {0, 0, 0}, {box(1, 1), {{"type", "move_lerp"}, {"target", "Home"}, {"speed", speed}, {"jalan", jalan}}})});
 }
 
 TEST(MoveLerp, EasesTheFractionSpeedOfTheWayEachFrame) {
@@ -252,9 +252,9 @@ TEST(MoveLerp, ArrivingHidesItPutsItBackAndShowsTheTargetsFirstChild) {
 // --- hover_keterangan -----------------------------------------------------------------------
 
 TEST(HoverKeterangan, LeavingClearsTheLabelWhateverItShowsThen) {
-  Harness h(scene({obj("Cap", {0, 4, 0}, {{{"type", "text_label"}}}),
-                   obj("Cat", {-4, 0, 0}, {box(2, 2), {{"type", "hover_keterangan"}, {"nama", "Kucing"}, {"name", "Cap"}}}),
-                   obj("Dog", {4, 0, 0}, {box(2, 2), {{"type", "hover_keterangan"}, {"nama", "Anjing"}, {"name", "Cap"}}, {{"type", "hover"}}})}));
+  Harness h(scene({json_obj("Cap", {0, 4, 0}, {{{"type", "text_label"}}}),
+                   json_obj("Cat", {-4, 0, 0}, {box(2, 2), {{"type", "hover_keterangan"}, {"nama", "Kucing"}, {"name", "Cap"}}}),
+                   json_obj("Dog", {4, 0, 0}, {box(2, 2), {{"type", "hover_keterangan"}, {"nama", "Anjing"}, {"name", "Cap"}}, {{"type", "hover"}}})}));
   h.start();
   run(h, "move Cat\nexpect text Cap Kucing\nmove Dog\nexpect text Cap Anjing\nmove 640 700\nexpect text Cap \"\"");
   run(h, "move Cat");
@@ -275,7 +275,7 @@ class HelperErrors : public ::testing::TestWithParam<ErrCase> {};
 TEST_P(HelperErrors, OneLocatedLine) {
   const ErrCase& c = GetParam();
   Harness h(R"({"objects":[]})");
-  std::string text = json{{"objects", {obj("A", {0, 0, 0}, {walker()}), obj("N", {0, 0, 0}), obj("X", {0, 0, 0}, {box(), c.comp})}}}.dump();
+  std::string text = json{{"objects", {json_obj("A", {0, 0, 0}, {walker()}), json_obj("N", {0, 0, 0}), json_obj("X", {0, 0, 0}, {box(), c.comp})}}}.dump();
   auto errors = scene_errors(*h.world, text);
   EXPECT_EQ(errors, std::vector<std::string>{c.line});
 }
@@ -310,11 +310,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(HelperErrors, ListModeNeedsNoSingleObjectAndATriggerAreaIsNeeded) {
   Harness h(R"({"objects":[]})");
-  auto ok = json{{"objects", {obj("A", {0, 0, 0}, {walker()}),
-                              obj("X", {0, 0, 0}, {box(), {{"type", "button_animtrigger"}, {"onarray", true}, {"obj", {"A"}}}})}}};
+  auto ok = json{{"objects", {json_obj("A", {0, 0, 0}, {walker()}),
+                              json_obj("X", {0, 0, 0}, {box(), {{"type", "button_animtrigger"}, {"onarray", true}, {"obj", {"A"}}}})}}};
   EXPECT_EQ(scene_errors(*h.world, ok.dump()), std::vector<std::string>{});
-  auto no_area = json{{"objects", {obj("T", {0, 0, 0}, json::array(), {{"children", {obj("C", {0, 0, 0})}}}),
-                                   obj("X", {0, 0, 0}, {box(), {{"type", "move_lerp"}, {"target", "T"}}})}}};
+  auto no_area = json{{"objects", {json_obj("T", {0, 0, 0}, json::array(), {{"children", {json_obj("C", {0, 0, 0})}}}),
+                                   json_obj("X", {0, 0, 0}, {box(), {{"type", "move_lerp"}, {"target", "T"}}})}}};
   EXPECT_EQ(scene_errors(*h.world, no_area.dump()),
             std::vector<std::string>{"t.json: /objects/1/components/1/target: object \"X\", component move_lerp, field target: "
                                      "object \"T\" needs a 2D collider with is_trigger (its trigger area)"});

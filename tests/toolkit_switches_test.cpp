@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "scene_text.h"
+#include "scene_builder.h"
 #include "platform/animator.h"
 #include "platform/physics2d.h"
 #include "platform/registry.h"

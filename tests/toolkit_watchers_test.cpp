@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
-#include "scene_text.h"
+#include "scene_builder.h"
 #include "platform/format.h"
 
 namespace taman::test {

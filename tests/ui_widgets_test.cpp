@@ -6,7 +6,7 @@
 #include "harness.h"
 #include "platform/registry.h"
 #include "platform/widgets.h"
-#include "scene_text.h"
+#include "scene_builder.h"
 
 namespace taman::test {
 namespace {

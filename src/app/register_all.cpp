@@ -1,5 +1,8 @@
 #include "register_all.h"
 
+#include "backends/ads_sim/ads_sim.h"
+#include "platform/inspect.h"
+#include "platform/playscript.h"
 #include "platform/registry.h"
 
 namespace taman {
@@ -29,6 +32,13 @@ void register_all() {
   register_media(r);
   register_links(r);
   register_ads(r);
+  // The simulated ad service: app.json's "ads" section holds its settings,
+  // and play scripts drive it with `ad` lines.
+  check_ads_section_as_settings();
+  add_script_command(ad_script_command());
+  // And those for the inspector.
+  add_script_command(inspect_script_command());
+  add_script_command(dump_script_command());
 }
 
 }  // namespace taman

@@ -1,6 +1,6 @@
 #include "scene_reload.h"
 
-#include "platform/link.h"
+#include "platform/escape.h"
 
 namespace taman {
 
@@ -15,6 +15,13 @@ SceneReloader::Stamp SceneReloader::stamp(const std::string& path) {
   s.time = t;
   s.size = n;
   return s;
+}
+
+void SceneReloader::written(const std::string& path) {
+  std::error_code ec;
+  if (path_.empty() || !std::filesystem::equivalent(path, path_, ec)) return;
+  seen_ = stamp(path_);
+  pending_ = false;
 }
 
 bool SceneReloader::poll(World& w) {

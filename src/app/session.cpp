@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "platform/json_text.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
 #include "platform/store_file.h"
@@ -31,9 +31,10 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
     std::cerr << "--scene: \"" << printable(o.scene) << "\" is not a scene of this app (its scenes: " << names << ")\n";
     return nullptr;
   }
+  s->ads = ad_settings(s->app);
   if (!o.ads.empty()) {
     std::string why;
-    if (!apply_ad_options(o.ads, s->app.ads, why)) {
+    if (!apply_ad_options(o.ads, s->ads, why)) {
       std::cerr << "--ads: " << why << "\n";
       return nullptr;
     }

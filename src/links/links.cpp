@@ -1,6 +1,6 @@
 #include "links.h"
 
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 

@@ -97,12 +97,4 @@ std::string quoted_cut(std::string_view value, const char* noun) {
   return "a " + with_commas(value.size()) + "-character " + noun + " beginning '" + std::string(value.substr(0, kShown)) + "'";
 }
 
-std::string cut_quoted_in(const std::string& message, const char* noun) {
-  const size_t open = message.find('\'');
-  const size_t close = open == std::string::npos ? open : message.rfind('\'');
-  if (close == std::string::npos || close == open || close - open - 1 <= kMaxQuotedChars) return message;
-  return message.substr(0, open) + quoted_cut(std::string_view(message).substr(open + 1, close - open - 1), noun) +
-         message.substr(close + 1);
-}
-
 }  // namespace taman

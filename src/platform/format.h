@@ -18,8 +18,6 @@ std::string with_commas(unsigned long long n);
 // long; a longer one by its size and its beginning: "a 15,728,640-character
 // number beginning '11111111111111111111111111111111'". `noun` names it.
 std::string quoted_cut(std::string_view value, const char* noun);
-// The same for the first quoted part of `message` ('...').
-std::string cut_quoted_in(const std::string& message, const char* noun);
 // A whole part (truncated toward zero), padded to two digits with a leading "0".
 std::string pad2(float v);
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "json_doc.h"
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 

@@ -10,15 +10,6 @@ namespace taman {
 
 // Empty when the address may be opened, else the reason it is refused.
 std::string link_refusal(std::string_view url);
-// Content made safe to quote inside a one-line message: control characters
-// as \n, \r, \t or \xNN (C1 controls as \u0080..\u009f), bytes that are not
-// UTF-8 as \xNN, and '"' and '\\' with a backslash.
-std::string printable(std::string_view s);
-// The same escaping of control characters and stray bytes, leaving quotes and
-// backslashes as they are: the last pass over a whole message line.
-std::string one_line(std::string_view s);
-// A JSON pointer's reference token: '~' as "~0" and '/' as "~1".
-std::string pointer_token(std::string_view s);
 // Starts `xdg-open URL` (or `opener`) with posix_spawn and an argument vector,
 // never through a shell, and does not wait for it. Returns false if it could
 // not be started. With `pid_out` the caller reaps the child.

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 

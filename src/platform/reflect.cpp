@@ -7,7 +7,7 @@
 
 #include "component.h"
 #include "json_doc.h"
-#include "link.h"
+#include "escape.h"
 #include "registry.h"
 #include "suggest.h"
 

@@ -10,7 +10,7 @@
 #include "widgets.h"
 #include "video_player.h"
 #include "suggest.h"
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 

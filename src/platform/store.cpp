@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "format.h"
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 

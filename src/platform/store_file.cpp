@@ -14,7 +14,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 

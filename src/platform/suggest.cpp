@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "link.h"
+#include "escape.h"
 
 namespace taman {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "font.h"
-#include "link.h"
+#include "escape.h"
 #include "world.h"
 
 namespace taman {

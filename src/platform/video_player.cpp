@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "link.h"
+#include "escape.h"
 #include "services.h"
 #include "world.h"
 

@@ -1,6 +1,6 @@
 #include "helpers.h"
 
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/physics2d.h"
 #include "platform/world.h"
 

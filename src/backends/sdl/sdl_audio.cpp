@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/files.h"
-#include "platform/link.h"
+#include "platform/escape.h"
 #include "platform/media_files.h"
 #include "platform/video.h"
 #include "sdl_player.h"

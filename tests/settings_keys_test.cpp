@@ -1,11 +1,11 @@
 // The register of settings keys and `taman keys`.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 
 #include "platform/settings_keys.h"
+#include "run_taman.h"
 
 namespace taman {
 namespace {
@@ -29,12 +29,9 @@ TEST(SettingsKeys, EveryKeyOnceWithItsOneType) {
 }
 
 TEST(SettingsKeys, KeysCommandListsEachKeyWithTypeAndWriters) {
-  FILE* p = popen((std::string(TAMAN_BINARY) + " keys").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) out += buf;
-  EXPECT_EQ(pclose(p), 0);
+  test::Output r = test::run_taman("keys");
+  EXPECT_EQ(r.status, 0);
+  const std::string& out = r.out;
   EXPECT_NE(out.find("KEY"), std::string::npos);
   for (const SettingsKey& k : settings_keys()) {
     std::string head = std::string("\n") + k.name + " ";
