@@ -22,14 +22,22 @@ namespace {
 namespace fs = std::filesystem;
 
 // An app folder of this process's own: the demo's pictures and fuzz.png.
+fs::path draw_app_path() {
+  fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  return base / ("taman-fuzz-draw-" + std::to_string(getpid()));
+}
+
 const fs::path& draw_app() {
   static const fs::path dir = [] {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
-    fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path d = base / ("taman-fuzz-draw-" + std::to_string(getpid()));
+    fs::path d = draw_app_path();
     fs::create_directories(d / "images");
+    std::atexit([] {  // the pictures go with the process
+      std::error_code ec;
+      fs::remove_all(draw_app_path(), ec);
+    });
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(fs::path(TAMAN_SOURCE_DIR) / "content/demo/images", ec))
       fs::copy_file(e.path(), d / "images" / e.path().filename(), fs::copy_options::overwrite_existing, ec);
