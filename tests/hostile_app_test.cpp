@@ -334,7 +334,7 @@ TEST(HostileDrawing, ACopyStormStopsAtTheFrameBudgetWithOneLineNamingTheComponen
       << out.substr(0, 4000);
   EXPECT_LT(peak, kPeakMb);
   size_t stops = 0, lines = 0;
-  for (size_t at = 0; (at = out.find("stopped copying for this frame: 50,000 objects", at)) != std::string::npos; ++at) ++stops;
+  for (size_t at = 0; (at = out.find(" objects were made in this frame, at most 10,000 a frame", at)) != std::string::npos; ++at) ++stops;
   for (char c : out) lines += c == '\n';
   EXPECT_GE(stops, 1u) << out.substr(0, 4000);
   EXPECT_LE(stops, 60u);  // at most one a frame

@@ -29,7 +29,7 @@ inline constexpr float kMaxScale = 1000.0f;
 // Objects made by copying (or created) in one frame; past this the copying
 // component stops for the frame, with one line naming it. The living objects
 // of a world are bounded by World::kMaxObjects as well.
-inline constexpr size_t kMaxCopiesPerFrame = 50'000;
+inline constexpr size_t kMaxCopiesPerFrame = 10'000;
 
 // Problems reported for one file (a scene, app.json, a play script); then
 // one line with the count of the rest.
