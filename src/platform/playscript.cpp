@@ -607,17 +607,27 @@ void expect_traces(ScriptContext& r, const ScriptWords& a) {
            ", got " + std::to_string(got));
 }
 
-// An expectation: the words after "expect" it takes (at least, at most), and
-// which of the line's words must be true or false.
-ScriptCommand expectation(const char* name, size_t min, size_t max, int bool_at, const char* usage,
-                          void (*run)(ScriptContext&, const ScriptWords&)) {
+// A command of the table.
+ScriptCommand command(const char* name, size_t min, size_t max, bool runs_frames, const char* usage,
+                      void (*run)(ScriptContext&, const ScriptWords&),
+                      std::string (*check)(const ScriptWords&) = nullptr) {
   ScriptCommand c;
   c.name = name;
   c.min = min;
   c.max = max;
-  c.bool_at = bool_at;
+  c.runs_frames = runs_frames;
   c.usage = usage;
   c.run = run;
+  if (check) c.check = check;
+  return c;
+}
+
+// An expectation: the words after "expect" it takes (at least, at most), and
+// which of the line's words must be true or false.
+ScriptCommand expectation(const char* name, size_t min, size_t max, int bool_at, const char* usage,
+                          void (*run)(ScriptContext&, const ScriptWords&)) {
+  ScriptCommand c = command(name, min, max, false, usage, run);
+  c.bool_at = bool_at;
   return c;
 }
 
@@ -647,20 +657,6 @@ std::vector<ScriptCommand> expectations() {
 }
 
 // --- the table ----------------------------------------------------------------
-
-ScriptCommand command(const char* name, size_t min, size_t max, bool runs_frames, const char* usage,
-                      void (*run)(ScriptContext&, const ScriptWords&),
-                      std::string (*check)(const ScriptWords&) = nullptr) {
-  ScriptCommand c;
-  c.name = name;
-  c.min = min;
-  c.max = max;
-  c.runs_frames = runs_frames;
-  c.usage = usage;
-  c.run = run;
-  if (check) c.check = check;
-  return c;
-}
 
 std::vector<ScriptCommand> builtin_commands() {
   std::vector<ScriptCommand> t = {
