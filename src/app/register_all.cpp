@@ -1,6 +1,7 @@
 #include "register_all.h"
 
 #include "backends/ads_sim/ads_sim.h"
+#include "platform/inspect.h"
 #include "platform/playscript.h"
 #include "platform/registry.h"
 
@@ -35,6 +36,9 @@ void register_all() {
   // and play scripts drive it with `ad` lines.
   check_ads_section_as_settings();
   add_script_command(ad_script_command());
+  // And those for the inspector.
+  add_script_command(inspect_script_command());
+  add_script_command(dump_script_command());
 }
 
 }  // namespace taman

@@ -1,5 +1,7 @@
 #pragma once
 namespace taman {
+class Registry;
+
 // Registers the engine's components and every kit folder's components, and
 // wires in the simulated ad service (its app.json settings and play-script
 // commands), once.
@@ -7,7 +9,8 @@ namespace taman {
 void register_all();
 
 // The `taman` command line (play, run, check, test, schema, store, keys) over
-// every registered type: a studio's own player registers its components
-// first, then calls this from main().
-int taman_main(int argc, char** argv);
+// every registered type. A studio's own player passes the function that
+// registers its components: it runs after the kit's, and a name registered
+// twice is then a one-line error with exit status 2.
+int taman_main(int argc, char** argv, void (*register_own)(Registry&) = nullptr);
 }  // namespace taman

@@ -8,6 +8,7 @@
 // `World::post`.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,6 +116,9 @@ class AdClient {
   // Called by the engine once a frame (step 7) with the game time, before
   // posted work runs. A simulated client delivers what is due by then.
   virtual void advance(double game_time) { (void)game_time; }
+  // The game time of the client's next event due by itself (a simulated
+  // client's scheduled events); infinity for none or a real client.
+  virtual double next_due() { return std::numeric_limits<double>::infinity(); }
   // Whether a full-screen ad is shown: the scene then takes no input.
   virtual bool covers_screen() { return false; }
   // The service's published test unit of an ad kind, which the ad manager
