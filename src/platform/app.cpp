@@ -64,6 +64,13 @@ AdsSectionCheck& ads_check() {
   static AdsSectionCheck check;
   return check;
 }
+
+// The "ads" section: kept as written for the ad service, which checks it.
+void read_ads(const nlohmann::ordered_json& v, AppInfo& out, const AppError& err) {
+  if (!v.is_object()) return err("/ads", "expected an object");
+  if (ads_check()) ads_check()(v, err);
+  out.ads = v;
+}
 }  // namespace
 
 void set_ads_section_check(AdsSectionCheck check) { ads_check() = std::move(check); }
@@ -132,12 +139,7 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
         out.scene_order.push_back(s.key());
       }
     } else if (k == "ads") {
-      if (!v.is_object()) {
-        err("/ads", "expected an object");
-        continue;
-      }
-      if (ads_check()) ads_check()(v, err);
-      out.ads = v;
+      read_ads(v, out, err);
     } else if (k == "orientation") {
       if (!v.is_string() || (v.get<std::string>() != "landscape" && v.get<std::string>() != "portrait"))
         err("/orientation", "expected \"landscape\" or \"portrait\"");
