@@ -113,7 +113,7 @@ inline void expect_ok(const std::vector<std::string>& failures) {
 // the checks run; a scene that builds is discarded again.
 inline std::vector<std::string> scene_errors(World& w, const std::string& text) {
   SceneBuild b = build_scene(w, text, "t.json", true);
-  if (b.errors.empty()) w.discard_staged(b.roots);
+  if (b.errors.empty()) discard_scene(w, b.roots);
   return b.errors;
 }
 

@@ -26,6 +26,8 @@ struct SceneBuild {
 
 // Parses and builds a scene into staged objects. With errors, nothing is kept.
 SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks);
+// Throws away the staged objects of a build that is not to be loaded.
+void discard_scene(World& w, const std::vector<Object*>& roots);
 
 // Writes objects with their children and components as a scene file: the
 // inverse of build_scene. References are written as ids (a referenced object

@@ -65,7 +65,7 @@ int scene(const uint8_t* data, size_t size) {
   static Rig rig(one_scene_app());
   const std::string text(reinterpret_cast<const char*>(data), size);
   SceneBuild b = build_scene(*rig.world, text, "f.json", true);
-  if (b.errors.empty()) rig.world->discard_staged(b.roots);
+  if (b.errors.empty()) discard_scene(*rig.world, b.roots);
   // `taman check --format json` places each problem by its pointer: always inside the text.
   for (const SceneProblem& p : b.problems)
     if (json_pointer_offset(text, p.pointer) > text.size()) std::abort();
