@@ -1,4 +1,6 @@
 #pragma once
+// A player of the whole kit: registering every component type and the `taman`
+// command line, for a studio's own player (examples/own-component).
 namespace taman {
 // Registers the engine's components and every kit folder's components, once.
 // Throws std::logic_error when a type name or class is registered twice.

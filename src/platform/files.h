@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Reading content files: only regular files, read with a bound on their size;
 // an app's files only from inside its folder once every link is resolved.
 // A FIFO, a device or a link out of the folder is refused, never opened for

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // The overlap step's own state: the live colliders, the bodies of a step,
 // the grid broad phase, contacts and the pick index. Only physics2d.cpp and
 // its tests look inside.

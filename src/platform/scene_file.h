@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Scene files: a JSON tree of objects with their components and field
 // values. Loading validates everything before anything of the new scene runs.
 #include <string>
