@@ -9,6 +9,7 @@
 
 #include "app/register_all.h"
 #include "backends/headless/headless.h"
+#include "backends/video/ffmpeg_video.h"
 #include "platform/playscript.h"
 #include "platform/registry.h"
 #include "platform/scene_file.h"
@@ -48,7 +49,8 @@ class Harness {
     if (edit_app) edit_app(app);
     store = std::make_unique<Store>();
     world = std::make_unique<World>(app, *store, opt);
-    services = std::make_unique<HeadlessServices>(*world);
+    video = std::make_unique<FfmpegVideoSource>(app.dir + "/videos");
+    services = std::make_unique<HeadlessServices>(*world, video.get());
     world->scene_source = [this](const std::string& n, std::string& text, std::string& file) {
       auto it = scenes_.find(n);
       if (it == scenes_.end()) return false;
@@ -101,6 +103,7 @@ class Harness {
   std::map<std::string, std::string> scenes_;
   std::unique_ptr<Store> store;
   std::unique_ptr<World> world;
+  std::unique_ptr<FfmpegVideoSource> video;  // the app's videos, as the players decode them
   std::unique_ptr<HeadlessServices> services;  // declared last: unplugged before the world goes
 };
 

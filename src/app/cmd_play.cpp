@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "backends/headless/headless.h"
+#include "backends/video/ffmpeg_video.h"
 #include "commands.h"
 #include "platform/playscript.h"
 
@@ -8,7 +9,8 @@ namespace taman {
 
 std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, Echo echo) {
   World& w = *s.world;
-  HeadlessServices services(w);
+  FfmpegVideoSource video(w.app().dir + "/videos");  // decoded as in the window
+  HeadlessServices services(w, &video);
   // Quiet runs still show the log lines: they tell why an expectation failed
   // (a scene that did not load, a refused link).
   if (echo != Echo::Nothing)

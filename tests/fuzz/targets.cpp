@@ -9,6 +9,7 @@
 
 #include "app/register_all.h"
 #include "backends/headless/headless.h"
+#include "backends/video/ffmpeg_video.h"
 #include "platform/app.h"
 #include "platform/font.h"
 #include "platform/json_text.h"
@@ -31,10 +32,12 @@ struct Rig {
   explicit Rig(AppInfo app) {
     register_all();
     world = std::make_unique<World>(app, store, WorldOptions{});
-    services = std::make_unique<HeadlessServices>(*world);
+    video = std::make_unique<FfmpegVideoSource>(app.dir + "/videos");
+    services = std::make_unique<HeadlessServices>(*world, video.get());
   }
   Store store;
   std::unique_ptr<World> world;
+  std::unique_ptr<FfmpegVideoSource> video;
   std::unique_ptr<HeadlessServices> services;
 };
 

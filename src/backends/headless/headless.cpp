@@ -29,7 +29,8 @@ float HeadlessAudio::volume(uint32_t voice) const {
   return it == voices_.end() ? 0.0f : it->second.volume;
 }
 
-HeadlessServices::HeadlessServices(World& w) : audio([&w] { return w.time(); }), ads(w.app().ads), video(w.app().dir + "/videos"), world_(w) {
+HeadlessServices::HeadlessServices(World& w, VideoSource* video)
+    : audio([&w] { return w.time(); }), ads(w.app().ads), video(video), world_(w) {
   ads.connect(&w);
   world_.set_services(bundle());
 }
@@ -45,7 +46,7 @@ Services HeadlessServices::bundle() {
   s.audio = &audio;
   s.renderer = &renderer;
   s.ads = &ads;
-  s.video = &video;
+  s.video = video;
   return s;
 }
 

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "platform/ads_sim.h"
-#include "backends/video/ffmpeg_video.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -53,9 +52,11 @@ class HeadlessRenderer : public Renderer {
 };
 
 // Every service of a headless run, plugged into `w` for as long as this lives.
+// The app hands it the video source (the players decode with FFmpeg), which
+// must outlive it; without one, no video can be opened.
 class HeadlessServices {
  public:
-  explicit HeadlessServices(World& w);
+  explicit HeadlessServices(World& w, VideoSource* video = nullptr);
   ~HeadlessServices();
   HeadlessServices(const HeadlessServices&) = delete;
   HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -66,7 +67,7 @@ class HeadlessServices {
   HeadlessAudio audio;
   HeadlessRenderer renderer;
   SimAds ads;  // the simulated ad service, with the app's "ads" settings
-  FfmpegVideoSource video;  // the app's videos/ folder, decoded as in the window
+  VideoSource* video;  // the app's videos/ folder, as the app hands it
 
  private:
   World& world_;
