@@ -1,8 +1,13 @@
 // Play-script commands: how many frames each runs and where the pointer ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+
 #include "harness.h"
 #include "platform/sprite.h"
+#include "platform/playscript.h"
 #include "platform/registry.h"
 
 namespace taman::test {
@@ -268,6 +273,62 @@ TEST(PlayScript, ScreenChangesTheScreenSize) {
   EXPECT_FLOAT_EQ(h.world->camera_view().aspect(), 0.75f);
   Vec3 b = h.world->world_to_screen({3, 1, 0});
   EXPECT_FLOAT_EQ(h.world->input().pointer.x, b.x);
+}
+
+// The cells of a Markdown table row; "\|" stays inside its cell, as "|".
+std::vector<std::string> cells(const std::string& row) {
+  std::vector<std::string> out;
+  std::string cell;
+  for (size_t i = 1; i < row.size(); ++i) {
+    if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '|') {
+      cell += '|';
+      ++i;
+    } else if (row[i] == '|') {
+      out.push_back(cell.substr(cell.find_first_not_of(' '), cell.find_last_not_of(' ') - cell.find_first_not_of(' ') + 1));
+      cell.clear();
+    } else {
+      cell += row[i];
+    }
+  }
+  return out;
+}
+
+// The command tables of docs/play-scripts.md list exactly the commands of
+// the table scripts are read with, each by its usage line; where a table
+// has a frames column, 0 stands for a command that runs no frame.
+TEST(PlayScript, TheDocsListExactlyTheCommandTable) {
+  register_all();  // adds the ad service's commands
+  std::map<std::string, bool> commands;  // usage -> runs frames
+  for (const ScriptCommand& c : script_commands()) {
+    if (c.subcommands.empty()) commands[c.usage] = c.runs_frames;
+    for (const ScriptCommand& s : c.subcommands)
+      for (size_t at = 0, next; at != std::string::npos; at = next == std::string::npos ? next : next + 5) {
+        next = s.usage.find(", or ", at);  // "expect store KEY ..., or expect store KEY missing"
+        commands[s.usage.substr(at, next - at)] = s.runs_frames;
+      }
+  }
+  std::ifstream in(std::string(TAMAN_SOURCE_DIR) + "/docs/play-scripts.md");
+  ASSERT_TRUE(in);
+  std::set<std::string> listed;
+  bool has_frames = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| ", 0) != 0) continue;
+    const std::vector<std::string> row = cells(line);
+    if (row.size() < 2 || row[0].rfind("---", 0) == 0) continue;
+    if (row[0].rfind('`', 0) != 0) {  // a header
+      has_frames = row[1] == "frames";
+      continue;
+    }
+    const std::string usage = row[0].substr(1, row[0].find('`', 1) - 1);
+    listed.insert(usage);
+    auto it = commands.find(usage);
+    if (it == commands.end()) {
+      ADD_FAILURE() << "docs/play-scripts.md lists `" << usage << "`, which is no command";
+      continue;
+    }
+    if (has_frames) EXPECT_EQ(row[1] != "0", it->second) << usage;
+  }
+  for (const auto& [usage, frames] : commands) EXPECT_TRUE(listed.contains(usage)) << "not in the docs: " << usage;
 }
 
 }  // namespace

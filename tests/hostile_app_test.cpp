@@ -101,6 +101,57 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// Every kind of file an app holds, each made hostile in each way: `check`
+// refuses it with a line naming the file, and `play` never opens it (a video
+// linked to this process's memory included).
+struct Kind {
+  const char* name;
+  const char* file;       // the path inside the app folder
+  const char* component;  // names the file in scene x, "" when none does
+};
+struct Hostility {
+  const char* name;
+  std::function<void(const fs::path&)> make;  // puts the hostile thing at this path
+  const char* phrase;
+};
+
+TEST(HostileFolderSession, EveryKindOfFileGoesThroughTheOneDoor) {
+  const Kind kinds[] = {
+      {"scene", "x.json", ""},
+      {"picture", "images/p.png", R"({"type":"sprite","image":"p.png"})"},
+      {"sound", "sounds/s.wav", R"({"type":"audio_source","clip":"s.wav"})"},
+      {"video", "videos/v.mp4", R"({"type":"video_player","file":"v.mp4","width":4,"height":2})"},
+      {"font", "fonts/f.ttf", ""},
+  };
+  const Hostility ways[] = {
+      {"link out", [](const fs::path& p) { fs::create_symlink("/etc/passwd", p); }, "lies outside the app folder"},
+      {"FIFO", [](const fs::path& p) { mkfifo(p.c_str(), 0600); }, "not a regular file"},
+      {"device", [](const fs::path& p) { fs::create_symlink("/proc/self/mem", p); }, "lies outside the app folder"},
+      {"directory", [](const fs::path& p) { fs::create_directories(p); }, "not a regular file"},
+  };
+  for (const Kind& k : kinds)
+    for (const Hostility& h : ways) {
+      SCOPED_TRACE(std::string(k.name) + " through a " + h.name);
+      Folder f;
+      for (const char* d : {"images", "sounds", "videos", "fonts"}) fs::create_directories(f.dir / d);
+      const std::string x = std::string(R"({"objects":[{"name":"Cam","position":[0,0,-10],"components":[{"type":"camera"}]})") +
+                            (*k.component ? std::string(R"(,{"name":"A","components":[)") + k.component + "]}" : "") + "]}";
+      if (std::string(k.name) != "scene") f.write("x.json", x);
+      h.make(f.dir / k.file);
+      std::string out;
+      EXPECT_EQ(f.taman("check " + f.app(), out), 1) << out;
+      EXPECT_NE(out.find(k.file), std::string::npos) << out;
+      EXPECT_NE(out.find(h.phrase), std::string::npos) << out;
+      EXPECT_EQ(out.find("cannot be read as a video"), std::string::npos) << out;  // never handed to the decoder
+      if (*k.component || std::string(k.name) == "font") {
+        f.write("go.play", "load x\nwait 2f\n");
+        EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "go.play").string() + "'", out), 0) << out;
+        EXPECT_EQ(out.find("cannot be read as a video"), std::string::npos) << out;
+        if (std::string(k.name) == "video") EXPECT_NE(out.find(h.phrase), std::string::npos) << out;
+      }
+    }
+}
+
 TEST(HostileFolderSession, ALinkInsideTheFolderIsFollowed) {
   Folder f;
   fs::create_directories(f.dir / "scenes");

@@ -122,11 +122,9 @@ int cmd_check(const std::string& app_dir, CheckFormat format) {
       discard_scene(w, b.roots);
     }
     // The app's font, when it has one of its own.
-    std::error_code ec;
-    const fs::path font = app_font_path(app.dir);
-    const std::string font_rel = font.lexically_relative(fs::weakly_canonical(app.dir, ec)).generic_string();
+    const std::string font_rel = app_font_file(app.dir);
     std::string why;
-    if (font_rel.rfind("fonts/", 0) == 0 && !Font::open(font.string(), why)) {
+    if (!font_rel.empty() && !Font::open_app(app.dir, why)) {
       const std::string file = (fs::path(app.dir) / font_rel).string();
       const std::string what = "cannot use the app's font: " + why;
       all.push_back({file, "", "", "", "", what, one_line(file + ": " + what)});

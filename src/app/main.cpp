@@ -52,6 +52,8 @@ int taman_main(int argc, char** argv) {
   r->add_option("--scene", run.session.scene,
                 "open this scene instead of the app's first (objects the first scene keeps are not there)");
   r->add_flag("--no-reload", run.no_reload, "do not reload the current scene when its file is saved");
+  r->add_flag("--inspect", run.inspect,
+              "open the inspector over the scene from the start (F2, or three fingers held, opens and closes it)");
   r->add_option("--renderer", run.renderer,
                 "auto (the hardware renderer where the machine has one, else the software one), hardware "
                 "(falls back to software with a log line) or software (the same pictures on every machine); "

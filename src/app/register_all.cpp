@@ -5,6 +5,8 @@
 #include "links/register.h"
 #include "media/register.h"
 #include "nav/register.h"
+#include "platform/ads_sim.h"
+#include "platform/playscript.h"
 #include "platform/registry.h"
 #include "prefs/register.h"
 #include "score/register.h"
@@ -28,6 +30,8 @@ void register_all() {
   register_media(r);
   register_links(r);
   register_ads(r);
+  // The play scripts' commands for the simulated ad service.
+  add_script_command(ad_script_command());
 }
 
 }  // namespace taman

@@ -63,6 +63,9 @@ int run(const RunOptions& o) {
     return 2;
   }
   for (const auto& l : early) w.log(l);
+  SceneReloader reloader;
+  player.inspector().set_open(o.inspect);
+  player.inspector().on_saved = [&](const std::string& path) { reloader.written(path); };
   sdl::Audio audio;
   audio.open(w, (fs::path(s->app.dir) / "sounds").string());
   SimAds ads(s->app.ads);  // the simulated ad service, drawn by the player
@@ -116,7 +119,6 @@ int run(const RunOptions& o) {
     if (extra < 0 && !o.screenshot.empty()) extra = 1;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
-    SceneReloader reloader;
     for (long n = 0; (extra < 0 || n < extra) && !w.quit_requested(); ++n) {
       if (!o.no_reload && reloader.poll(w)) player.show_problems(reloader.problems());
       auto t0 = clock::now();

@@ -13,6 +13,7 @@ struct RunOptions {
   std::string screenshot_dir;  // a PNG of every scene
   long frames = -1;
   bool no_reload = false;  // without a script, a saved scene file reloads its scene
+  bool inspect = false;    // the inspector is open from the start (F2 opens and closes it)
   std::string renderer = "auto";  // auto, hardware or software (checked by the command line)
 };
 

@@ -17,6 +17,13 @@ SceneReloader::Stamp SceneReloader::stamp(const std::string& path) {
   return s;
 }
 
+void SceneReloader::written(const std::string& path) {
+  std::error_code ec;
+  if (path_.empty() || !std::filesystem::equivalent(path, path_, ec)) return;
+  seen_ = stamp(path_);
+  pending_ = false;
+}
+
 bool SceneReloader::poll(World& w) {
   const auto before = last_call_;
   last_call_ = std::filesystem::file_time_type::clock::now();

@@ -26,6 +26,10 @@ class SceneReloader {
   // The lines of the last failed reload; empty after a good one or a new scene.
   const std::vector<std::string>& problems() const { return problems_; }
   size_t reloads() const { return reloads_; }
+  // The scene's file was written by the program itself (the inspector's
+  // save), which already holds what it says: the write is taken as seen,
+  // so it does not load the scene again.
+  void written(const std::string& path);
 
  private:
   struct Stamp {

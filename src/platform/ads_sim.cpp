@@ -383,78 +383,110 @@ bool SimAds::deliver(AdId id, AdEvent e, const std::string& message) {
 
 namespace {
 
-constexpr const char* kAdUsage =
-    "ad fill banner|interstitial|video|all on|off, ad close, ad watch, ad leave, ad tap, ad wait, "
-    "ad shows banner|interstitial|video|nothing";
-
 bool kind_word(const std::string& s, AdKind& k) {
   for (AdKind x : {AdKind::Banner, AdKind::Interstitial, AdKind::Video})
     if (s == ad_kind_name(x)) return k = x, true;
   return false;
 }
 
-}  // namespace
-
-std::string ad_command_problem(const std::vector<std::string>& w) {
-  if (w.size() < 2) return std::string("takes the form: ") + kAdUsage;
-  const std::string& sub = w[1];
-  AdKind k;
-  if (sub == "fill") {
-    if (w.size() != 4 || !(w[2] == "all" || kind_word(w[2], k)) || !(w[3] == "on" || w[3] == "off"))
-      return "takes the form: ad fill banner|interstitial|video|all on|off";
-    return "";
-  }
-  if (sub == "close" || sub == "watch" || sub == "leave" || sub == "tap" || sub == "wait")
-    return w.size() == 2 ? "" : "ad " + sub + " takes no argument";
-  if (sub == "shows") {
-    if (w.size() != 3 || !(w[2] == "nothing" || kind_word(w[2], k)))
-      return "takes the form: ad shows banner|interstitial|video|nothing";
-    return "";
-  }
-  return "unknown ad command \"" + printable(sub) + "\" (" + kAdUsage + ")";
+// The simulated service of the world the script runs, or null after failing
+// the line.
+SimAds* sim_of(ScriptContext& r) {
+  World& w = r.world();
+  SimAds* sim = w.services().ads ? w.services().ads->simulation() : nullptr;
+  if (!sim) r.fail("ad: this run has no simulated ad service");
+  return sim;
 }
 
-std::string run_ad_command(World& w, const std::vector<std::string>& a, const std::function<void()>& frame) {
-  SimAds* sim = w.services().ads ? w.services().ads->simulation() : nullptr;
-  if (!sim) return "ad: this run has no simulated ad service";
+void ad_fill(ScriptContext& r, const ScriptWords& a) {
+  SimAds* sim = sim_of(r);
+  if (!sim) return;
+  AdKind k;
+  const double chance = a[3] == "on" ? 1 : 0;
+  if (a[2] == "all")
+    for (AdKind x : {AdKind::Banner, AdKind::Interstitial, AdKind::Video}) sim->set_fill(x, chance);
+  else if (kind_word(a[2], k))
+    sim->set_fill(k, chance);
+}
+
+// The child's actions: each fails the line, running no frame, when there is
+// nothing on screen to act on.
+void ad_act(ScriptContext& r, const ScriptWords& a) {
+  SimAds* sim = sim_of(r);
+  if (!sim) return;
   const std::string& sub = a[1];
-  if (sub == "fill") {
+  bool done = sub == "close" ? sim->close() : sub == "watch" ? sim->watch() : sub == "leave" ? sim->leave() : sim->tap_banner();
+  if (!done) {
+    if (sub == "tap") return r.fail("ad tap: no banner is on screen");
+    if (sub == "watch") return r.fail("ad watch: no rewarded video before its reward point is on screen");
+    return r.fail("ad " + sub + ": no full-screen ad is on screen");
+  }
+  r.frame();
+}
+
+// Frames until every ad event on its way has been delivered and handled.
+void ad_wait(ScriptContext& r, const ScriptWords&) {
+  SimAds* sim = sim_of(r);
+  if (!sim) return;
+  World& w = r.world();
+  const float dt = w.frame_time() > 0 ? w.frame_time() : 1.0f / 60.0f;
+  const long most = long(10.0 / double(dt)) + 1;
+  for (long i = 0; i < most && (sim->pending() > 0 || w.posted_count() > 0) && !w.quit_requested(); ++i) r.frame();
+  if (sim->pending() > 0) r.fail("ad wait: " + std::to_string(sim->pending()) + " ad event(s) still on their way after 10 s");
+}
+
+void ad_shows(ScriptContext& r, const ScriptWords& a) {
+  SimAds* sim = sim_of(r);
+  if (!sim) return;
+  auto full = sim->full_screen();
+  const bool banner = !sim->banners().empty();
+  std::string got = full ? ad_kind_name(full->kind) : banner ? "banner" : "nothing";
+  if (a[2] == "banner" ? !banner : a[2] != got)
+    r.fail("expected the screen to show " + a[2] + (a[2] == "nothing" ? "" : " ad") + ", it shows " +
+           (full ? std::string("a full-screen ") + ad_kind_name(full->kind) : banner ? "a banner" : "no ad"));
+}
+
+ScriptCommand ad_subcommand(const char* name, size_t words, bool runs_frames, std::string usage,
+                            void (*run)(ScriptContext&, const ScriptWords&)) {
+  ScriptCommand c;
+  c.name = name;
+  c.min = c.max = words;
+  c.runs_frames = runs_frames;
+  c.usage = std::move(usage);
+  c.run = run;
+  if (words == 0) c.wrong_count = "ad " + c.name + " takes no argument";
+  // The words of a fill or shows line, checked as the form they break.
+  else c.check = [form = "takes the form: " + c.usage](const ScriptWords& w) {
     AdKind k;
-    const double chance = a[3] == "on" ? 1 : 0;
-    if (a[2] == "all")
-      for (AdKind x : {AdKind::Banner, AdKind::Interstitial, AdKind::Video}) sim->set_fill(x, chance);
-    else if (kind_word(a[2], k))
-      sim->set_fill(k, chance);
-    return "";
-  }
-  if (sub == "close" || sub == "watch" || sub == "leave" || sub == "tap") {
-    bool done = sub == "close" ? sim->close() : sub == "watch" ? sim->watch() : sub == "leave" ? sim->leave() : sim->tap_banner();
-    if (!done) {
-      if (sub == "tap") return "ad tap: no banner is on screen";
-      if (sub == "watch") return "ad watch: no rewarded video before its reward point is on screen";
-      return "ad " + sub + ": no full-screen ad is on screen";
-    }
-    frame();
-    return "";
-  }
-  if (sub == "wait") {
-    // Frames until every ad event on its way has been delivered and handled.
-    const float dt = w.frame_time() > 0 ? w.frame_time() : 1.0f / 60.0f;
-    const long most = long(10.0 / double(dt)) + 1;
-    for (long i = 0; i < most && (sim->pending() > 0 || w.posted_count() > 0) && !w.quit_requested(); ++i) frame();
-    if (sim->pending() > 0) return "ad wait: " + std::to_string(sim->pending()) + " ad event(s) still on their way after 10 s";
-    return "";
-  }
-  if (sub == "shows") {
-    auto full = sim->full_screen();
-    const bool banner = !sim->banners().empty();
-    std::string got = full ? ad_kind_name(full->kind) : banner ? "banner" : "nothing";
-    if (a[2] == "banner" ? !banner : a[2] != got)
-      return "expected the screen to show " + a[2] + (a[2] == "nothing" ? "" : " ad") + ", it shows " +
-             (full ? std::string("a full-screen ") + ad_kind_name(full->kind) : banner ? "a banner" : "no ad");
-    return "";
-  }
-  return "unknown ad command";
+    const bool ok = w[1] == "fill" ? (w[2] == "all" || kind_word(w[2], k)) && (w[3] == "on" || w[3] == "off")
+                                   : w[2] == "nothing" || kind_word(w[2], k);
+    return ok ? std::string() : form;
+  };
+  return c;
+}
+
+}  // namespace
+
+ScriptCommand ad_script_command() {
+  ScriptCommand ad;
+  ad.name = "ad";
+  ad.min = 1;
+  ad.max = 3;
+  ad.runs_frames = true;
+  ad.usage = "ad WHAT ...";
+  ad.subcommands = {
+      ad_subcommand("fill", 2, false, "ad fill banner|interstitial|video|all on|off", ad_fill),
+      ad_subcommand("close", 0, true, "ad close", ad_act),
+      ad_subcommand("watch", 0, true, "ad watch", ad_act),
+      ad_subcommand("leave", 0, true, "ad leave", ad_act),
+      ad_subcommand("tap", 0, true, "ad tap", ad_act),
+      ad_subcommand("wait", 0, true, "ad wait", ad_wait),
+      ad_subcommand("shows", 1, false, "ad shows banner|interstitial|video|nothing", ad_shows),
+  };
+  std::string all;
+  for (const ScriptCommand& c : ad.subcommands) all += (all.empty() ? "" : ", ") + c.usage;
+  ad.unknown = [all](const std::string& sub) { return "unknown ad command \"" + printable(sub) + "\" (" + all + ")"; };
+  return ad;
 }
 
 }  // namespace taman

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ads.h"
+#include "playscript.h"
 
 namespace taman {
 
@@ -140,10 +141,8 @@ class SimAds : public AdClient {
   std::thread thread_;  // not started for Delivery::CallerThread
 };
 
-// The play-script command `ad ...`: what is wrong with its words ("" when
-// nothing), checked when the script is read; and running it, which returns
-// a failure line or "".
-std::string ad_command_problem(const std::vector<std::string>& words);
-std::string run_ad_command(World& w, const std::vector<std::string>& words, const std::function<void()>& frame);
+// The play-script command `ad ...` that plays the child in front of the
+// simulated service of the world a script runs; for `add_script_command`.
+ScriptCommand ad_script_command();
 
 }  // namespace taman

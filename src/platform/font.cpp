@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
+
+#include "files.h"
 
 namespace taman {
 
@@ -14,7 +15,7 @@ namespace fs = std::filesystem;
 struct Font::Face {
   FT_Library lib = nullptr;
   FT_Face face = nullptr;
-  std::vector<unsigned char> bytes;  // FreeType reads the file from here
+  std::string bytes;  // FreeType reads the file from here
   int size_px = 0;                   // the pixel size last set on the face
   ~Face() {
     if (face) FT_Done_Face(face);
@@ -30,29 +31,41 @@ std::unique_ptr<Font> Font::fallback() {
   return f;
 }
 
+namespace {
+
+// "the font is not a regular file" -> "not a regular file", for "cannot use the app's font: ...".
+std::string font_problem(const std::string& problem) {
+  const std::string the = "the font ";
+  if (problem.rfind("cannot read", 0) == 0) return "cannot be read";
+  std::string p = problem.rfind(the, 0) == 0 ? problem.substr(the.size()) : problem;
+  return p.rfind("is ", 0) == 0 ? p.substr(3) : p;
+}
+
+}  // namespace
+
 std::unique_ptr<Font> Font::open(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    error = "not a regular file";
-    return nullptr;
-  }
-  auto size = fs::file_size(path, ec);
-  if (ec || size > kMaxFontBytes) {
-    error = ec ? "cannot be read" : "larger than " + std::to_string(kMaxFontBytes >> 20) + " MB";
-    return nullptr;
-  }
+  std::string bytes, problem;
+  if (!read_regular_file(path, kMaxFontBytes, "font", bytes, problem)) return error = font_problem(problem), nullptr;
+  return from_bytes(std::move(bytes), path, error);
+}
+
+std::unique_ptr<Font> Font::open_app(const std::string& app_dir, std::string& error) {
+  const std::string rel = app_font_file(app_dir);
+  if (rel.empty()) return open(app_font_path(app_dir), error);
+  std::string bytes, problem;
+  if (!read_app_file(app_dir, rel, kMaxFontBytes, "font", bytes, problem)) return error = font_problem(problem), nullptr;
+  return from_bytes(std::move(bytes), (fs::path(app_dir) / rel).string(), error);
+}
+
+std::unique_ptr<Font> Font::from_bytes(std::string bytes, const std::string& path, std::string& error) {
   auto face = std::make_unique<Face>();
-  face->bytes.resize(size);
-  std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(face->bytes.data()), std::streamsize(size))) {
-    error = "cannot be read";
-    return nullptr;
-  }
+  face->bytes = std::move(bytes);
+  const size_t size = face->bytes.size();
   if (FT_Init_FreeType(&face->lib) != 0) {
     error = "the font engine did not start";
     return nullptr;
   }
-  if (FT_New_Memory_Face(face->lib, face->bytes.data(), FT_Long(size), 0, &face->face) != 0 ||
+  if (FT_New_Memory_Face(face->lib, reinterpret_cast<const FT_Byte*>(face->bytes.data()), FT_Long(size), 0, &face->face) != 0 ||
       !FT_IS_SCALABLE(face->face) || face->face->units_per_EM == 0) {
     error = "not a scalable font";
     return nullptr;
@@ -113,24 +126,21 @@ bool Font::raster(char32_t cp, int px, GlyphBitmap& out) const {
   return true;
 }
 
-std::string app_font_path(const std::string& app_dir) {
+std::string app_font_file(const std::string& app_dir) {
   std::error_code ec;
-  std::vector<std::pair<fs::path, fs::path>> found;  // by the name in the folder
-  fs::path root = fs::weakly_canonical(app_dir, ec);
+  std::vector<std::string> found;
   for (const auto& e : fs::directory_iterator(fs::path(app_dir) / "fonts", ec)) {
     std::string ext = e.path().extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext != ".ttf" && ext != ".otf") continue;
-    // A link is followed only to a regular file that is itself inside the app folder.
-    std::error_code ec2;
-    fs::path real = fs::canonical(e.path(), ec2);
-    if (ec2 || !fs::is_regular_file(real, ec2)) continue;
-    auto rel = real.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == "..") continue;
-    found.emplace_back(e.path(), real);
+    if (ext == ".ttf" || ext == ".otf") found.push_back("fonts/" + e.path().filename().string());
   }
   std::sort(found.begin(), found.end());
-  return found.empty() ? "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" : found.front().second.string();
+  return found.empty() ? std::string() : found.front();
+}
+
+std::string app_font_path(const std::string& app_dir) {
+  const std::string rel = app_font_file(app_dir);
+  return rel.empty() ? std::string(kSystemFontPath) : (fs::path(app_dir) / rel).string();
 }
 
 }  // namespace taman

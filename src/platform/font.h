@@ -14,6 +14,8 @@ namespace taman {
 
 // A font file larger than this is refused.
 inline constexpr size_t kMaxFontBytes = 32u << 20;
+// The font text is drawn with when the app has none of its own (or cannot use it).
+inline constexpr const char* kSystemFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // One glyph's coverage picture at a pixel size.
 struct GlyphBitmap {
@@ -31,6 +33,9 @@ class Font {
   // Reads a TrueType or OpenType file (a regular file of at most
   // kMaxFontBytes). Null, with the reason in `error`, when it cannot.
   static std::unique_ptr<Font> open(const std::string& path, std::string& error);
+  // The app's font (app_font_file), read through the app folder's door
+  // (platform/files.h); DejaVu Sans when the app has none.
+  static std::unique_ptr<Font> open_app(const std::string& app_dir, std::string& error);
   // Fixed metrics (every character 0.55 em wide) and no pictures, for when no
   // font file can be read: text still lays out and links still hit.
   static std::unique_ptr<Font> fallback();
@@ -48,6 +53,7 @@ class Font {
 
  private:
   Font() = default;
+  static std::unique_ptr<Font> from_bytes(std::string bytes, const std::string& path, std::string& error);
   struct Face;
   std::unique_ptr<Face> face_;
   std::string path_;
@@ -56,8 +62,12 @@ class Font {
   mutable std::unordered_map<char32_t, float> advances_;
 };
 
-// The font an app draws with: the first fonts/*.ttf or *.otf of its folder by
-// name (a regular file inside the folder, links resolved), else DejaVu Sans.
+// The font an app draws with: "fonts/NAME", the first *.ttf or *.otf of its
+// fonts folder by name, or "" when it has none. It must be a regular file
+// inside the app folder (links resolved); one that is not cannot be used,
+// which `taman check` says, and text is drawn with the system font.
+std::string app_font_file(const std::string& app_dir);
+// The path of app_font_file, or DejaVu Sans's when the app has none.
 std::string app_font_path(const std::string& app_dir);
 
 }  // namespace taman

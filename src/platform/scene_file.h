@@ -2,6 +2,7 @@
 // Internal to the engine: not installed, not for components (docs/architecture.md).
 // Scene files: a JSON tree of objects with their components and field
 // values. Loading validates everything before anything of the new scene runs.
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -35,5 +36,8 @@ void discard_scene(World& w, const std::vector<Object*>& roots);
 // without one gets one made from its name); values equal to a new object's or
 // component's are left out. Comments are not kept.
 std::string save_scene_text(const std::vector<Object*>& roots);
+// The entry one object of those trees has in such a file: its keys and its
+// components' fields as save_scene_text writes them, without its children and its id.
+nlohmann::json save_object_entry(const std::vector<Object*>& roots, const Object& o);
 
 }  // namespace taman

@@ -34,6 +34,12 @@ class Saver {
     return json{{"objects", std::move(objects)}}.dump(2) + "\n";
   }
 
+  // One object's entry without its children and its id.
+  json entry(const Object& o) {
+    SavingRefs scope([this](const Object* r) { return ref(r); });
+    return save(o, false);
+  }
+
  private:
   void collect(const Object* o) {
     in_.insert(o);
@@ -59,7 +65,7 @@ class Saver {
     return *c;
   }
 
-  json save(const Object& o) {
+  json save(const Object& o, bool children = true) {
     json e = json::object();
     for (const ObjectKey& k : object_keys())
       if (k.save) k.save(o, e);
@@ -79,7 +85,7 @@ class Saver {
       }
       e["components"] = std::move(comps);
     }
-    if (o.child_count()) {
+    if (children && o.child_count()) {
       json kids = json::array();
       for (const Object* k : o.children()) kids.push_back(save(*k));
       e["children"] = std::move(kids);
@@ -104,5 +110,7 @@ class Saver {
 }  // namespace
 
 std::string save_scene_text(const std::vector<Object*>& roots) { return Saver(roots).text(); }
+
+json save_object_entry(const std::vector<Object*>& roots, const Object& o) { return Saver(roots).entry(o); }
 
 }  // namespace taman

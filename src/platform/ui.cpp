@@ -16,11 +16,16 @@ bool UiElement::hit(Vec3 p) const {
 
 const Font& World::font() {
   if (!font_) {
-    std::string path = app_font_path(app_.dir), error;
-    font_ = Font::open(path, error);
+    std::string error;
+    font_ = Font::open_app(app_.dir, error);
     if (!font_) {
-      log("font \"" + printable(path) + "\" cannot be read (" + error + "); text is laid out with fixed widths");
-      font_ = Font::fallback();
+      // The app's own font unusable: the system font; without one, fixed widths.
+      const std::string path = app_font_path(app_.dir);
+      std::string why;
+      if (!app_font_file(app_.dir).empty()) font_ = Font::open(kSystemFontPath, why);
+      log("font \"" + printable(path) + "\" cannot be read (" + error + "); text is " +
+          (font_ ? "drawn with the system font" : "laid out with fixed widths"));
+      if (!font_) font_ = Font::fallback();
     }
   }
   return *font_;

@@ -180,8 +180,8 @@ class World {
   Physics2D& physics() { return *physics_; }
   Physics3D& physics3d() { return *physics3d_; }
   UiSystem& ui() { return *ui_; }
-  // The app's font (app_font_path), read at first use; when it cannot be read,
-  // one log line and a fallback with fixed metrics.
+  // The app's font (Font::open_app), read at first use; when it cannot be read,
+  // one log line and the system font, or a fallback with fixed metrics.
   const Font& font();
   // Whether a load also runs the components' content checks (check()).
   bool run_checks_on_load = true;

@@ -212,6 +212,8 @@ struct Player::Pen {
   }
 };
 
+void Player::record_clip(const SDL_Rect* r) { Pen{*this, {}, 0}.clip(r); }
+
 void Player::record_fill(SDL_FRect q, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
   Op op;
   op.kind = kFill;
@@ -571,6 +573,7 @@ void Player::draw(World& w) {
   unstamped_ = false;
   draw_scene(w);
   draw_ads(w);
+  if (inspector_ && inspector_->is_open()) draw_inspector(w);
   if (debug_) draw_overlay(w);
   if (!notice_.empty() && SDL_GetTicks() < notice_until_) draw_notice(w);
   if (!problems_.empty()) draw_problems(w);

@@ -140,6 +140,7 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
     return false;
   }
   SDL_StartTextInput();
+  inspector_ = std::make_unique<Inspector>(w);
   before_ = w.services();
   Services s = before_;
   s.device = this;
@@ -293,9 +294,10 @@ bool Player::pump() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) queue_.push_back(e);
   while (!queue_.empty()) {
-    if (!apply(queue_.front())) break;  // waits for the next frame
+    if (!inspector_event(queue_.front()) && !apply(queue_.front())) break;  // waits for the next frame
     queue_.pop_front();
   }
+  inspector_tick();
   return !closed_;
 }
 

@@ -16,6 +16,8 @@
 
 #include "platform/ads_sim.h"
 #include "platform/draw_list.h"
+#include "platform/inspect.h"
+#include "sdl_inspector.h"
 #include "platform/services.h"
 #include "platform/sound_mix.h"
 #include "platform/text_layout.h"
@@ -198,6 +200,13 @@ class Player : public Device, public Renderer {
   // replaced or cleared (an empty list): a scene file that did not load.
   void show_problems(std::vector<std::string> lines) { problems_ = std::move(lines); }
   const std::vector<std::string>& problems() const { return problems_; }
+  // The live inspector (F2, or three fingers held): its model and what the
+  // panel last drew. Made by open().
+  Inspector& inspector() { return *inspector_; }
+  const InspectorView& inspector_view() const { return iv_; }
+  // The panel's box of a value ("TYPE.FIELD" or an object key) or of a kind
+  // of box, as last drawn; null when it is not shown.
+  const InspectorBox* inspector_box(InspectorBox::What what, const std::string& field = "") const;
   // Renderer
   void draw(World& w) override;
   bool drew(const Object& o) const override { return drawn_.contains(o); }
@@ -314,6 +323,16 @@ class Player : public Device, public Renderer {
   void draw_overlay(World& w);
   void draw_notice(World& w);
   void draw_problems(World& w);
+  // The inspector (sdl_inspector.cpp): its drawing, and the events it takes
+  // while open (true: the game does not see the event).
+  void draw_inspector(World& w);
+  bool inspector_event(const SDL_Event& e);
+  void inspector_tick();
+  void inspector_click(float x, float y);  // frame pixels, y down
+  void inspector_commit();
+  void record_clip(const SDL_Rect* r);
+  std::unique_ptr<Inspector> inspector_;
+  InspectorView iv_;
 
   World* world_ = nullptr;
   bool started_ = false;   // SDL video and SDL_image are up

@@ -1,5 +1,6 @@
 #include "ffmpeg_video.h"
 
+#include "platform/files.h"
 #include "platform/yuv420.h"
 
 #include <algorithm>
@@ -26,12 +27,70 @@ constexpr int kMaxSide = 8192;
 // A jump forward by at most this many frames decodes on instead of seeking.
 constexpr int kDecodeOn = 48;
 
-// Local files only, and only container formats that never name other files or addresses.
-int open_input(AVFormatContext** fmt, const std::string& path) {
+// FFmpeg reads the file through this, on a descriptor opened by the app's one
+// door (platform/files.h): it never opens a path of its own. Each reader keeps
+// its own position, so pictures and sound share one open file.
+class FileIo {
+ public:
+  explicit FileIo(std::shared_ptr<const OpenFile> file) : file_(std::move(file)) {}
+  ~FileIo() {
+    if (ctx_) av_freep(&ctx_->buffer);
+    avio_context_free(&ctx_);
+  }
+  FileIo(const FileIo&) = delete;
+  FileIo& operator=(const FileIo&) = delete;
+  AVIOContext* context() {
+    if (ctx_) return ctx_;
+    constexpr int kBuffer = 1 << 16;
+    auto* buf = static_cast<unsigned char*>(av_malloc(kBuffer));
+    if (!buf) return nullptr;
+    ctx_ = avio_alloc_context(buf, kBuffer, 0, this, &FileIo::read, nullptr, &FileIo::seek);
+    if (!ctx_) av_free(buf);
+    return ctx_;
+  }
+
+ private:
+  static int read(void* self, uint8_t* buf, int size) {
+    auto* io = static_cast<FileIo*>(self);
+    const long n = io->file_->read_at(uint64_t(io->pos_), buf, size_t(std::max(size, 0)));
+    if (n < 0) return AVERROR(EIO);
+    if (n == 0) return AVERROR_EOF;
+    io->pos_ += n;
+    return int(n);
+  }
+  static int64_t seek(void* self, int64_t offset, int whence) {
+    auto* io = static_cast<FileIo*>(self);
+    const int64_t size = int64_t(io->file_->size());
+    int64_t to;
+    switch (whence & ~AVSEEK_FORCE) {
+      case AVSEEK_SIZE: return size;
+      case SEEK_SET: to = offset; break;
+      case SEEK_CUR: to = io->pos_ + offset; break;
+      case SEEK_END: to = size + offset; break;
+      default: return AVERROR(EINVAL);
+    }
+    if (to < 0) return AVERROR(EINVAL);
+    return io->pos_ = to;
+  }
+
+  std::shared_ptr<const OpenFile> file_;
+  int64_t pos_ = 0;
+  AVIOContext* ctx_ = nullptr;
+};
+
+// A demuxer may not open other files or addresses named inside the file.
+int no_other_files(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+// Only container formats that never name other files or addresses.
+int open_input(AVFormatContext** fmt, FileIo& io) {
+  AVIOContext* pb = io.context();
+  if (!pb || !(*fmt = avformat_alloc_context())) return AVERROR(ENOMEM);
+  (*fmt)->pb = pb;
+  (*fmt)->flags |= AVFMT_FLAG_CUSTOM_IO;
+  (*fmt)->io_open = no_other_files;
   AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "protocol_whitelist", "file", 0);
   av_dict_set(&opts, "format_whitelist", "mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,avi,ogg", 0);
-  int r = avformat_open_input(fmt, ("file:" + path).c_str(), nullptr, &opts);
+  int r = avformat_open_input(fmt, "", nullptr, &opts);  // frees *fmt when it fails
   av_dict_free(&opts);
   return r;
 }
@@ -41,6 +100,7 @@ int open_input(AVFormatContext** fmt, const std::string& path) {
 // 16-bit frames, counted from the file's time 0.
 class SoundStream {
  public:
+  explicit SoundStream(std::shared_ptr<const OpenFile> file) : io_(std::move(file)) {}
   ~SoundStream() {
     swr_free(&swr_);
     av_frame_free(&frame_);
@@ -48,7 +108,7 @@ class SoundStream {
     avcodec_free_context(&dec_);
     avformat_close_input(&fmt_);
   }
-  bool open(const std::string& path);
+  bool open();
   // Frames from `at` (frames since the file's time 0) into out.
   void read(int64_t at, int16_t* out, size_t frames);
 
@@ -57,6 +117,7 @@ class SoundStream {
   bool refill();  // decodes and converts more into buf_; false at the end or on an error
   bool reset_resampler();
 
+  FileIo io_;  // outlives fmt_, which reads through it
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* dec_ = nullptr;
   AVPacket* pkt_ = nullptr;
@@ -72,8 +133,8 @@ class SoundStream {
   size_t buf_first_ = 0;  // frames of buf_ already given out
 };
 
-bool SoundStream::open(const std::string& path) {
-  if (open_input(&fmt_, path) < 0 || avformat_find_stream_info(fmt_, nullptr) < 0) return false;
+bool SoundStream::open() {
+  if (open_input(&fmt_, io_) < 0 || avformat_find_stream_info(fmt_, nullptr) < 0) return false;
   const AVCodec* codec = nullptr;
   stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (stream_ < 0) return false;
@@ -199,6 +260,7 @@ std::string av_error(int e) {
 
 class FfmpegVideoFile : public VideoFile {
  public:
+  explicit FfmpegVideoFile(std::shared_ptr<const OpenFile> file) : file_(file), io_(std::move(file)) {}
   ~FfmpegVideoFile() override {
     sws_freeContext(sws_);
     sws_freeContext(sws_into_);
@@ -209,7 +271,7 @@ class FfmpegVideoFile : public VideoFile {
     avformat_close_input(&fmt_);
   }
 
-  bool open(const std::string& path, std::string& error);
+  bool open(std::string& error);
   int frame_count() const override { return int(pts_.size()); }
   float frame_rate() const override { return rate_; }
   int width() const override { return w_; }
@@ -235,6 +297,8 @@ class FfmpegVideoFile : public VideoFile {
   // held_'s planes when it is 8-bit 4:2:0 at the file's size, with whether its levels are full range.
   bool yuv420(VideoPlanes& out, bool& full) const;
 
+  std::shared_ptr<const OpenFile> file_;
+  FileIo io_;  // outlives fmt_, which reads through it
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* dec_ = nullptr;
   AVPacket* pkt_ = nullptr;
@@ -255,10 +319,8 @@ class FfmpegVideoFile : public VideoFile {
   int64_t start_ = 0;                   // the first picture's time, in sound frames
 };
 
-bool FfmpegVideoFile::open(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return error = "is missing", false;
-  int r = open_input(&fmt_, path);
+bool FfmpegVideoFile::open(std::string& error) {
+  int r = open_input(&fmt_, io_);
   if (r < 0) return error = "cannot be read as a video (" + av_error(r) + ")", false;
   if ((r = avformat_find_stream_info(fmt_, nullptr)) < 0)
     return error = "cannot be read as a video (" + av_error(r) + ")", false;
@@ -308,8 +370,8 @@ bool FfmpegVideoFile::open(const std::string& path, std::string& error) {
   if (!picture(0)) return error = "has a first frame that cannot be decoded", false;
   // The sound, if any: a file whose sound does not decode plays silently.
   start_ = av_rescale_q(pts_.front(), st->time_base, AVRational{1, kVideoSoundRate});
-  sound_ = std::make_unique<SoundStream>();
-  if (!sound_->open(path)) sound_.reset();
+  sound_ = std::make_unique<SoundStream>(file_);
+  if (!sound_->open()) sound_.reset();
   return true;
 }
 
@@ -432,8 +494,17 @@ FfmpegVideoSource::FfmpegVideoSource(std::string videos_dir) : dir_(std::move(vi
 
 std::unique_ptr<VideoFile> FfmpegVideoSource::open(const std::string& name, std::string& error) {
   if (!safe_video_name(name)) return error = "is not a file name inside the app's videos folder", nullptr;
-  auto f = std::make_unique<FfmpegVideoFile>();
-  if (!f->open(dir_ + "/" + name, error)) return nullptr;
+  auto file = std::make_shared<OpenFile>();
+  std::string problem;
+  if (!open_app_file(dir_, name, kMaxVideoFileBytes, "video", *file, problem)) {
+    std::error_code ec;
+    const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(dir_ + "/" + name, ec));
+    const std::string the = "the video ";
+    error = missing ? "is missing" : problem.rfind(the, 0) == 0 ? problem.substr(the.size()) : problem;
+    return nullptr;
+  }
+  auto f = std::make_unique<FfmpegVideoFile>(std::move(file));
+  if (!f->open(error)) return nullptr;
   return f;
 }
 

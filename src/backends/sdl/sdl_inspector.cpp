@@ -1,0 +1,388 @@
+// The inspector panel of the window and the web page: drawn with the
+// engine's own text after the scene, and the window's events while it is
+// open. The values, edits and saving are the model's (platform/inspect.h).
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/component.h"
+#include "platform/escape.h"
+#include "platform/text_layout.h"
+#include "sdl_player.h"
+
+namespace taman::sdl {
+
+namespace {
+
+constexpr float kEm = 13, kRow = 18, kPad = 6;
+const Color kPanel{0.08f, 0.09f, 0.12f, 0.92f}, kText{0.92f, 0.93f, 0.96f, 1}, kGrey{0.55f, 0.57f, 0.62f, 1},
+    kDesc{0.62f, 0.68f, 0.76f, 1}, kPick{1, 0.85f, 0.2f, 1}, kSel{0.3f, 0.85f, 1, 1}, kRowSel{0.2f, 0.35f, 0.55f, 1},
+    kBox{0.16f, 0.18f, 0.23f, 1}, kEdit{0.25f, 0.22f, 0.1f, 1}, kBad{1, 0.45f, 0.4f, 1}, kGood{0.5f, 0.95f, 0.55f, 1};
+
+bool in_box(const SDL_FRect& r, float x, float y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
+
+// A value shown as a JSON string, as typed: without its quotes and escapes.
+std::string unquoted(const std::string& v) {
+  nlohmann::json j = nlohmann::json::parse(v, nullptr, false);
+  return j.is_string() ? j.get<std::string>() : v;
+}
+
+std::string choosing_key(int component, const std::string& field) { return std::to_string(component) + "/" + field; }
+
+}  // namespace
+
+const InspectorBox* Player::inspector_box(InspectorBox::What what, const std::string& field) const {
+  for (const InspectorBox& b : iv_.boxes) {
+    if (b.what != what) continue;
+    if (field.empty() || b.field == field) return &b;
+    // "TYPE.FIELD": the value of a field of the component of that type.
+    if (b.component >= 0 && b.object) {
+      const auto& comps = b.object->components();
+      if (size_t(b.component) < comps.size() && comps[size_t(b.component)]->type().name + "." + b.field == field)
+        return &b;
+    }
+  }
+  return nullptr;
+}
+
+void Player::draw_inspector(World& w) {
+  Inspector& in = *inspector_;
+  in.follow();
+  iv_.boxes.clear();
+  const float W = float(target_w_), H = float(target_h_);
+  const float pw = std::min(W, std::max(300.0f, W * 0.42f));
+  iv_.panel = {W - pw, 0, pw, H};
+  auto text = [&](const std::string& s, float x, float y, Color c, float em = kEm) {
+    TextLayout l = lay_out(w.font(), s, {0, false, Align::Left, false});
+    draw_layout(l, x, y + (kRow - l.line_height * em) / 2, em, c);
+    return l.lines.empty() ? 0.0f : l.lines[0].width * em;
+  };
+  auto fill = [&](SDL_FRect q, Color c) { record_fill(q, uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), uint8_t(c.a * 255)); };
+  auto outline = [&](SDL_FRect q, Color c, float t) {
+    fill({q.x, q.y, q.w, t}, c);
+    fill({q.x, q.y + q.h - t, q.w, t}, c);
+    fill({q.x, q.y + t, t, q.h - 2 * t}, c);
+    fill({q.x + q.w - t, q.y + t, t, q.h - 2 * t}, c);
+  };
+  // A box of the model (origin bottom left) in frame pixels.
+  auto frame_box = [&](const Object& o, SDL_FRect& q) {
+    float x0, y0, x1, y1;
+    if (!in.screen_box(o, x0, y0, x1, y1)) return false;
+    q = {x0, H - y1, x1 - x0, y1 - y0};
+    return true;
+  };
+
+  // On the scene: the selected object, and the one under the pointer with its path.
+  Object* sel = in.selected();
+  SDL_FRect q;
+  if (sel && frame_box(*sel, q)) outline(q, kSel, 2);
+  Object* hover = iv_.pointer_in && !in_box(iv_.panel, iv_.pointer.x, H - iv_.pointer.y) ? in.under(iv_.pointer) : nullptr;
+  if (hover && frame_box(*hover, q)) {
+    if (hover != sel) outline(q, kPick, 2);
+    std::string label = printable(hover->path());
+    TextLayout l = lay_out(w.font(), label, {0, false, Align::Left, false});
+    float lw = (l.lines.empty() ? 0 : l.lines[0].width * kEm) + 8;
+    float lx = std::clamp(q.x, 0.0f, std::max(0.0f, iv_.panel.x - lw)), ly = q.y >= kRow + 2 ? q.y - kRow - 2 : q.y + q.h + 2;
+    fill({lx, ly, lw, kRow}, {0, 0, 0, 0.75f});
+    text(label, lx + 4, ly, kPick);
+  }
+  if (iv_.dragged && sel) {  // the position as it moves
+    std::string pos;
+    for (const InspectSection& s : in.sections(*sel))
+      for (const InspectField& f : s.fields)
+        if (s.component < 0 && f.name == "position") pos = "position " + f.value;
+    if (frame_box(*sel, q)) {
+      fill({q.x, q.y + q.h + 2, 8 + float(pos.size()) * kEm * 0.55f, kRow}, {0, 0, 0, 0.75f});
+      text(pos, q.x + 4, q.y + q.h + 2, kSel);
+    }
+  }
+
+  // The panel: a header, the tree, the selected object's values.
+  fill(iv_.panel, kPanel);
+  const float x0 = iv_.panel.x + kPad;
+  text("Inspector   F2 closes", x0, 2, kText);
+  if (iv_.can_save) {
+    std::string label = in.unsaved() ? "save to scene (" + std::to_string(in.unsaved()) + ")" : "save to scene";
+    float bw = float(label.size()) * kEm * 0.55f + 12;
+    SDL_FRect b{W - bw - kPad, 2, bw, kRow};
+    fill(b, in.unsaved() ? kRowSel : kBox);
+    text(label, b.x + 6, b.y, in.unsaved() ? kText : kGrey);
+    iv_.boxes.push_back({InspectorBox::Save, b});
+  }
+  const float top = kRow + 6;
+  const float split = std::round(top + (H - top) * 0.38f);
+  iv_.tree = {iv_.panel.x, top, pw, split - top};
+  iv_.details = {iv_.panel.x, split, pw, H - split - kRow};
+  fill({iv_.panel.x, split - 1, pw, 1}, kGrey);
+
+  SDL_Rect clip{int(iv_.tree.x), int(iv_.tree.y), int(iv_.tree.w), int(iv_.tree.h)};
+  record_clip(&clip);
+  std::vector<InspectRow> rows = in.tree();
+  iv_.tree_scroll = std::clamp(iv_.tree_scroll, 0.0f, std::max(0.0f, float(rows.size()) * kRow - iv_.tree.h));
+  float y = top - iv_.tree_scroll;
+  for (const InspectRow& r : rows) {
+    if (y + kRow > top && y < split) {
+      SDL_FRect row{iv_.panel.x, y, pw, kRow};
+      if (r.object.get() == sel) fill(row, kRowSel);
+      float x = x0 + float(r.depth) * 14;
+      if (r.has_children) {
+        text(r.collapsed ? "+" : "-", x, y, kGrey);
+        iv_.boxes.push_back({InspectorBox::Fold, {x - 3, y, 14, kRow}, r.object});
+      }
+      text(r.name.empty() ? "(no name)" : printable(r.name), x + 14, y, r.active ? kText : kGrey);
+      iv_.boxes.push_back({InspectorBox::Row, {x + 12, y, iv_.panel.x + pw - x - 12, kRow}, r.object});
+    }
+    y += kRow;
+  }
+
+  clip = {int(iv_.details.x), int(iv_.details.y), int(iv_.details.w), int(iv_.details.h)};
+  record_clip(&clip);
+  y = split + 2 - iv_.details_scroll;
+  const float vx = x0 + pw * 0.36f;  // where values start
+  auto shown = [&](float at) { return at + kRow > split && at < split + iv_.details.h; };
+  if (!sel) {
+    text("Click an object in the scene or the tree.", x0, y, kGrey);
+  } else {
+    if (shown(y)) text(printable(sel->path()) + (sel->active() ? "" : "  (inactive)"), x0, y, sel->active() ? kSel : kGrey);
+    y += kRow;
+    for (const InspectSection& s : in.sections(*sel)) {
+      if (shown(y)) text(s.title + (s.enabled ? "" : (s.component < 0 ? "  (inactive)" : "  (disabled)")), x0, y, s.enabled ? kText : kGrey);
+      y += kRow;
+      for (const InspectField& f : s.fields) {
+        const bool editing = iv_.editing && iv_.edit_object.get() == sel && iv_.edit_component == s.component &&
+                             iv_.edit_field == f.name;
+        if (shown(y)) {
+          text((f.state ? "~ " : "") + f.name, x0 + 10, y, f.state ? kGrey : kText);
+          SDL_FRect vb{vx, y + 1, iv_.panel.x + pw - vx - kPad, kRow - 2};
+          if (f.editable) fill(vb, editing ? kEdit : kBox);
+          text(editing ? iv_.edit_text + "|" : one_line(f.value), vx + 3, y, f.state ? kGrey : kText);
+          if (f.editable) iv_.boxes.push_back({InspectorBox::Value, vb, ObjRef(sel), s.component, f.name});
+        }
+        y += kRow;
+        if (iv_.choosing == choosing_key(s.component, f.name) && !f.choices.empty()) {
+          for (const std::string& c : f.choices) {
+            if (shown(y)) {
+              SDL_FRect cb{vx + 10, y + 1, iv_.panel.x + pw - vx - kPad - 10, kRow - 2};
+              fill(cb, one_line(f.value) == c || f.value == "\"" + c + "\"" ? kRowSel : kBox);
+              text(c, cb.x + 3, y, kText);
+              iv_.boxes.push_back({InspectorBox::Choice, cb, ObjRef(sel), s.component, f.name, c});
+            }
+            y += kRow;
+          }
+        }
+        if (!f.desc.empty()) {
+          if (shown(y)) text(f.desc, x0 + 18, y, kDesc, kEm * 0.85f);
+          y += kRow * 0.9f;
+        }
+      }
+    }
+  }
+  const float content = y + iv_.details_scroll - split;
+  iv_.details_scroll = std::clamp(iv_.details_scroll, 0.0f, std::max(0.0f, content - iv_.details.h));
+  record_clip(nullptr);
+  // The last outcome along the panel's foot.
+  fill({iv_.panel.x, H - kRow, pw, kRow}, {0, 0, 0, 0.6f});
+  if (!iv_.message.empty()) text(one_line(iv_.message), x0, H - kRow, iv_.message_bad ? kBad : kGood);
+  else if (iv_.editing) text("Enter sets the value, Escape leaves it", x0, H - kRow, kGrey);
+}
+
+void Player::inspector_commit() {
+  iv_.editing = false;
+  Object* o = iv_.edit_object.get();
+  if (!o) return;
+  std::string problem;
+  if (inspector_->edit(*o, iv_.edit_component, iv_.edit_field, iv_.edit_text, problem)) {
+    iv_.message = iv_.edit_field + " set";
+    iv_.message_bad = false;
+  } else {
+    iv_.message = iv_.edit_field + ": " + problem;
+    iv_.message_bad = true;
+  }
+}
+
+void Player::inspector_click(float x, float y) {
+  Inspector& in = *inspector_;
+  if (iv_.editing) inspector_commit();  // a click elsewhere sets what was typed
+  for (const InspectorBox& b : iv_.boxes) {
+    if (!in_box(b.rect, x, y)) continue;
+    Object* o = b.object.get();
+    switch (b.what) {
+      case InspectorBox::Fold:
+        if (o) in.toggle_collapsed(*o);
+        return;
+      case InspectorBox::Row:
+        in.select(o);
+        iv_.choosing.clear();
+        return;
+      case InspectorBox::Save: {
+        std::vector<std::string> problems;
+        iv_.message_bad = !in.save(problems);
+        iv_.message = iv_.message_bad ? problems.front() + (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "")
+                                      : "saved to the scene file";
+        for (const std::string& p : problems) world_->log("inspector: " + p);
+        return;
+      }
+      case InspectorBox::Choice:
+        if (o) {
+          iv_.edit_object = b.object, iv_.edit_component = b.component, iv_.edit_field = b.field;
+          iv_.edit_text = b.choice;
+          inspector_commit();
+        }
+        iv_.choosing.clear();
+        return;
+      case InspectorBox::Value: {
+        if (!o) return;
+        std::string value;
+        const InspectField* f = nullptr;
+        std::vector<InspectSection> secs = in.sections(*o);
+        for (const InspectSection& s : secs)
+          if (s.component == b.component)
+            for (const InspectField& g : s.fields)
+              if (g.name == b.field) f = &g;
+        if (!f) return;
+        if (f->kind == Kind::Bool) {  // a click turns it over
+          iv_.edit_object = b.object, iv_.edit_component = b.component, iv_.edit_field = b.field;
+          iv_.edit_text = f->value == "true" ? "false" : "true";
+          inspector_commit();
+        } else if (f->kind == Kind::Enum) {
+          std::string k = choosing_key(b.component, b.field);
+          iv_.choosing = iv_.choosing == k ? "" : k;
+        } else {
+          iv_.editing = true;
+          iv_.edit_object = b.object, iv_.edit_component = b.component, iv_.edit_field = b.field;
+          // A string is typed as it is, without its quotes.
+          iv_.edit_text = f->kind == Kind::String && f->value.size() >= 2 && f->value.front() == '"'
+                              ? unquoted(f->value)
+                              : f->value;
+          iv_.message.clear();
+        }
+        return;
+      }
+    }
+  }
+}
+
+bool Player::inspector_event(const SDL_Event& e) {
+  if (!inspector_ || !world_) return false;
+  Inspector& in = *inspector_;
+  Input& input = world_->input();
+  // The fingers on the screen, for the three-finger hold (watched while closed too).
+  if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP) {
+    iv_.fingers = std::max(0, iv_.fingers + (e.type == SDL_FINGERDOWN ? 1 : -1));
+    if (iv_.fingers == 3 && e.type == SDL_FINGERDOWN) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
+    else if (iv_.fingers != 3) iv_.three_since = 0;
+    if (iv_.fingers == 0) iv_.gesture_done = false;
+  }
+  auto toggle = [&] {
+    in.set_open(!in.is_open());
+    iv_.editing = iv_.pressed = false;
+    iv_.dragged = {};
+    iv_.choosing.clear();
+    iv_.message.clear();
+    if (in.is_open()) {
+      // The game lets go of what it held: the inspector has the pointer now.
+      input.pointer_down = false;
+      for (Touch& t : input.touches) t.phase = TouchPhase::Cancelled;
+      finger_ids_.clear();
+      pointer_finger_ = -1;
+    }
+    stale_ = true;
+  };
+  if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F2) {
+    if (!e.key.repeat) toggle();
+    return true;
+  }
+  if (!in.is_open()) return false;
+  const float H = float(target_h_);
+  switch (e.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP;
+      if (!finger && e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      if (finger && (iv_.fingers > 1 || iv_.gesture_done)) return true;  // only one finger points
+      Vec3 p;
+      if (finger) {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        p = to_screen(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+      } else if (e.type == SDL_MOUSEMOTION) {
+        p = to_screen(float(e.motion.x), float(e.motion.y));
+      } else {
+        p = to_screen(float(e.button.x), float(e.button.y));
+      }
+      iv_.pointer = p;
+      iv_.pointer_in = true;
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+      const bool up = e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP;
+      const float fx = p.x, fy = H - p.y;
+      CameraView cv = world_->camera_view();
+      Vec3 wp = cv.screen_to_world({p.x, p.y, -cv.position.z});
+      if (down && (finger || e.button.button == SDL_BUTTON_LEFT)) {
+        if (in_box(iv_.panel, fx, fy)) return inspector_click(fx, fy), true;
+        if (iv_.editing) inspector_commit();
+        Object* o = in.under(p);
+        in.select(o);
+        iv_.choosing.clear();
+        iv_.pressed = o != nullptr;
+        iv_.dragged = ObjRef(o);
+        if (o) iv_.grab = o->position() - wp;
+      } else if (up) {
+        iv_.pressed = false;
+        iv_.dragged = {};
+      } else if (!down && !up && iv_.pressed) {
+        if (Object* o = iv_.dragged.get()) in.move(*o, wp + iv_.grab);
+      }
+      return true;
+    }
+    case SDL_MOUSEWHEEL: {
+      if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
+      const float fx = iv_.pointer.x, fy = H - iv_.pointer.y;
+      float d = -e.wheel.preciseY * kRow * 3 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+      if (in_box(iv_.tree, fx, fy)) iv_.tree_scroll = std::max(0.0f, iv_.tree_scroll + d);
+      else if (in_box(iv_.details, fx, fy)) iv_.details_scroll = std::max(0.0f, iv_.details_scroll + d);
+      return true;
+    }
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_LEAVE) iv_.pointer_in = false;
+      return false;
+    case SDL_KEYDOWN: {
+      SDL_Keycode k = e.key.keysym.sym;
+      if (iv_.editing) {
+        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) inspector_commit();
+        else if (k == SDLK_ESCAPE) iv_.editing = false;
+        else if (k == SDLK_BACKSPACE && !iv_.edit_text.empty()) {
+          size_t n = iv_.edit_text.size() - 1;
+          while (n > 0 && (static_cast<unsigned char>(iv_.edit_text[n]) & 0xC0) == 0x80) --n;
+          iv_.edit_text.erase(n);
+        }
+      } else if (k == SDLK_ESCAPE) {
+        iv_.choosing.clear();
+      }
+      return true;
+    }
+    case SDL_KEYUP:
+      return true;
+    case SDL_TEXTINPUT:
+      if (iv_.editing) iv_.edit_text += e.text.text;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Player::inspector_tick() {
+  if (!inspector_ || iv_.three_since == 0 || iv_.gesture_done) return;
+  if (SDL_GetTicks() - iv_.three_since < kThreeFingerMs) return;
+  iv_.gesture_done = true;
+  iv_.three_since = 0;
+  SDL_Event f2{};
+  f2.type = SDL_KEYDOWN;
+  f2.key.keysym.sym = SDLK_F2;
+  inspector_event(f2);
+}
+
+}  // namespace taman::sdl
