@@ -52,6 +52,12 @@ struct Physics2DState {
   void sort_pairs();
   void pairs_all();
   void pairs_grid();
+  // The stages of pairs_grid.
+  void measure_cell(uint32_t n);
+  uint32_t span_bodies(uint32_t n);
+  void file_bodies(uint32_t n, uint32_t filed);
+  void pairs_filed(uint32_t filed);
+  void pairs_with_big(uint32_t n);
   void consider(uint32_t i, uint32_t j);
   template <bool Stable, bool Partial>
   void merge();
