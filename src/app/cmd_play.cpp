@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
 #include "backends/video/ffmpeg_video.h"
 #include "commands.h"
@@ -9,8 +10,10 @@ namespace taman {
 
 std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, Echo echo) {
   World& w = *s.world;
+  SimAds ads(s.ads);  // the simulated ad service, with the session's settings
+  ads.connect(&w);
   FfmpegVideoSource video(w.app().dir + "/videos");  // decoded as in the window
-  HeadlessServices services(w, &video);
+  HeadlessServices services(w, &ads, &video);
   // Quiet runs still show the log lines: they tell why an expectation failed
   // (a scene that did not load, a refused link).
   if (echo != Echo::Nothing)

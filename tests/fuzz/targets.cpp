@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/register_all.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
 #include "backends/video/ffmpeg_video.h"
 #include "platform/app.h"
@@ -32,11 +33,14 @@ struct Rig {
   explicit Rig(AppInfo app) {
     register_all();
     world = std::make_unique<World>(app, store, WorldOptions{});
+    ads = std::make_unique<SimAds>(ad_settings(app));
+    ads->connect(world.get());
     video = std::make_unique<FfmpegVideoSource>(app.dir + "/videos");
-    services = std::make_unique<HeadlessServices>(*world, video.get());
+    services = std::make_unique<HeadlessServices>(*world, ads.get(), video.get());
   }
   Store store;
   std::unique_ptr<World> world;
+  std::unique_ptr<SimAds> ads;
   std::unique_ptr<FfmpegVideoSource> video;
   std::unique_ptr<HeadlessServices> services;
 };

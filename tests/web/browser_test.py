@@ -13,7 +13,9 @@ Selenium:
   - a reload keeps what the store holds (the child's name and score), and a
     corrupt store is moved aside;
   - a link opens in a new tab;
-  - quitting shows the "Selesai" page.
+  - quitting shows the "Selesai" page;
+  - the video checks of tests/web/video_checks.py;
+  - phones, tablets, touch, offline and speed: mobile_test.py.
 OUT_DIR gets the pictures and a browser screenshot of the menu.
 """
 import base64
@@ -31,6 +33,8 @@ import time
 from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+import video_checks
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = os.path.join(ROOT, "content", "demo")
@@ -191,15 +195,37 @@ def main():
             check(not res["failures"] and opened == [["https://taman-belajar.example", "_blank"]],
                   f"a link opens in a new tab: {opened}")
 
+            # The inspector: a script opens it and picks an object; its panel covers the right of the picture.
+            res = run_script(d, base, "play/web_inspect.play")
+            shot = os.path.join(out, "web-inspect.png")
+            with open(shot, "wb") as f:
+                f.write(read_file(d, "/shots/inspect.png"))
+            pic = Image.open(shot).convert("RGB")
+            panel, scene = pic.getpixel((1270, 400)), pic.getpixel((100, 400))
+            check(not res["failures"] and max(panel) < 80 and min(scene) > 120,
+                  f"the inspector opens in the page (panel {panel}, scene {scene})"
+                  + "".join("\n      " + f for f in res["failures"]))
+
             # Quitting: the "Selesai" page in place of the canvas.
             res = run_script(d, base, "play/web_quit.play", "&platform=android")
             shown = d.execute_script("var e = document.getElementById('taman-done');"
                                      "return !!e && !e.hidden && e.textContent.indexOf('Selesai') >= 0"
                                      " && Module.canvas.hidden")
             check(not res["failures"] and shown, "quitting shows the Selesai page")
+
+            # Video: playing, exact frames, touch scrubbing, files that cannot be played.
+            video_checks.run(sys.modules[__name__], d, base, web_dir, site, taman, tmp, out)
         finally:
             d.quit()
             httpd.shutdown()
+
+        # Phones, tablets and laptops, touch, offline, quitting, speed
+        # (mobile_test.py), each in a browser of its own.
+        import mobile_test
+        mobile_test.run(mobile_test.Ctx(browser=browser, run_script=run_script, wait_synced=wait_synced,
+                                        read_file=read_file, check=check, tolerance=TOLERANCE,
+                                        max_different=MAX_DIFFERENT, site=site, taman=taman, demo=DEMO,
+                                        out=out, tmp=tmp))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:

@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 
-#include "platform/ads_sim.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -52,11 +51,12 @@ class HeadlessRenderer : public Renderer {
 };
 
 // Every service of a headless run, plugged into `w` for as long as this lives.
-// The app hands it the video source (the players decode with FFmpeg), which
-// must outlive it; without one, no video can be opened.
+// The ad client and the video source, if any, are the caller's (the simulated
+// ad service, connected to `w`; the players decode video with FFmpeg) and
+// outlive this. Without a video source no video can be opened.
 class HeadlessServices {
  public:
-  explicit HeadlessServices(World& w, VideoSource* video = nullptr);
+  explicit HeadlessServices(World& w, AdClient* ads = nullptr, VideoSource* video = nullptr);
   ~HeadlessServices();
   HeadlessServices(const HeadlessServices&) = delete;
   HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -66,7 +66,7 @@ class HeadlessServices {
   HeadlessDevice device;
   HeadlessAudio audio;
   HeadlessRenderer renderer;
-  SimAds ads;  // the simulated ad service, with the app's "ads" settings
+  AdClient* ads;
   VideoSource* video;  // the app's videos/ folder, as the app hands it
 
  private:
