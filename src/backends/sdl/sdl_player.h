@@ -309,6 +309,7 @@ class Player : public Device, public Renderer {
     bool same_op(size_t i, const Canvas& o, size_t j) const;
   };
   struct Pen;
+  struct SceneDraw;  // sdl_draw.cpp: the drawing of one frame of the scene
   void record(Op op) {
     if (op.tex) {
       op.serial = uint32_t(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(op.tex)));
