@@ -388,20 +388,11 @@ const Player::Glyph& Player::glyph(char32_t cp, int px) {
   return glyphs_[key] = g;
 }
 
-bool Player::draw_text_picture(const TextLayout& l, float left, float top, float em, Color color) {
-  const int px = std::clamp(int(std::lround(em)), 1, 256);
-  const float k = em / float(px);
-  const float lh = l.line_height * em;
-  // Too large for one picture: drawn glyph by glyph, only the shown part.
-  float widest = 0;
-  for (const LaidLine& line : l.lines) widest = std::max(widest, (line.x + line.width) * em);
-  if (!(float(l.lines.size()) * lh + 2 * em < float(kMaxSide)) || !(widest + 2 * em < float(kMaxSide)) ||
-      (float(l.lines.size()) * lh + 2 * em) * (widest + 2 * em) > float(kMaxPixels))
-    return false;
-  // The picture goes on whole pixels; the glyphs inside it sit where they
-  // would sit drawn one by one from the exact origin (to an eighth of a pixel).
-  const float ox = std::floor(left), oy = std::floor(top);
-  const int fx = int((left - ox) * 8), fy = int((top - oy) * 8);
+namespace {
+
+// What a text picture shows, as a cache key: its place within a pixel (in
+// eighths), its size and colour, and every glyph with its position.
+uint64_t text_key(const TextLayout& l, int fx, int fy, int px, float em, Color color) {
   uint64_t key = 14695981039346656037ull;
   key = fnv(key, fx);
   key = fnv(key, fy);
@@ -420,6 +411,76 @@ bool Player::draw_text_picture(const TextLayout& l, float left, float top, float
     key = fnv(key, g.marked);
     if (g.marked) key = fnv(key, g.color);
   }
+  return key;
+}
+
+// A glyph's coverage scaled to w x h, as the renderer scales a glyph it draws;
+// false when there is no memory for it.
+bool scale_glyph(GlyphBitmap& bm, int w, int h) {
+  SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, bm.width, bm.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!a || !b) {
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    return false;
+  }
+  for (int y = 0; y < bm.height; ++y)
+    for (int x = 0; x < bm.width; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(a->pixels) + ptrdiff_t(y) * a->pitch)[x] =
+          uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) << 24 | 0xffffff;
+  SDL_SoftStretchLinear(a, nullptr, b, nullptr);
+  bm.width = w, bm.height = h;
+  bm.alpha.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      bm.alpha[size_t(y) * size_t(w) + size_t(x)] =
+          uint8_t(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b->pixels) + ptrdiff_t(y) * b->pitch)[x] >> 24);
+  SDL_FreeSurface(a);
+  SDL_FreeSurface(b);
+  return true;
+}
+
+// A glyph's coverage in colour `gc` over the picture at (x0, y0); where glyphs
+// touch, one goes over the other as drawn one after the other.
+void blend_glyph(SDL_Surface* s, const GlyphBitmap& bm, int x0, int y0, Color gc) {
+  const SDL_PixelFormat* f = s->format;
+  const uint8_t cr = u8(gc.r), cg = u8(gc.g), cb = u8(gc.b), ca = u8(gc.a);
+  for (int y = 0; y < bm.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y0 + y) * s->pitch);
+    for (int x = 0; x < bm.width; ++x) {
+      const uint32_t a = uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) * ca / 255;
+      if (a == 0) continue;
+      uint32_t& d = row[x0 + x];
+      uint8_t dr, dg, db, da;
+      SDL_GetRGBA(d, f, &dr, &dg, &db, &da);
+      if (da == 0) {
+        d = SDL_MapRGBA(f, cr, cg, cb, uint8_t(a));
+        continue;
+      }
+      const uint32_t oa = a * 255 + da * (255 - a);
+      auto over = [&](uint32_t sc, uint32_t dc) { return uint8_t((sc * a * 255 + dc * da * (255 - a)) / oa); };
+      d = SDL_MapRGBA(f, over(cr, dr), over(cg, dg), over(cb, db), uint8_t(oa / 255));
+    }
+  }
+}
+
+}  // namespace
+
+bool Player::draw_text_picture(const TextLayout& l, float left, float top, float em, Color color) {
+  const int px = std::clamp(int(std::lround(em)), 1, 256);
+  const float k = em / float(px);
+  const float lh = l.line_height * em;
+  // Too large for one picture: drawn glyph by glyph, only the shown part.
+  float widest = 0;
+  for (const LaidLine& line : l.lines) widest = std::max(widest, (line.x + line.width) * em);
+  if (!(float(l.lines.size()) * lh + 2 * em < float(kMaxSide)) || !(widest + 2 * em < float(kMaxSide)) ||
+      (float(l.lines.size()) * lh + 2 * em) * (widest + 2 * em) > float(kMaxPixels))
+    return false;
+  // The picture goes on whole pixels; the glyphs inside it sit where they
+  // would sit drawn one by one from the exact origin (to an eighth of a pixel).
+  const float ox = std::floor(left), oy = std::floor(top);
+  const int fx = int((left - ox) * 8), fy = int((top - oy) * 8);
+  const uint64_t key = text_key(l, fx, fy, px, em, color);
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     // Where each glyph goes from the text's origin (whole pixels, as drawn one by one).
@@ -452,53 +513,12 @@ bool Player::draw_text_picture(const TextLayout& l, float left, float top, float
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, picture_format_);
       if (!s) return false;
       SDL_memset(s->pixels, 0, size_t(s->pitch) * size_t(h));
-      const SDL_PixelFormat* f = s->format;
       GlyphBitmap bm;
       for (const Place& pl : places) {
         if (!world_->font().raster(pl.g->cp, px, bm)) continue;
-        if (pl.w != bm.width || pl.h != bm.height) {
-          // Scaled to the em as the renderer scales a glyph it draws.
-          SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, bm.width, bm.height, 32, SDL_PIXELFORMAT_ARGB8888);
-          SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, pl.w, pl.h, 32, SDL_PIXELFORMAT_ARGB8888);
-          if (!a || !b) {
-            SDL_FreeSurface(a);
-            SDL_FreeSurface(b);
-            continue;
-          }
-          for (int y = 0; y < bm.height; ++y)
-            for (int x = 0; x < bm.width; ++x)
-              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(a->pixels) + ptrdiff_t(y) * a->pitch)[x] =
-                  uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) << 24 | 0xffffff;
-          SDL_SoftStretchLinear(a, nullptr, b, nullptr);
-          bm.width = pl.w, bm.height = pl.h;
-          bm.alpha.resize(size_t(pl.w) * size_t(pl.h));
-          for (int y = 0; y < pl.h; ++y)
-            for (int x = 0; x < pl.w; ++x)
-              bm.alpha[size_t(y) * size_t(pl.w) + size_t(x)] =
-                  uint8_t(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b->pixels) + ptrdiff_t(y) * b->pitch)[x] >> 24);
-          SDL_FreeSurface(a);
-          SDL_FreeSurface(b);
-        }
+        if ((pl.w != bm.width || pl.h != bm.height) && !scale_glyph(bm, pl.w, pl.h)) continue;
         Color gc = pl.g->marked ? Color{pl.g->color.r, pl.g->color.g, pl.g->color.b, pl.g->color.a * color.a} : color;
-        const uint8_t cr = u8(gc.r), cg = u8(gc.g), cb = u8(gc.b), ca = u8(gc.a);
-        for (int y = 0; y < bm.height; ++y) {
-          auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(pl.y - y0 + y) * s->pitch);
-          for (int x = 0; x < bm.width; ++x) {
-            const uint32_t a = uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) * ca / 255;
-            if (a == 0) continue;
-            uint32_t& d = row[pl.x - x0 + x];
-            uint8_t dr, dg, db, da;
-            SDL_GetRGBA(d, f, &dr, &dg, &db, &da);
-            if (da == 0) {
-              d = SDL_MapRGBA(f, cr, cg, cb, uint8_t(a));
-              continue;
-            }
-            // Glyphs that touch: one over the other, as drawn one after the other.
-            const uint32_t oa = a * 255 + da * (255 - a);
-            auto over = [&](uint32_t sc, uint32_t dc) { return uint8_t((sc * a * 255 + dc * da * (255 - a)) / oa); };
-            d = SDL_MapRGBA(f, over(cr, dr), over(cg, dg), over(cb, db), uint8_t(oa / 255));
-          }
-        }
+        blend_glyph(s, bm, pl.x - x0, pl.y - y0, gc);
       }
       c.tex = SDL_CreateTextureFromSurface(renderer_, s);
       SDL_FreeSurface(s);
