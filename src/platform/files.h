@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Opening content files: the one door every file of an app goes through.
 // Only regular files, with a bound on their size; an app's files only from
 // inside its folder once every link is resolved, and the descriptor that is

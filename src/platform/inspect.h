@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // The live inspector's model, shared by the window, the web page and the
 // play scripts' `dump` and `inspect` lines: the scene's tree, the selection,
 // every value of the selected object as text (read from the declarations),

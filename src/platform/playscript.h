@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Play scripts: a line-based text format for automated playtests. Each line
 // is one command; input commands run frames, expectations check the state.
 //
