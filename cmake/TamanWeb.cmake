@@ -19,6 +19,13 @@ taman_web_lib(Freetype::Freetype freetype ${_inc}/freetype2)
 taman_web_lib(SDL2::SDL2 SDL2 ${_inc}/SDL2)
 taman_web_lib(SDL2_image::SDL2_image SDL2_image ${_inc}/SDL2)
 taman_web_lib(SDL2_mixer::SDL2_mixer SDL2_mixer ${_inc}/SDL2)
+# FFmpeg's libraries, in link order, as the one target the video backend uses.
+add_library(PkgConfig::FFMPEG INTERFACE IMPORTED GLOBAL)
+set(_ff)
+foreach(_l avformat avcodec swscale swresample avutil)
+  list(APPEND _ff ${TAMAN_WEB_PREFIX}/lib/lib${_l}.a)
+endforeach()
+set_target_properties(PkgConfig::FFMPEG PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_inc} INTERFACE_LINK_LIBRARIES "${_ff}")
 # The kit reports bad input by throwing: exceptions are caught in the page too.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

@@ -43,14 +43,14 @@ echo "== web: the page in $out"
 rm -rf "$out"
 mkdir -p "$out"
 cp "$web/engine/taman.js" "$web/engine/taman.wasm" "$out/"
-# The app folder without its videos (the web player has no video decoder);
-# the system font goes along when the app brings none of its own.
+# The app folder, videos and all; the system font goes along when the app
+# brings none of its own.
 pack=("$app@/app")
 if ! ls "$app"/fonts/*.[tToO][tT][fF] >/dev/null 2>&1; then
   pack+=("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 fi
 python3 /usr/share/emscripten/tools/file_packager.py "$out/taman.data" --preload "${pack[@]}" \
-  --exclude "$app/videos" --exclude "$app/videos/*" --js-output="$out/taman-data.js" >/dev/null
+  --js-output="$out/taman-data.js" >/dev/null
 title=$(python3 -c 'import json,sys,html; a=json.load(open(sys.argv[1])); print(html.escape(a.get("title") or a.get("id") or "Taman"))' "$app/app.json")
 sed "s|@TITLE@|$title|" src/app/web/index.html >"$out/index.html"
 du -b "$out"/* | sort -k2

@@ -16,7 +16,7 @@ PACKAGES=(
 
 # Debian source packages the web player is built from with emcc
 # (scripts/build-web.sh); fetched once into build-web/sources.
-WEB_SOURCES=(libsdl2 libsdl2-image libsdl2-mixer sqlite3 utf8proc freetype)
+WEB_SOURCES=(libsdl2 libsdl2-image libsdl2-mixer sqlite3 utf8proc freetype ffmpeg)
 
 
 missing=()

@@ -15,6 +15,38 @@ import re
 import shutil
 import sys
 
+
+def ffmpeg_for_emcc(build):
+    """Turns FFmpeg's configuration for the host into one for emcc, in place."""
+    mak = os.path.join(build, "ffbuild", "config.mak")
+    with open(mak) as f:
+        lines = f.read().splitlines()
+    tools = {"CC": "emcc", "AS": "emcc", "LD": "emcc", "AR": "emar", "RANLIB": "emranlib"}
+    out = []
+    for line in lines:
+        key = line.split("=", 1)[0]
+        if key in tools:
+            line = f"{key}={tools[key]}"
+        elif key in ("CFLAGS", "CPPFLAGS", "ASFLAGS"):
+            # Position-independent code and x86 stack alignment are the host's.
+            line = " ".join(w for w in line.split(" ") if w not in ("-fPIC", "-DPIC", "-mstack-alignment=16"))
+        out.append(line)
+    with open(mak, "w") as f:
+        f.write("\n".join(out) + "\n")
+    # What the host has and Emscripten's C library does not.
+    conf = os.path.join(build, "config.h")
+    with open(conf) as f:
+        text = f.read()
+    for name in ("HAVE_VALGRIND_VALGRIND_H", "HAVE_GETAUXVAL"):
+        text = re.sub(rf"^#define {name} 1$", f"#define {name} 0", text, flags=re.M)
+    with open(conf, "w") as f:
+        f.write(text)
+
+
+if sys.argv[1] == "--ffmpeg-for-emcc":
+    ffmpeg_for_emcc(sys.argv[2])
+    sys.exit(0)
+
 src_root, deps = (os.path.abspath(a) for a in sys.argv[1:3])
 prefix = os.path.join(deps, "prefix")
 inc = os.path.join(prefix, "include")
@@ -144,6 +176,29 @@ for name, flags, srcs in libs:
     lib = f"prefix/lib/lib{name}.a"
     out.append(f"build {lib}: ar " + " ".join(objs))
     targets.append(lib)
+# FFmpeg: configured by its own script with the host's clang (seconds, where
+# emcc would link at every probe), the configuration then pointed at emcc,
+# and built by its own makefiles, which compile only what is enabled. Only
+# what the app's videos need: the MP4 demuxer, the H.264 and AAC decoders,
+# the file protocol; the resampler for their sound and the scaler for
+# pictures that are not 8-bit 4:2:0. No encoders, network, threads or asm.
+ff = package("ffmpeg")
+ff_build = os.path.join(deps, "ffmpeg")
+os.makedirs(ff_build, exist_ok=True)
+ff_options = ("--cc=clang --pkg-config=false --disable-everything --disable-autodetect --disable-programs --disable-doc "
+              "--disable-avdevice --disable-avfilter --disable-postproc --disable-network "
+              "--disable-pthreads --disable-w32threads --disable-os2threads "
+              "--disable-asm --disable-inline-asm --disable-x86asm --disable-runtime-cpudetect --disable-debug "
+              "--disable-faan --disable-iconv --disable-zlib "
+              "--enable-demuxer=mov --enable-decoder=h264,aac --enable-protocol=file")
+ff_libs = [f"prefix/lib/lib{n}.a" for n in ("avformat", "avcodec", "swscale", "swresample", "avutil")]
+out += ["rule ffmpeg",
+        f"  command = cd {ff_build} && {ff}/configure --prefix={prefix} {ff_options} >configure.log 2>&1"
+        f" && python3 {os.path.abspath(__file__)} --ffmpeg-for-emcc {ff_build}"
+        f" && make -j$${{TAMAN_JOBS:-$$(nproc)}} install-libs install-headers >make.log 2>&1",
+        "  description = FFmpeg (configure, make)",
+        "build " + " ".join(ff_libs) + ": ffmpeg"]
+targets += ff_libs
 out.append("default " + " ".join(targets))
 with open(os.path.join(deps, "build.ninja"), "w") as f:
     f.write("\n".join(out) + "\n")

@@ -207,7 +207,7 @@ TEST(SdlHeadless, APictureThatCannotBeDrawnIsLoggedWithThePathTried) {
       {"name": "C", "components": [{"type": "sprite", "image": "../app.json"}]}]})"));
   step(p, w, 3);
   EXPECT_EQ(logs(w, "image \""), (std::vector<std::string>{
-      "image \"baskett.png\": images/baskett.png does not exist; drawing its shape",
+      "image \"baskett.png\": images/baskett.png does not exist (did you mean \"basket.png\"?); drawing its shape",
       "image \"../app.json\": \"../app.json\" is not a file name inside the app's images folder; drawing its shape"}));
 }
 
@@ -1096,6 +1096,16 @@ TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
 }
 
 // --scene opens that scene first: the first scene never loads.
+// With no display, one line says so and how to run offscreen.
+TEST(SdlRun, NoDisplayIsOneLineThatTellsHowToRunOffscreen) {
+  const std::string app = TAMAN_SOURCE_DIR "/examples/first-app";
+  Output r = run_taman("run " + shell_word(app) + " --frames 1", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "taman run: no display to open a window on (cannot start SDL video: x11 not available); to run "
+                   "offscreen: SDL_VIDEODRIVER=offscreen taman run " + app + " --frames 300 --screenshot shot.png, or "
+                   "headless: taman play " + app + "\n");
+}
+
 TEST(SdlRun, SceneOpensOneSceneDirectly) {
   TempDir tmp;
   fs::path shots = tmp.path / "shots";
@@ -1529,7 +1539,7 @@ struct AdWindow : ::testing::Test {
     h.start();
     ASSERT_TRUE(h.play("load page\nad wait").empty());
   }
-  SimAds& sim() { return *h.world->services().ads->simulation(); }
+  SimAds& sim() { return *h.ads; }
   sdl::AdBoxes boxes() { return sdl::ad_boxes(sim(), h.world->screen_width(), h.world->screen_height()); }
   // Clicks the frame point (pixels, y down) through the window.
   void click(float x, float y) {

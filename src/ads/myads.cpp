@@ -49,8 +49,9 @@ AdRequest myads::request() const {
   return b.build();
 }
 
-const std::string& myads::unit(AdKind k, const std::string& own) const {
-  return testAds ? world().app().ads.test_units[static_cast<size_t>(k)] : own;
+// In test mode, the service's own test unit of that kind.
+std::string myads::unit(AdClient& c, AdKind k, const std::string& own) const {
+  return testAds ? c.test_unit(k) : own;
 }
 
 void myads::subscribe(AdId ad, std::initializer_list<AdEvent> events) {
@@ -83,7 +84,7 @@ void myads::start() {
 void myads::reqbanner() {
   AdClient* c = client();
   if (!c) return;
-  const std::string& id = unit(AdKind::Banner, AndroBannerId);
+  const std::string id = unit(*c, AdKind::Banner, AndroBannerId);
   if (banner_) c->destroy(banner_);
   const PositionName* p = nullptr;
   const SizeName* s = nullptr;
@@ -125,7 +126,7 @@ void myads::destroybanner() {
 void myads::reqinterstitial() {
   AdClient* c = client();
   if (!c) return;
-  const std::string& id = unit(AdKind::Interstitial, AndroIntersId);
+  const std::string id = unit(*c, AdKind::Interstitial, AndroIntersId);
   if (interstitial_) c->destroy(interstitial_);
   interstitial_ = c->create_interstitial(id);
   subscribe(interstitial_, {AdEvent::Loaded, AdEvent::FailedToLoad, AdEvent::Opening, AdEvent::Closed,
@@ -157,7 +158,7 @@ void myads::destroyinterstitial() {
 void myads::reqvideoreward() {
   AdClient* c = client();
   if (!c) return;
-  c->load_video(video_, request(), unit(AdKind::Video, AndroVideoId));
+  c->load_video(video_, request(), unit(*c, AdKind::Video, AndroVideoId));
   if (!ada_video_) tell_reward_manager("video_tidak_ada");
 }
 

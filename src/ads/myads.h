@@ -67,7 +67,7 @@ class myads : public Component {
  private:
   AdClient* client() const;
   AdRequest request() const;
-  const std::string& unit(AdKind k, const std::string& own) const;
+  std::string unit(AdClient& c, AdKind k, const std::string& own) const;
   void subscribe(AdId ad, std::initializer_list<AdEvent> events);
   void handle(const AdEventArgs& e);  // on the main thread
   // Calls reward_manager's operation by name; one log line when there is none.

@@ -1,5 +1,6 @@
 // `taman run`: the app in an SDL window, on the real clock or driven by a
 // play script, with optional screenshots.
+#include <cstdlib>
 #include <SDL.h>
 
 #include <chrono>
@@ -9,7 +10,7 @@
 
 #include "backends/sdl/sdl_player.h"
 #include "backends/video/ffmpeg_video.h"
-#include "platform/ads_sim.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "platform/playscript.h"
 #include "run_window.h"
 #include "scene_reload.h"
@@ -59,7 +60,14 @@ int run(const RunOptions& o) {
   po.partial_redraws = o.script.empty() && o.screenshot.empty() && o.screenshot_dir.empty();
   std::string err;
   if (!player.open(w, po, err)) {
-    std::cerr << "taman run: " << err << "\n";
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(display && *display) && !(wayland && *wayland))
+      std::cerr << "taman run: no display to open a window on (" << err << "); to run offscreen: SDL_VIDEODRIVER=offscreen "
+                << "taman run " << o.session.app_dir << " --frames 300 --screenshot shot.png, or headless: taman play "
+                << o.session.app_dir << "\n";
+    else
+      std::cerr << "taman run: " << err << "\n";
     return 2;
   }
   for (const auto& l : early) w.log(l);
@@ -68,7 +76,7 @@ int run(const RunOptions& o) {
   player.inspector().on_saved = [&](const std::string& path) { reloader.written(path); };
   sdl::Audio audio;
   audio.open(w, (fs::path(s->app.dir) / "sounds").string());
-  SimAds ads(s->app.ads);  // the simulated ad service, drawn by the player
+  SimAds ads(s->ads);  // the simulated ad service, drawn by the player
   ads.connect(&w);
   FfmpegVideoSource video((fs::path(s->app.dir) / "videos").string());  // the same decoder as headless
   Services services = w.services();  // the player's device and renderer

@@ -1,8 +1,5 @@
 #include "ads.h"
 
-#include <cmath>
-#include <cstdlib>
-
 #include "escape.h"
 
 namespace taman {
@@ -66,75 +63,6 @@ void banner_units(BannerSize s, int screen_height_units, int& w, int& h) {
       return;
   }
   w = h = 0;
-}
-
-const char* ad_outcome_name(AdOutcome o) {
-  switch (o) {
-    case AdOutcome::Watch: return "watch";
-    case AdOutcome::Reward: return "reward";
-    case AdOutcome::Close: return "close";
-    case AdOutcome::Leave: return "leave";
-  }
-  return "?";
-}
-
-namespace {
-
-bool seconds(const std::string& s, double& out) {
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == 0 && std::isfinite(out) && out >= 0 && out <= 3600;
-}
-
-bool fill_value(const std::string& s, double& out) {
-  if (s == "fill" || s == "on") return out = 1, true;
-  if (s == "nofill" || s == "off") return out = 0, true;
-  char* end = nullptr;
-  out = std::strtod(s.c_str(), &end);
-  return !s.empty() && end && *end == 0 && out >= 0 && out <= 1;
-}
-
-}  // namespace
-
-bool apply_ad_options(const std::string& list, AdConfig& c, std::string& error) {
-  AdConfig n = c;
-  size_t pos = 0;
-  while (pos <= list.size()) {
-    size_t end = list.find(',', pos);
-    if (end == std::string::npos) end = list.size();
-    std::string item = list.substr(pos, end - pos);
-    pos = end + 1;
-    auto eq = item.find('=');
-    std::string key = item.substr(0, eq), value = eq == std::string::npos ? "" : item.substr(eq + 1);
-    double v;
-    if (item == "fill" || item == "nofill") {
-      for (double& f : n.fill) f = item == "fill" ? 1 : 0;
-    } else if (eq != std::string::npos && (key == "banner" || key == "interstitial" || key == "video")) {
-      if (!fill_value(value, v)) return error = "\"" + printable(item) + "\": expected fill, nofill or a chance from 0 to 1", false;
-      n.fill[key == "banner" ? 0 : key == "interstitial" ? 1 : 2] = v;
-    } else if (key == "outcome" && eq != std::string::npos) {
-      bool found = false;
-      for (AdOutcome o : {AdOutcome::Watch, AdOutcome::Reward, AdOutcome::Close, AdOutcome::Leave})
-        if (value == ad_outcome_name(o)) n.outcome = o, found = true;
-      if (!found) return error = "\"" + printable(item) + "\": the outcome is watch, reward, close or leave", false;
-    } else if ((key == "latency" || key == "reward_after") && eq != std::string::npos) {
-      if (!seconds(value, v)) return error = "\"" + printable(item) + "\": expected seconds from 0 to 3600", false;
-      (key == "latency" ? n.latency : n.reward_after) = v;
-    } else if (key == "seed" && eq != std::string::npos) {
-      char* e = nullptr;
-      unsigned long long s = std::strtoull(value.c_str(), &e, 10);
-      if (value.empty() || !e || *e || value[0] == '-') return error = "\"" + printable(item) + "\": expected a whole number", false;
-      n.seed = s;
-    } else {
-      return error = "unknown ad setting \"" + printable(item) +
-                     "\" (fill, nofill, banner|interstitial|video=fill|nofill|CHANCE, outcome=watch|reward|close|leave, "
-                     "latency=S, reward_after=S, seed=N)",
-             false;
-    }
-    if (end == list.size()) break;
-  }
-  c = n;
-  return true;
 }
 
 namespace {

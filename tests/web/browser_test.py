@@ -13,7 +13,8 @@ Selenium:
   - a reload keeps what the store holds (the child's name and score), and a
     corrupt store is moved aside;
   - a link opens in a new tab;
-  - quitting shows the "Selesai" page.
+  - quitting shows the "Selesai" page;
+  - the video checks of tests/web/video_checks.py.
 OUT_DIR gets the pictures and a browser screenshot of the menu.
 """
 import base64
@@ -31,6 +32,8 @@ import time
 from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+
+import video_checks
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DEMO = os.path.join(ROOT, "content", "demo")
@@ -208,6 +211,9 @@ def main():
                                      "return !!e && !e.hidden && e.textContent.indexOf('Selesai') >= 0"
                                      " && Module.canvas.hidden")
             check(not res["failures"] and shown, "quitting shows the Selesai page")
+
+            # Video: playing, exact frames, touch scrubbing, files that cannot be played.
+            video_checks.run(sys.modules[__name__], d, base, web_dir, site, taman, tmp, out)
         finally:
             d.quit()
             httpd.shutdown()

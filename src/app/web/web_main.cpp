@@ -15,8 +15,9 @@
 #include <string>
 
 #include "app/session.h"
+#include "backends/video/ffmpeg_video.h"
 #include "backends/sdl/sdl_player.h"
-#include "platform/ads_sim.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "platform/playscript.h"
 #include "platform/store.h"
 
@@ -61,6 +62,8 @@ struct WebPlayer {
   std::unique_ptr<Session> session;
   sdl::Player player;
   sdl::Audio audio;
+  // The desktop's decoder, FFmpeg built with emcc: the same frames and seeks.
+  FfmpegVideoSource video{(fs::path(kAppDir) / "videos").string()};
   std::unique_ptr<SimAds> ads;
   double last = 0;
   bool first = true;
@@ -148,14 +151,12 @@ int web_main(int argc, char** argv) {
   EM_ASM({ window.dispatchEvent(new Event('resize')); });
   for (const auto& l : early) w.log(l);
   p->audio.open(w, (fs::path(kAppDir) / "sounds").string());
-  p->ads = std::make_unique<SimAds>(p->session->app.ads, SimAds::Delivery::CallerThread);
+  p->ads = std::make_unique<SimAds>(p->session->ads, SimAds::Delivery::CallerThread);
   p->ads->connect(&w);
   Services services = w.services();
   services.audio = &p->audio;
   services.ads = p->ads.get();
-  // No video decoder: a video player shows nothing and has 0 frames, with
-  // its one debug-log line, as where a file cannot be decoded.
-  services.video = nullptr;
+  services.video = &p->video;
   w.set_services(services);
   w.load_scene(p->session->app.first_scene);
 
@@ -192,5 +193,22 @@ int web_main(int argc, char** argv) {
 
 }  // namespace
 }  // namespace taman
+
+// Plays /run/live.play on the running app at once, between two of the
+// browser's frames, as a script given in the address is played (the browser
+// test checks a live page this way); its result lands in Module.tamanResult.
+extern "C" EMSCRIPTEN_KEEPALIVE void taman_live_script() {
+  using namespace taman;
+  if (!g_player) return;
+  WebPlayer* p = g_player;
+  PlayScript ps;
+  if (!load_script("/run/live.play", ps)) return report_script({}, {"the play script has errors; nothing was played"});
+  std::vector<std::string> lines;
+  ScriptHooks hooks;
+  hooks.frame = [p] { one_frame(*p); };
+  hooks.say = [&lines](const std::string& l) { lines.push_back(l); };
+  std::vector<std::string> failures = run_script(*p->session->world, ps, hooks);
+  report_script(lines, failures);
+}
 
 int main(int argc, char** argv) { return taman::web_main(argc, argv); }

@@ -14,7 +14,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/ads_sim.h"
+#include "platform/ads.h"
 #include "platform/draw_list.h"
 #include "platform/inspect.h"
 #include "sdl_inspector.h"
@@ -90,7 +90,8 @@ class Audio : public AudioOut {
   std::map<uint32_t, SDL_AudioStream*> streams_;  // video sound streams: their conversion
 };
 
-// Where the simulated ads are on a frame of that size (pixels, y down).
+// Where the ads of a client that draws nothing itself (the simulated
+// service) are on a frame of that size (pixels, y down).
 struct AdBoxes {
   struct Banner {
     AdId id;
@@ -102,9 +103,10 @@ struct AdBoxes {
   AdKind kind = AdKind::Interstitial;
   SDL_FRect screen{}, close{}, leave{};  // leave: a video's link, else empty
   double seconds_to_reward = 0;
+  double reward_after = 0;  // a video's reward point, seconds after it opened
   bool rewarded = false;
 };
-AdBoxes ad_boxes(SimAds& sim, int width, int height);
+AdBoxes ad_boxes(AdScreen& ads, int width, int height);
 
 // A streaming texture showing a video's frames, remade when their size or
 // kind changes; the window's and the video benchmark's way to show a frame.

@@ -1,0 +1,111 @@
+// Showing a video's frames in the page, timed for the browser test: the work
+// of bench/video_bench.cpp on SDL's software renderer (every frame decoded
+// exactly and converted once into a streaming texture of the frame's
+// format), against libavcodec's bare decode loop of the same file. A page has
+// no CPU clock for its thread: both sides are timed by the wall clock, in
+// turns, so a busy machine slows both alike.
+#include <emscripten.h>
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "backends/sdl/sdl_player.h"
+#include "backends/video/ffmpeg_video.h"
+#include "platform/yuv420.h"
+
+namespace taman {
+namespace {
+
+// Decodes every frame of the file with libavcodec alone, on this thread; the
+// frame count, or -1 when the file does not open.
+int bare_decode(const std::string& path) {
+  AVFormatContext* fmt = nullptr;
+  if (avformat_open_input(&fmt, ("file:" + path).c_str(), nullptr, nullptr) < 0) return -1;
+  AVCodecContext* dec = nullptr;
+  AVPacket* pkt = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  const AVCodec* codec = nullptr;
+  int n = -1;
+  int stream = avformat_find_stream_info(fmt, nullptr) < 0 ? -1 : av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+  if (stream >= 0 && (dec = avcodec_alloc_context3(codec)) &&
+      avcodec_parameters_to_context(dec, fmt->streams[stream]->codecpar) >= 0 && avcodec_open2(dec, codec, nullptr) >= 0) {
+    n = 0;
+    while (av_read_frame(fmt, pkt) >= 0) {
+      if (pkt->stream_index == stream && avcodec_send_packet(dec, pkt) >= 0)
+        while (avcodec_receive_frame(dec, frame) == 0) ++n;
+      av_packet_unref(pkt);
+    }
+    avcodec_send_packet(dec, nullptr);
+    while (avcodec_receive_frame(dec, frame) == 0) ++n;
+  }
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  avcodec_free_context(&dec);
+  avformat_close_input(&fmt);
+  return n;
+}
+
+}  // namespace
+}  // namespace taman
+
+// Times `rounds` rounds of both loops over videos/FILE of the packed app and
+// puts the result in Module.tamanBench: show_us and bare_us per frame, the
+// frame count and size, or an error.
+extern "C" EMSCRIPTEN_KEEPALIVE void taman_bench_video(const char* file, int rounds) {
+  using namespace taman;
+  const std::string dir = "/app/videos";
+  FfmpegVideoSource src(dir);
+  std::string err;
+  auto video = src.open(file, err);
+  SDL_Surface* surf = video ? SDL_CreateRGBSurfaceWithFormat(0, video->width(), video->height(), 32, SDL_PIXELFORMAT_RGB888) : nullptr;
+  SDL_Renderer* r = surf ? SDL_CreateSoftwareRenderer(surf) : nullptr;
+  if (!r) {
+    if (video) err = std::string("no software renderer: ") + SDL_GetError();
+    EM_ASM({ Module.tamanBench = ({error: UTF8ToString($0)}); }, err.c_str());
+    if (surf) SDL_FreeSurface(surf);
+    return;
+  }
+  const int n = video->frame_count();
+  auto tex = std::make_unique<sdl::VideoTexture>();
+  int at = 0;
+  sdl::VideoTexture::Frame f;
+  f.width = video->width(), f.height = video->height();
+  f.into = [&](uint8_t* rows, int pitch, bool bgra) { return video->picture_into(at, rows, pitch, bgra); };
+  f.planes = [&](VideoPlanes& p) { return video->planes(at, p); };
+  f.picture = [&] { return video->picture(at); };
+  double t_bare = 0, t_show = 0;
+  for (int k = 0; k < rounds && err.empty(); ++k) {
+    double a = emscripten_get_now();
+    if (bare_decode(dir + "/" + file) != n) err = "the two loops decode different frame counts";
+    double b = emscripten_get_now();
+    for (at = 0; at < n && err.empty(); ++at)
+      if (!tex->show(r, true, SDL_PIXELFORMAT_RGB888, f)) err = "frame " + std::to_string(at) + " does not decode";
+    double c = emscripten_get_now();
+    t_bare += b - a;
+    t_show += c - b;
+  }
+  // The conversion alone: one decoded frame into 4-byte pixels by the kit's converter.
+  double t_convert = 0;
+  VideoPlanes planes;
+  if (err.empty() && video->planes(n / 2, planes)) {
+    std::vector<uint8_t> px(size_t(planes.width) * 4 * size_t(planes.height));
+    double a = emscripten_get_now();
+    for (int k = 0; k < 50; ++k) yuv420_to_rgba(planes, false, true, px.data(), planes.width * 4);
+    t_convert = (emscripten_get_now() - a) / 50;
+  }
+  tex.reset();
+  SDL_DestroyRenderer(r);
+  SDL_FreeSurface(surf);
+  const double frames = double(rounds) * n;
+  EM_ASM({ Module.tamanBench = ({show_us: $0, bare_us: $1, convert_us: $2, frames: $3, width: $4, height: $5,
+                                  error: UTF8ToString($6)}); },
+         t_show / frames * 1e3, t_bare / frames * 1e3, t_convert * 1e3, n, f.width, f.height, err.c_str());
+}

@@ -1,0 +1,177 @@
+"""The video checks of the browser test (tests/web/browser_test.py calls run):
+  - the demo's video playtest passes in the page;
+  - frames 0, 199 and 57 of the demo's video (the last two reached by exact
+    seeks) match the desktop player's pictures of the same frames;
+  - scrubbing by touch on the live Video Hewan page moves the video to
+    floor(value x frames) and changes the picture;
+  - videos that cannot be played give the same debug-log lines in the page
+    as on the desktop (tests/fixtures/video_app's "bad" scene);
+  - a benchmark: showing a frame of the 640x360 video in the page against the
+    desktop player's cost for the same frame (printed, never a failure).
+"""
+import io
+import json
+import math
+import os
+import shutil
+import struct
+import subprocess
+
+from PIL import Image, ImageChops
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+DEMO = os.path.join(ROOT, "content", "demo")
+FIXTURE = os.path.join(ROOT, "tests", "fixtures", "video_app")
+FRAMES = ["video-0.png", "video-199.png", "video-57.png"]
+# The slider's track on the 1280x720 page (y from the top) and the value at
+# the finger's last point.
+SLIDER_Y = 720 - 162
+SCRUB_X = 503.5  # value 0.3025: frame 60 of 200, half a frame from either neighbour
+VIDEO_BOX = (294, 125, 985, 513)  # the picture on the page
+DESKTOP_ENV = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_RENDER_DRIVER="software", SDL_AUDIODRIVER="dummy")
+
+
+def f32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def failures_text(res):
+    return "".join("\n      " + f for f in res["failures"])
+
+
+def live_script(bt, d, text):
+    """Plays a script on the running page at once; returns its result."""
+    d.execute_script("try { Module.FS.mkdir('/run'); } catch (e) {}"
+                     "Module.FS.writeFile('/run/live.play', arguments[0]); Module.tamanResult = null;"
+                     "Module._taman_live_script();", text)
+    return d.execute_script("return Module.tamanResult")
+
+
+def touch(d, kind, x=None, y=None):
+    points = [] if x is None else [{"x": x, "y": y, "id": 1}]
+    d.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+def video_picture(d):
+    return Image.open(io.BytesIO(d.get_screenshot_as_png())).convert("RGB").crop(VIDEO_BOX)
+
+
+def check_touch_scrub(bt, d, base):
+    res = bt.run_script(d, base, "play/web_video_page.play")
+    bt.check(not res["failures"], "the Video Hewan page opens live" + failures_text(res))
+    before = video_picture(d)
+    touch(d, "touchStart", 640, SLIDER_Y)
+    for x in (600, 560, 520, SCRUB_X):
+        d.execute_script("return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })")
+        touch(d, "touchMove", x, SLIDER_Y)
+    d.execute_script("return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })")
+    touch(d, "touchEnd")
+    d.execute_script("return new Promise(function (r) { setTimeout(r, 300); })")
+    # The slider's value, read back from the expectation that fails with it.
+    res = live_script(bt, d, "expect field Penggeser slider.value -1\n")
+    found = " ".join(res["failures"])
+    value = None
+    for word in found.replace(",", " ").replace(")", " ").split():
+        try:
+            v = float(word)
+        except ValueError:
+            continue
+        if 0 <= v <= 1:
+            value = v
+    if value is None:
+        bt.check(False, "the slider's value after the touch scrub is read back: " + found)
+        return
+    frame = math.floor(f32(f32(value) * 200))
+    res = live_script(bt, d, f"expect field Layar video_player.frame {frame}\n")
+    bt.check(not res["failures"] and 0 < frame < 200,
+             f"a touch scrub to value {value} moves the video to frame {frame}" + failures_text(res))
+    d.execute_script("return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); })")
+    after = video_picture(d)
+    changed = ImageChops.difference(before, after).getbbox() is not None
+    bt.check(changed, "the picture changes with the touch scrub")
+
+
+def log_lines(text, app_dir):
+    """The debug-log lines of a run, with the app folder's path as in the page."""
+    return [l.replace(app_dir, "/app") for l in text.splitlines() if l.strip()]
+
+
+def check_bad_videos(bt, d, web_dir, site, base, taman, tmp):
+    # The fixture app in a page of its own: the same player, its own package.
+    page = os.path.join(site, "video-app")
+    os.makedirs(page)
+    for f in ["index.html", "taman.js", "taman.wasm"]:
+        shutil.copy(os.path.join(web_dir, f), page)
+    subprocess.run(["python3", "/usr/share/emscripten/tools/file_packager.py", os.path.join(page, "taman.data"),
+                    "--preload", FIXTURE + "@/app",
+                    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                    "--js-output=" + os.path.join(page, "taman-data.js")],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    shutil.copy(os.path.join(HERE, "web_video_bad.play"), page)
+    r = subprocess.run([taman, "run", FIXTURE, "--store", os.path.join(tmp, "bad.db"), "--script",
+                        os.path.join(HERE, "web_video_bad.play")],
+                       env=DESKTOP_ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    desk = log_lines(r.stderr, FIXTURE)
+    d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
+        "window.tamanConsole = []; ['log', 'warn', 'error'].forEach(function (k) { var f = console[k];"
+        " console[k] = function () { window.tamanConsole.push(Array.prototype.join.call(arguments, ' ')); f.apply(console, arguments); }; });"})
+    res = bt.run_script(d, base + "/video-app", "web_video_bad.play")
+    shown = d.execute_script("return window.tamanConsole")
+    web = log_lines("\n".join(shown), "/app")
+    bt.check(r.returncode == 0 and not res["failures"] and len(desk) >= 5 and all(l in web for l in desk),
+             f"videos that cannot be played give the desktop's {len(desk)} lines in the page" + failures_text(res)
+             + "".join("\n      missing: " + l for l in desk if l not in web)
+             + "".join("\n      the page's: " + l for l in web if l not in desk))
+
+
+def run_bench(bt, d, base, taman):
+    res = bt.run_script(d, base, "play/web_video_page.play")
+    d.execute_script("Module.tamanBench = null; Module.ccall('taman_bench_video', null, ['string', 'number'], ['hewan.mp4', 10]);")
+    web = d.execute_script("return Module.tamanBench")
+    bench = os.path.join(os.path.dirname(taman), "bench", "taman_bench")
+    desk = None
+    if os.path.exists(bench):
+        r = subprocess.run([bench, "--benchmark_filter=BM_VideoShowVsDecode/0", "--benchmark_format=json"],
+                           env=DESKTOP_ENV, capture_output=True, text=True)
+        try:
+            desk = json.loads(r.stdout)["benchmarks"][0]
+        except (ValueError, KeyError, IndexError):
+            desk = None
+    if not web or web.get("error"):
+        bt.check(False, f"the page's video benchmark runs: {web}")
+        return
+    line = (f"bench: showing a {web['width']}x{web['height']} frame in the page: {web['show_us']:.0f} us"
+            f" (bare decode {web['bare_us']:.0f} us, ratio {web['show_us'] / web['bare_us']:.2f};"
+            f" the conversion alone {web['convert_us']:.0f} us)")
+    if desk and "show_us" in desk:
+        line += (f"; on the desktop {desk['show_us']:.0f} us (bare decode {desk['bare_us']:.0f} us);"
+                 f" page / desktop {web['show_us'] / desk['show_us']:.2f}x,"
+                 f" showing beyond decoding {(web['show_us'] - web['bare_us']) / max(1e-9, desk['show_us'] - desk['bare_us']):.2f}x")
+    print(line, flush=True)
+
+
+def run(bt, d, base, web_dir, site, taman, tmp, out):
+    """bt: the browser test's module (check, run_script, read_file, compare)."""
+    for f in ["media_video.play"]:
+        shutil.copy(os.path.join(DEMO, "tests", f), os.path.join(site, "play"))
+    res = bt.run_script(d, base, "play/media_video.play")
+    bt.check(not res["failures"], "the demo's video playtest passes in the page" + failures_text(res))
+
+    desk = os.path.join(tmp, "desktop-video")
+    r = subprocess.run([taman, "run", DEMO, "--platform", "html", "--store", os.path.join(tmp, "video.db"), "--script",
+                        os.path.join(HERE, "web_video_frames.play"), "--screenshots", desk],
+                       env=DESKTOP_ENV, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    bt.check(r.returncode == 0, "the desktop player plays the video frames script" + (": " + r.stderr[-500:] if r.returncode else ""))
+    res = bt.run_script(d, base, "play/web_video_frames.play")
+    bt.check(not res["failures"], "the page seeks the video to frames 199 and 57" + failures_text(res))
+    for name in FRAMES:
+        web_png = os.path.join(out, "web-" + name)
+        with open(web_png, "wb") as f:
+            f.write(bt.read_file(d, "/shots/" + name))
+        shutil.copy(os.path.join(desk, name), os.path.join(out, "desktop-" + name))
+        bt.compare(web_png, os.path.join(desk, name), name)
+
+    check_touch_scrub(bt, d, base)
+    run_bench(bt, d, base, taman)
+    check_bad_videos(bt, d, web_dir, site, base, taman, tmp)
