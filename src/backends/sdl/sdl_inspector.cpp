@@ -219,9 +219,10 @@ void Player::inspector_click(float x, float y) {
         return;
       case InspectorBox::Save: {
         std::vector<std::string> problems;
+        const bool any = in.unsaved() > 0;
         iv_.message_bad = !in.save(problems);
         iv_.message = iv_.message_bad ? problems.front() + (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "")
-                                      : "saved to the scene file";
+                                      : any ? "saved to the scene file" : "nothing changed to save";
         for (const std::string& p : problems) world_->log("inspector: " + p);
         return;
       }
