@@ -104,7 +104,7 @@ void Player::draw_inspector(World& w) {
   fill(iv_.panel, kPanel);
   const float x0 = iv_.panel.x + kPad;
   text("Inspector   F2 closes", x0, 2, kText);
-  if (iv_.can_save) {
+  if (in.saving) {  // the "save to scene" button
     std::string label = in.unsaved() ? "save to scene (" + std::to_string(in.unsaved()) + ")" : "save to scene";
     float bw = width(label) + 12;
     SDL_FRect b{W - bw - kPad, 2, bw, kRow};
