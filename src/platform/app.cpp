@@ -36,6 +36,8 @@ constexpr AppKey kAppKeys[] = {
        "web": {"type": "string", "description": "the publisher's web address"}}})",
      "the publisher's credit line and web address, shown and opened by the credits list's partner row"},
     {"ads", R"({"$ref": "#/$defs/ads"})", "the simulated ad service's settings"},
+    {"orientation", R"({"enum": ["landscape", "portrait"]})",
+     "the screen orientation the installed web app asks the device for (its manifest); none: either"},
     {"$schema", R"({"type": "string"})", "the schema an editor validates the file with; ignored"},
     {"comment", R"({"type": "string"})", "a note for people; ignored"},
     {"$comment", R"({"type": "string"})", "a note for people; ignored"},
@@ -136,6 +138,10 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
       }
       if (ads_check()) ads_check()(v, err);
       out.ads = v;
+    } else if (k == "orientation") {
+      if (!v.is_string() || (v.get<std::string>() != "landscape" && v.get<std::string>() != "portrait"))
+        err("/orientation", "expected \"landscape\" or \"portrait\"");
+      else out.orientation = v.get<std::string>();
     } else if (k == "publisher") {
       if (!v.is_object()) {
         err("/publisher", "expected an object with \"credit\" and \"web\" strings");

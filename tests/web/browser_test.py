@@ -14,7 +14,8 @@ Selenium:
     corrupt store is moved aside;
   - a link opens in a new tab;
   - quitting shows the "Selesai" page;
-  - the video checks of tests/web/video_checks.py.
+  - the video checks of tests/web/video_checks.py;
+  - phones, tablets, touch, offline and speed: mobile_test.py.
 OUT_DIR gets the pictures and a browser screenshot of the menu.
 """
 import base64
@@ -217,6 +218,14 @@ def main():
         finally:
             d.quit()
             httpd.shutdown()
+
+        # Phones, tablets and laptops, touch, offline, quitting, speed
+        # (mobile_test.py), each in a browser of its own.
+        import mobile_test
+        mobile_test.run(mobile_test.Ctx(browser=browser, run_script=run_script, wait_synced=wait_synced,
+                                        read_file=read_file, check=check, tolerance=TOLERANCE,
+                                        max_different=MAX_DIFFERENT, site=site, taman=taman, demo=DEMO,
+                                        out=out, tmp=tmp))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:
