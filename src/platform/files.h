@@ -14,7 +14,8 @@ namespace taman {
 
 constexpr size_t kMaxSceneFileBytes = size_t(16) << 20;   // a scene file, app.json, a play script
 constexpr size_t kMaxMediaFileBytes = size_t(256) << 20;  // a picture or a sound
-constexpr size_t kMaxVideoFileBytes = size_t(4) << 30;    // a video, streamed rather than read whole
+// A video, streamed rather than read whole: 4 GB, or all a 32-bit size can say (the page).
+constexpr size_t kMaxVideoFileBytes = sizeof(size_t) > 4 ? size_t(4) << 30 : SIZE_MAX;
 
 // A regular file open for reading; closed when destroyed. Reads never go
 // past the size it had when opened, so a file that grows is read no further.
