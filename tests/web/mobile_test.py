@@ -2,6 +2,8 @@
 
 Called by browser_test.py with its helpers; each check opens its own browser
 (a fresh profile, so a fresh store and no kept files):
+  - the download's compressed size, and a plain load with no failed request
+    and no console warning of the page's own;
   - devices: at a phone (portrait and landscape), a tablet and a laptop,
     emulated with their device pixel ratio and touch, the page's canvas has
     the device's pixels and shows the menu and, after a finger taps its
@@ -123,9 +125,14 @@ class Server:
                     return
                 super().handle_one_request()
 
+            def send_error(self, code, *a, **kw):
+                state.errors.append(f"{code} {self.path}")
+                super().send_error(code, *a, **kw)
+
             def log_message(self, *a):
                 pass
         self.offline = False
+        self.errors = []  # the requests that failed, as "404 /favicon.ico"
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
         self.base = f"http://127.0.0.1:{self.httpd.server_address[1]}"
@@ -305,6 +312,25 @@ def check_two_fingers(ctx):
         lit = [px(held, p) != px(before, p) for p in (a, b)]
         back = [px(after, p) == px(before, p) for p in (a, b)]
         ctx.check(all(lit) and all(back), f"two fingers light two stars at once and let go: lit {lit}, back {back}")
+    finally:
+        d.quit()
+
+
+def check_console(ctx):
+    """A plain load of the page on the phone: no request fails and the console
+    has no error or warning but the browser's note on SDL's audio."""
+    d = ctx.browser(os.path.join(ctx.tmp, "profile-console"))
+    try:
+        emulate(d, DEVICES["phone-landscape"])
+        ctx.server.errors.clear()
+        d.get(ctx.base + "/index.html")
+        wait_for(d, "return window.Module && Module.calledRun ? 1 : 0")
+        time.sleep(2)
+        logs = [e for e in d.get_log("browser") if e["level"] in ("WARNING", "SEVERE")
+                and "ScriptProcessorNode" not in e["message"]]
+        ctx.check(not logs and not ctx.server.errors,
+                  f"the page loads with no failed request ({ctx.server.errors}) and no console warning: "
+                  + "; ".join(e["message"][:160] for e in logs))
     finally:
         d.quit()
 
@@ -499,7 +525,7 @@ def run(ctx):
     ctx.server = Server(ctx.site)
     ctx.base = ctx.server.base
     try:
-        for step in (check_download, check_devices, check_two_fingers, check_offline, check_quit, check_speed):
+        for step in (check_download, check_console, check_devices, check_two_fingers, check_offline, check_quit, check_speed):
             try:
                 step(ctx)
             except Exception as e:  # one step's failure does not hide the others'
