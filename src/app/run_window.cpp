@@ -128,6 +128,11 @@ int run(const RunOptions& o) {
     if (extra < 0 && !o.screenshot.empty()) extra = 1;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    // A run of a fixed number of frames draws them all; otherwise a still
+    // world rests until input, posted work or its next change, looking at
+    // the scene file about three times a second.
+    const bool may_rest = extra < 0;
+    const double max_rest = o.no_reload ? 3600.0 : 0.3;
     for (long n = 0; (extra < 0 || n < extra) && !w.quit_requested(); ++n) {
       if (!o.no_reload && reloader.poll(w)) player.show_problems(reloader.problems());
       auto t0 = clock::now();
@@ -135,6 +140,13 @@ int run(const RunOptions& o) {
       last = t0;
       w.set_frame_time(n == 0 || dt <= 0 ? 1.0f / 60.0f : std::min(dt, 0.1f));
       one_frame();
+      if (may_rest) {
+        // The time slept is the world's already (World::skip_time), not the next frame's.
+        if (double slept = player.rest(w, max_rest); slept > 0) {
+          last += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(slept));
+          continue;
+        }
+      }
       // Without vsync, keep to about 60 frames a second.
       auto spent = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
       if (spent < 16.0) SDL_Delay(Uint32(16.0 - spent));

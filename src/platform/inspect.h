@@ -15,6 +15,7 @@
 //   the file keeps its text. A change that cannot be written (an object made
 //   while the scene ran, a reference to an object the file cannot name) stops
 //   the save before anything is written.
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -111,7 +112,8 @@ class Inspector {
  private:
   struct Change {
     ObjRef object;
-    int component;       // -1: an object key
+    uint32_t index, gen;  // the object's, kept for the order after it is gone
+    int component;        // -1: an object key
     std::string field;
     bool operator<(const Change& o) const;
   };

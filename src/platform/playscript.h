@@ -90,6 +90,9 @@ struct ScriptCommand {
   std::function<void(ScriptContext&, const ScriptWords&)> run;
   // Allowed only before every command that is not opening as well.
   bool opening = false;
+  // A trailing option and its value ("--button secondary"), not counted in
+  // min and max; "" when the command takes none.
+  std::string option;
 
   // A command of subcommands (`expect`, `ad`) is picked by its second word
   // from `subcommands`; `unknown` is the error for a second word none has.

@@ -1,6 +1,7 @@
 #include "ads_sim.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/escape.h"
 #include "platform/world.h"
@@ -330,6 +331,14 @@ void SimAds::advance(double game_time) {
   work_cv_.notify_one();
   // The service's thread raises the events; the frame goes on once it has.
   done_cv_.wait(lock, [this] { return !batch_ready_; });
+}
+
+double SimAds::next_due() {
+  std::lock_guard lock(mu_);
+  if (full_) return now_;  // a full-screen ad plays out step by step
+  double next = INFINITY;
+  for (const Scheduled& s : scheduled_) next = std::min(next, s.due);
+  return next;
 }
 
 void SimAds::worker() {

@@ -621,6 +621,8 @@ void Player::draw(World& w) {
       break;
   }
   stale_ = false;
+  kept_ = plan == Plan::Keep;
+  if (!kept_) shown_ = false;
   if (draw_count_ % 30 == 0 || cache_bytes_ > kMaxCacheBytes) sweep_caches();
   if (glyphs_.size() > max_glyphs_) sweep_glyphs();  // many sizes or scripts seen
   drawn_serial_ = w.scene_serial();
@@ -1060,7 +1062,8 @@ void Player::draw_scene(World& w) {
 
   const Object* focused = w.ui().focused.get();
   const Object* pressed = w.ui().pressed.get();
-  const bool caret_on = std::fmod(w.time(), 1.0) < 0.6;
+  // Read only for a focused field: a page without one does not depend on the clock.
+  auto caret_on = [&w] { return std::fmod(w.time(), 1.0) < 0.6; };
 
   // A label's text: laid out by the engine, centred vertically in its box.
   auto draw_label = [&](const Label& l) {
@@ -1102,7 +1105,7 @@ void Player::draw_scene(World& w) {
     if (!is_placeholder) one_line(shown, col);
     else one_line(shown, mix(col, {1, 1, 1, col.a}, 0.55f)), end = area.x;
     pen.clip(clipping ? &clip : nullptr);
-    if (has_focus && caret_on) {
+    if (has_focus && caret_on()) {
       float cx = std::min(end + 1, area.x + area.w);
       float ch = std::max(px, 4.0f) * 1.1f;
       pen.fill({cx, q.y + (q.h - ch) / 2, std::max(2.0f, px * 0.08f), ch}, col);

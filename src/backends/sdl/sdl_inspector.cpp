@@ -269,10 +269,13 @@ bool Player::inspector_event(const SDL_Event& e) {
   Input& input = world_->input();
   // The fingers on the screen, for the three-finger hold (watched while closed too).
   if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP) {
-    iv_.fingers = std::max(0, iv_.fingers + (e.type == SDL_FINGERDOWN ? 1 : -1));
-    if (iv_.fingers == 3 && e.type == SDL_FINGERDOWN) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
-    else if (iv_.fingers != 3) iv_.three_since = 0;
-    if (iv_.fingers == 0) iv_.gesture_done = false;
+    const size_t before = iv_.fingers.size();
+    if (e.type == SDL_FINGERDOWN) iv_.fingers.insert(int64_t(e.tfinger.fingerId));
+    else iv_.fingers.erase(int64_t(e.tfinger.fingerId));
+    const size_t n = iv_.fingers.size();
+    if (n == 3 && before == 2) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
+    else if (n != 3) iv_.three_since = 0;
+    if (n == 0) iv_.gesture_done = false;
   }
   auto toggle = [&] {
     in.set_open(!in.is_open());
@@ -304,7 +307,7 @@ bool Player::inspector_event(const SDL_Event& e) {
     case SDL_FINGERUP: {
       const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP;
       if (!finger && e.motion.which == SDL_TOUCH_MOUSEID) return true;
-      if (finger && (iv_.fingers > 1 || iv_.gesture_done)) return true;  // only one finger points
+      if (finger && (iv_.fingers.size() > 1 || iv_.gesture_done)) return true;  // only one finger points
       Vec3 p;
       if (finger) {
         int ww = 1, wh = 1;

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 Player::Player() = default;
 
 Player::~Player() {
+  if (world_ && wake_event_) world_->set_wake(nullptr);
   if (world_ && attached_) {
     Services s = world_->services();
     s.device = before_.device;
@@ -154,6 +157,18 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
   s.renderer = this;
   w.set_services(s);
   attached_ = true;
+  // Work posted from another thread wakes the window's rest between frames.
+  wake_event_ = SDL_RegisterEvents(1);
+  if (wake_event_ != Uint32(-1)) {
+    w.set_wake([this] {
+      if (!resting_.load()) return;
+      SDL_Event e{};
+      e.type = wake_event_;
+      SDL_PushEvent(&e);
+    });
+  } else {
+    wake_event_ = 0;
+  }
   last_present_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   return true;
 }
@@ -232,6 +247,9 @@ void Player::window_point(Vec3 screen, int& x, int& y) const {
 
 void Player::present() {
   if (!renderer_) return;
+  if (kept_ && shown_) return;  // the window shows this picture already
+  shown_ = true;
+  ++presented_count_;
   double now = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   frame_ms_ = float((now - last_present_) * 1000.0);
   last_present_ = now;
@@ -260,6 +278,38 @@ void Player::present() {
     SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
   }
   SDL_RenderPresent(renderer_);
+}
+
+// --- resting between frames -------------------------------------------------
+
+bool Player::still() const {
+  return kept_ && !debug_ && (notice_.empty() || SDL_GetTicks() >= notice_until_);
+}
+
+double Player::still_for(World& w) const {
+  if (!still()) return 0;
+  return std::max(0.0, w.next_change() - w.time());
+}
+
+double Player::rest(World& w, double max_seconds) {
+  // Resting first, then looking: a post either sees it and wakes the wait,
+  // or came early enough for next_change() to see it.
+  resting_.store(true);
+  const double s = std::min(still_for(w), max_seconds);
+  if (!(s > 0)) {
+    resting_.store(false);
+    return 0;
+  }
+  const Uint64 t0 = SDL_GetPerformanceCounter();
+  // The event that ends the wait is taken here and applied first by the
+  // next pump (a wait without taking it leaves SDL's poll marker ahead of
+  // later events, and the next poll would miss them for a frame).
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, int(std::min(std::ceil(s * 1000.0), double(INT32_MAX)))) == 1) queue_.push_back(e);
+  resting_.store(false);
+  const double slept = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
+  w.skip_time(slept);  // the still world's clock keeps up with the wall's
+  return slept;
 }
 
 // --- frame pixels -----------------------------------------------------------
