@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // The live inspector's model, shared by the window, the web page and the
 // play scripts' `dump` and `inspect` lines: the scene's tree, the selection,
 // every value of the selected object as text (read from the declarations),
@@ -103,9 +104,12 @@ class Inspector {
 
   // Values changed and not yet saved.
   size_t unsaved() const { return changes_.size(); }
-  // Writes the changes into the current scene's file. False with one line
-  // per problem (nothing written then).
+  // Writes the changes into the current scene's file (with none, leaves it
+  // alone). False with one line per problem (nothing written then).
   bool save(std::vector<std::string>& problems);
+  // False: save() refuses, for runs that must never write the app's files
+  // (the web page's packed copy, a fuzzer's scripts).
+  bool saving = true;
   // Told the file's path after a save: the hot reload takes the file as read.
   std::function<void(const std::string& path)> on_saved;
 

@@ -254,8 +254,6 @@ void Player::present() {
   frame_ms_ = float((now - last_present_) * 1000.0);
   last_present_ = now;
 #ifdef __EMSCRIPTEN__
-  if (shown_) return;  // the canvas holds this frame already: no copy, no upload
-  shown_ = true;
   if (software_ && put_canvas()) return;
 #endif
   SDL_SetRenderTarget(renderer_, nullptr);
@@ -369,37 +367,25 @@ bool Player::pump() {
 
 // Applies one event to the input; false when it must wait for the next frame
 // (a release whose press no frame has seen yet, an edit after typed text).
-bool Player::apply(const SDL_Event& e) {
-  Input& in = world_->input();
-  auto touch_index = [&](SDL_FingerID f) -> long {
-    auto it = finger_ids_.find(int64_t(f));
-    if (it == finger_ids_.end()) return -1;
-    for (size_t i = 0; i < in.touches.size(); ++i)
-      if (in.touches[i].id == it->second) return long(i);
-    return -1;
-  };
-  auto finger_screen = [&](float nx, float ny) {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    return to_screen(nx * float(ww), ny * float(wh));
-  };
+long Player::touch_index(SDL_FingerID f) const {
+  const Input& in = world_->input();
+  auto it = finger_ids_.find(int64_t(f));
+  if (it == finger_ids_.end()) return -1;
+  for (size_t i = 0; i < in.touches.size(); ++i)
+    if (in.touches[i].id == it->second) return long(i);
+  return -1;
+}
+
+Vec3 Player::finger_screen(float nx, float ny) const {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  return to_screen(nx * float(ww), ny * float(wh));
+}
+
+// The mouse: one press at a time, of the left or right button; touches that
+// SDL also reports as the mouse are taken as touches only.
+bool Player::apply_mouse(const SDL_Event& e, Input& in) {
   switch (e.type) {
-    case SDL_QUIT:
-      closed_ = true;
-      return true;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-      stale_ = true;  // shown, resized or uncovered: the next frame draws anew
-#ifdef __EMSCRIPTEN__
-      shown_ = false;
-      bars_ = true;
-      if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_canvas();
-#endif
-      return true;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      stale_ = true;  // the frame texture's pixels are gone
-      return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_finger_ >= 0) return true;
       in.pointer = to_screen(float(e.motion.x), float(e.motion.y));
@@ -432,6 +418,14 @@ bool Player::apply(const SDL_Event& e) {
       in.wheel.y += k * e.wheel.preciseY;
       return true;
     }
+    default:
+      return true;
+  }
+}
+
+// Fingers: each a touch; the first, while nothing else presses, also the pointer.
+bool Player::apply_finger(const SDL_Event& e, Input& in) {
+  switch (e.type) {
     case SDL_FINGERDOWN: {
       if (touch_index(e.tfinger.fingerId) >= 0) return true;
       if (Vec3 at = finger_screen(e.tfinger.x, e.tfinger.y); ad_click(at.x, float(target_h_) - at.y)) return true;
@@ -480,6 +474,14 @@ bool Player::apply(const SDL_Event& e) {
       }
       return true;
     }
+    default:
+      return true;
+  }
+}
+
+// Keys: back (escape), backspace, enter, the debug key, and typed text.
+bool Player::apply_key(const SDL_Event& e, Input& in) {
+  switch (e.type) {
     case SDL_KEYDOWN: {
       SDL_Keycode k = e.key.keysym.sym;
       if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
@@ -508,6 +510,44 @@ bool Player::apply(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       in.typed += e.text.text;
       return true;
+    default:
+      return true;
+  }
+}
+
+// An event into the world's input: the window's own events here, the rest by kind.
+bool Player::apply(const SDL_Event& e) {
+  Input& in = world_->input();
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      stale_ = true;  // shown, resized or uncovered: the next frame draws anew
+#ifdef __EMSCRIPTEN__
+      shown_ = false;
+      bars_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_canvas();
+#endif
+      return true;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      stale_ = true;  // the frame texture's pixels are gone
+      return true;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return apply_mouse(e, in);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      return apply_finger(e, in);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+      return apply_key(e, in);
     default:
       return true;
   }

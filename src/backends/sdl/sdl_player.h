@@ -237,6 +237,12 @@ class Player : public Device, public Renderer {
   };
   void handle(const SDL_Event& e);
   bool apply(const SDL_Event& e);
+  // apply() by kind of event; each false when the event must wait for the next frame.
+  bool apply_mouse(const SDL_Event& e, Input& in);
+  bool apply_finger(const SDL_Event& e, Input& in);
+  bool apply_key(const SDL_Event& e, Input& in);
+  long touch_index(SDL_FingerID f) const;  // the finger's place in the input's touches, or -1
+  Vec3 finger_screen(float nx, float ny) const;  // a finger's window-relative place on the screen
   Vec3 to_screen(float wx, float wy) const;
   void fit_window();
   bool ensure_target();
@@ -249,7 +255,6 @@ class Player : public Device, public Renderer {
   // Asks the browser to hold the screen in that orientation (an installed or
   // full-screen page only; elsewhere nothing happens).
   static void lock_orientation(bool landscape);
-  bool shown_ = false;  // the canvas shows the last drawn frame
   // The software renderer's frames go to the canvas by the page's own
   // upload of the parts that changed since the last present (put_canvas).
   bool put_canvas();
@@ -309,6 +314,7 @@ class Player : public Device, public Renderer {
     bool same_op(size_t i, const Canvas& o, size_t j) const;
   };
   struct Pen;
+  struct SceneDraw;  // sdl_draw.cpp: the drawing of one frame of the scene
   void record(Op op) {
     if (op.tex) {
       op.serial = uint32_t(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(op.tex)));
