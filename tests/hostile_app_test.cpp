@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "run_taman.h"
 #include "temp_dir.h"
@@ -340,6 +341,23 @@ TEST(HostileDrawing, ACopyStormStopsAtTheFrameBudgetWithOneLineNamingTheComponen
   EXPECT_LE(stops, 60u);  // at most one a frame
   EXPECT_NE(out.find("component linkassets of \""), std::string::npos) << out.substr(0, 4000);
   EXPECT_LT(lines, 2000u);
+}
+
+// Names holding DEL, a C1 control, a bidirectional override and a line
+// separator reach the terminal escaped in both of check's formats.
+TEST(HostileFolderSession, CheckEscapesTerminalControlsInBothFormats) {
+  Folder f;
+  f.write("x.json", "{\"objects\":[{\"name\":\"A\x7f\xc2\x85\xe2\x80\xae\xe2\x80\xa8\",\"components\":[{\"type\":\"nope\"}]}]}");
+  const char* raw[] = {"\x7f", "\xc2\x85", "\xe2\x80\xae", "\xe2\x80\xa8"};
+  std::string out;
+  EXPECT_EQ(f.taman("check " + f.app(), out), 1);
+  EXPECT_NE(out.find("object \"A\\x7f\\u0085\\u202e\\u2028\": unknown component \"nope\""), std::string::npos) << out;
+  for (const char* r : raw) EXPECT_EQ(out.find(r), std::string::npos) << out;
+  EXPECT_EQ(f.taman("check --format json " + f.app(), out), 1);
+  for (const char* r : raw) EXPECT_EQ(out.find(r), std::string::npos) << out;
+  const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+  ASSERT_TRUE(j.is_array() && j.size() == 1) << out;
+  EXPECT_EQ(j[0]["object"], "A\x7f\xc2\x85\xe2\x80\xae\xe2\x80\xa8");  // the same value, written as escapes
 }
 
 TEST(HostileFolderSession, ALinkInsideTheFolderIsFollowed) {

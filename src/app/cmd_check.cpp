@@ -169,7 +169,7 @@ int cmd_check(const std::string& app_dir, CheckFormat format) {
                 {"pointer", p.pointer}, {"object", p.object},     {"component", p.component},
                 {"field", p.field},     {"message", p.message},
                 {"severity", p.note ? "note" : p.warning ? "warning" : "error"}};
-      std::cout << (i ? ",\n " : "\n ") << o.dump(-1, ' ', false, json::error_handler_t::replace);
+      std::cout << (i ? ",\n " : "\n ") << terminal_safe_json(o.dump(-1, ' ', false, json::error_handler_t::replace));
     }
     std::cout << (all.empty() ? "]\n" : "\n]\n");
     return errors ? 1 : 0;

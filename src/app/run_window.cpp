@@ -12,6 +12,7 @@
 #include "backends/sdl/sdl_player.h"
 #include "backends/video/ffmpeg_video.h"
 #include "backends/ads_sim/ads_sim.h"
+#include "platform/escape.h"
 #include "platform/playscript.h"
 #include "run_window.h"
 #include "scene_reload.h"
@@ -89,7 +90,7 @@ std::vector<std::string> play_scripted(World& w, sdl::Player& player, const Play
   ScriptHooks hooks;
   hooks.frame = one_frame;
   hooks.inspector = &player.inspector();
-  hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
+  hooks.say = [](const std::string& l) { std::cout << one_line(l) << "\n"; };
   hooks.screenshot = [&](const std::string& name) { shots.named(name); };
   std::vector<std::string> failures = run_script(w, ps, hooks);
   for (long i = 0; i < o.frames && !w.quit_requested(); ++i) one_frame();

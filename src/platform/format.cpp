@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "budgets.h"
 
 namespace taman {
 
@@ -89,12 +88,6 @@ std::string with_commas(unsigned long long n) {
     out += digits[i];
   }
   return out;
-}
-
-std::string quoted_cut(std::string_view value, const char* noun) {
-  if (value.size() <= kMaxQuotedChars) return "'" + std::string(value) + "'";
-  constexpr size_t kShown = 32;
-  return "a " + with_commas(value.size()) + "-character " + noun + " beginning '" + std::string(value.substr(0, kShown)) + "'";
 }
 
 }  // namespace taman

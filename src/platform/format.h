@@ -14,10 +14,6 @@ std::string format_number_portable(float v);
 std::string format_number_portable(double v);
 // A count with commas between groups of three digits: "15,728,640".
 std::string with_commas(unsigned long long n);
-// `value` in single quotes when it is at most kMaxQuotedChars (budgets.h)
-// long; a longer one by its size and its beginning: "a 15,728,640-character
-// number beginning '11111111111111111111111111111111'". `noun` names it.
-std::string quoted_cut(std::string_view value, const char* noun);
 // A whole part (truncated toward zero), padded to two digits with a leading "0".
 std::string pad2(float v);
 

@@ -574,7 +574,7 @@ void Player::set_orientation(Orientation o) {
   if (window_) fit_window();
 }
 
-void Player::log(const std::string& line) { std::cerr << line << "\n"; }
+void Player::log(const std::string& line) { std::cerr << one_line(line) << "\n"; }
 
 void Player::notice(const std::string& line) {
   notice_ = line;
