@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,9 +41,13 @@ struct Folder {
   std::string app() const { return "'" + dir.string() + "'"; }
   // The same with the window on SDL's dummy driver and the software
   // renderer, measuring the peak resident memory of the taman process.
+  // Under AddressSanitizer the freed blocks it holds back to catch late uses
+  // (256 MB by default) are kept small, so that the figure is the player's own.
   int taman_peak(const std::string& args, std::string& out, long& peak_mb) const {
     const fs::path rss = root / "rss.txt";
+    const char* asan = std::getenv("ASAN_OPTIONS");
     const int rc = taman_env(
+        "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":quarantine_size_mb=16' "
         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
         "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp /usr/bin/time -f %M -o '" + rss.string() + "'",
         args, out);
