@@ -503,7 +503,10 @@ std::unique_ptr<VideoFile> FfmpegVideoSource::open(const std::string& name, std:
     std::error_code ec;
     const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(dir_ + "/" + name, ec));
     const std::string the = "the video ";
-    error = missing ? "is missing" : problem.rfind(the, 0) == 0 ? problem.substr(the.size()) : problem;
+    error = missing                             ? "is missing"
+            : problem.rfind("cannot read", 0) == 0 ? "cannot be read"
+            : problem.rfind(the, 0) == 0           ? problem.substr(the.size())
+                                                   : problem;
     return nullptr;
   }
   auto f = std::make_unique<FfmpegVideoFile>(std::move(file));
