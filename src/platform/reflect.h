@@ -367,6 +367,7 @@ struct FieldInfo {
   std::vector<EnumName> enum_names;
   bool editor = true;     // false: private state, never loaded or copied
   bool required = false;  // a reference that must be set in the scene
+  bool replaced = false;  // the scene's value is replaced at run time (the schema says readOnly)
   TextKind text_kind = TextKind::Plain;  // what a string (or its elements) names
   std::string desc;       // one line for scene designers: meaning and unit
   std::function<bool(Component&, const json&, LoadCtx&)> load;
@@ -537,6 +538,13 @@ class Decl {
       n.fields.emplace_back(name);
     }
     t_.idle_notes.push_back(std::move(n));
+    return *this;
+  }
+  // The field just declared takes its value at run time: what a scene sets
+  // is replaced (the schema marks it readOnly, so editors do not offer it first).
+  Decl& replaced() {
+    if (t_.fields.empty()) throw std::logic_error(t_.name + " marks a field replaced before declaring one");
+    t_.fields.back().replaced = true;
     return *this;
   }
   // Replaces the description of a field declared already (one from a group,
