@@ -241,7 +241,7 @@ TEST(SceneErrorsAll, LayersByNameFromTheApp) {
   const auto* p = a->get<ErrProbe>();
   EXPECT_EQ(p->mask.bits, 1u | 1u << 8 | 1u << 31);
   EXPECT_EQ(p->type().field("mask")->save(*p).dump(), "[0,8,31]");
-  w.discard_staged(b.roots);
+  discard_scene(w, b.roots);
 }
 
 // Keys are read as a JSON object keeps them: of equal keys the last one
@@ -270,7 +270,7 @@ TEST(SceneErrorsAll, TheLastOfEqualKeysCountsWithAWarning) {
   const ErrProbe* probe = a->get<ErrProbe>();
   ASSERT_NE(probe, nullptr);
   EXPECT_EQ(probe->n, 4);
-  h.world->discard_staged(b.roots);
+  discard_scene(*h.world, b.roots);
 }
 
 // A field value nested far deeper than any object is read without

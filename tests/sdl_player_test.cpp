@@ -514,6 +514,88 @@ TEST_F(InputFixture, NearerSpritesDrawOnTopAndShapesKeepTheirColour) {
   EXPECT_TRUE(near(color_at(p, w, {0, -4, 0}), {51, 102, 204}));
 }
 
+// A still page is not drawn, copied or shown again: the window rests until a
+// tap, a task falling due or work posted from another thread, and the world's
+// clock takes the time it rested.
+TEST_F(InputFixture, AStillPageRestsUntilATapATaskOrAPostWakesIt) {
+  World& w = *h.world;
+  using clock = std::chrono::steady_clock;
+  auto rest = [&](double max_seconds) {
+    const double t0 = w.time();
+    const auto c0 = clock::now();
+    const double slept = p.rest(w, max_seconds);
+    const double wall = std::chrono::duration<double>(clock::now() - c0).count();
+    EXPECT_NEAR(w.time() - t0, slept, 1e-9) << "the clock takes the time slept";
+    EXPECT_LE(slept, wall + 1e-3);
+    return wall;
+  };
+  step(p, w, 3);
+  ASSERT_EQ(p.still_for(w), INFINITY) << "nothing on the page changes by itself";
+  const uint64_t shown = p.frames_presented(), drawn = p.frames_drawn();
+  step(p, w, 5);
+  EXPECT_EQ(p.frames_presented(), shown) << "a still page is not shown again";
+  EXPECT_EQ(p.frames_drawn(), drawn);
+  EXPECT_NEAR(rest(0.2), 0.2, 0.15) << "with nothing to wake it, the rest lasts as long as allowed";
+
+  click("Go");  // waiting in SDL's queue: the rest ends at once
+  EXPECT_LT(rest(5), 0.5);
+  step(p, w, 2);
+  EXPECT_EQ(text("Label"), "clicked");
+  EXPECT_GT(p.frames_presented(), shown);
+  EXPECT_EQ(p.still_for(w), 0) << "the frame after a release may still change";
+  step(p, w, 2);
+  ASSERT_EQ(p.still_for(w), INFINITY);
+
+  auto* label = h.find("Label")->get<TextLabel>();
+  w.start_task(*label, 0.4f, [&] { label->set_text("later"); });
+  EXPECT_NEAR(p.still_for(w), 0.4, 1e-6) << "a task falls due";
+  EXPECT_NEAR(rest(5), 0.4, 0.3);
+  step(p, w, 1);
+  EXPECT_EQ(text("Label"), "later") << "the task is due in the first frame after the rest";
+  step(p, w, 2);
+  ASSERT_EQ(p.still_for(w), INFINITY);
+
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    w.post([&] { label->set_text("posted"); });
+  });
+  const double woke = rest(5);
+  poster.join();
+  EXPECT_LT(woke, 2.0) << "a post from another thread wakes the rest";
+  step(p, w, 1);
+  EXPECT_EQ(text("Label"), "posted");
+}
+
+// A playing video keeps the window awake and shows its frames as they come;
+// a stopped one lets it rest.
+TEST(SdlDrawing, APlayingVideoKeepsTheWindowAwake) {
+  Drivers d("dummy");
+  FfmpegVideoSource video(kDemo + "/videos");
+  auto s = demo_session();
+  ASSERT_TRUE(s);
+  World& w = *s->world;
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(w, {}, err)) << err;
+  Services services = w.services();
+  services.video = &video;
+  w.set_services(services);
+  w.load_scene("video");
+  step(p, w, 2);
+  VideoPlayer* vp = w.find("Layar")->get<VideoPlayer>();
+  ASSERT_TRUE(vp && vp->frame_count() > 0);
+  vp->stop();
+  for (int i = 0; i < 120 && p.still_for(w) == 0; ++i) step(p, w, 1);
+  ASSERT_GT(p.still_for(w), 0) << "the page comes to rest with its video stopped";
+  vp->play();
+  const uint64_t shown = p.frames_presented();
+  for (int i = 0; i < 30; ++i) {
+    step(p, w, 1);
+    EXPECT_EQ(p.still_for(w), 0) << "frame " << i;
+  }
+  EXPECT_GE(p.frames_presented() - shown, 10u) << "its pictures are shown as they change";
+}
+
 // --- drawing: renderers, kept frames, prepared pictures ---------------------------------
 
 // The dummy driver has no hardware renderer: asking for one falls back to the
@@ -1140,6 +1222,40 @@ TEST(SdlRun, ScreenshotOfTheLastFrame) {
   ASSERT_TRUE(img);
   EXPECT_EQ(img->w, 1280);
   EXPECT_EQ(img->h, 720);
+  SDL_FreeSurface(img);
+}
+
+// `taman run --script` drives the window's own inspector: its save writes the
+// scene file, and the window shows the panel over the scene.
+TEST(SdlRun, AScriptedWindowInspectsAndSavesIntoTheSceneFile) {
+  TempDir tmp;
+  std::ofstream(tmp / "app.json") << R"({"id": "t", "first_scene": "s", "scenes": {"s": "s.json"}})";
+  const std::string scene = R"({"objects": [
+  {"id": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "background": [0, 0, 0, 1]}]},
+  {"id": "box", "components": [{"type": "sprite", "size": [2, 2], "color": [0, 1, 0, 1]}]}
+]}
+)";
+  std::ofstream(tmp / "s.json") << scene;
+  std::ofstream(tmp / "s.play") << "wait 1f\ninspect open\ninspect tap box\ninspect set sprite.color \"#FF0000\"\ninspect save\n"
+                                   "inspect selected box\nwait 1f\n";
+  EXPECT_EQ(run_window("'" + tmp.path.string() + "' --store '" + (tmp / "store.db") + "' --script '" + (tmp / "s.play") +
+                       "' --screenshot '" + (tmp / "shot.png") + "'"),
+            0);
+  std::ifstream in(tmp / "s.json");
+  std::string saved((std::istreambuf_iterator<char>(in)), {});
+  std::string want = scene;
+  want.replace(want.find("[0, 1, 0, 1]"), 12, "[1, 0, 0, 1]");
+  EXPECT_EQ(saved, want);
+  SDL_Surface* img = IMG_Load((tmp / "shot.png").c_str());
+  ASSERT_TRUE(img);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+  auto at = [&](int x, int y) {
+    const uint8_t* px = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  EXPECT_TRUE(near(at(640, 360), {255, 0, 0}));  // the box, red at once
+  EXPECT_FALSE(near(at(1270, 400), {0, 0, 0}));  // the panel at the right, not the black background
+  SDL_FreeSurface(rgba);
   SDL_FreeSurface(img);
 }
 

@@ -200,7 +200,7 @@ TEST(TextLimits, LongTextsAreWarnedAboutAndStillLoad) {
   EXPECT_EQ(b.warnings, (std::vector<std::string>{
                             "t.json: /objects/0/components/0/text: object \"Long\", component text_label, field text: warning: " + tail,
                             "t.json: /objects/0/components/1/placeholder: object \"Long\", component text_input, field placeholder: warning: " + tail}));
-  h.world->discard_staged(b.roots);
+  discard_scene(*h.world, b.roots);
   h.start();
   EXPECT_EQ(h.world->scene_name(), "s");
   EXPECT_EQ(h.log_lines().size(), 2u);

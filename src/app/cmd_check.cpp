@@ -122,7 +122,7 @@ int cmd_check(const std::string& app_dir, CheckFormat format) {
       SceneBuild b = build_scene(w, text, path, true);
       all.insert(all.end(), b.problems.begin(), b.problems.end());
       texts[path] = std::move(text);
-      w.discard_staged(b.roots);
+      discard_scene(w, b.roots);
     }
     // The app's font, when it has one of its own.
     const std::string font_rel = app_font_file(app.dir);

@@ -29,11 +29,14 @@ class Physics3D;
 class UiSystem;
 struct Ray;
 
+// The screen a world starts with, until the player tells it the real one.
+inline constexpr int kDefaultScreenWidth = 1280, kDefaultScreenHeight = 720;
+
 // The main camera as a frame sees it: orthographic, `size` half the visible height.
 struct CameraView {
   Vec3 position{0, 0, -10};
   float size = 5;
-  int width = 1280, height = 720;  // screen pixels
+  int width = kDefaultScreenWidth, height = kDefaultScreenHeight;  // screen pixels
   float aspect() const { return height > 0 ? float(width) / float(height) : 1.0f; }
   // Screen points are pixels with the origin at the bottom left; a screen z is
   // the depth in front of the camera.
@@ -44,8 +47,9 @@ struct CameraView {
 struct WorldOptions {
   Platform platform = Platform::Android;
   uint64_t seed = 0;
-  int width = 1280, height = 720;
-  size_t max_objects = 1'000'000;  // World::kMaxObjects; tests set a lower ceiling
+  int width = kDefaultScreenWidth, height = kDefaultScreenHeight;
+  // The most objects a world holds at once (World::max_objects); tests set a lower ceiling.
+  size_t max_objects = 1'000'000;
 };
 
 class World {
@@ -64,12 +68,14 @@ class World {
   // frame, in posting order. Safe to call from any thread while the world lives.
   void post(std::function<void()> fn);
   size_t posted_count() const;
+  // Called on the posting thread after every post, so that a player asleep
+  // between frames wakes up; set it while no other thread posts.
+  void set_wake(std::function<void()> fn);
 
   // --- objects ---
   // The most objects a world holds at once. A create or a copy that would go
   // beyond is refused (null, and one log line for a run of refusals), so that
   // runaway copying cannot take the machine down.
-  static constexpr size_t kMaxObjects = 1'000'000;
   size_t max_objects() const { return opt_.max_objects; }
   // Creates an active root object (or a child of `parent`) with no components;
   // null at the ceiling.
@@ -110,11 +116,28 @@ class World {
 
   // --- frame ---
   void frame();  // one frame, in the documented order
-  double time() const { return time_; }
-  float delta_time() const { return delta_; }
+  // Reading the clock during a frame marks the frame as one whose work
+  // depends on time, so the world is not still after it (next_change).
+  double time() const { return clock_read_ = true, time_; }
+  float delta_time() const { return clock_read_ = true, delta_; }
   void set_frame_time(float dt) { fixed_dt_ = dt; }
   float frame_time() const { return fixed_dt_; }
-  uint64_t frame_count() const { return frame_; }
+  uint64_t frame_count() const { return clock_read_ = true, frame_; }
+
+  // --- stillness, between frames ---
+  // When the world can next change by itself, in game time, as the last
+  // frame left it: that frame's time() when it changed anything or may
+  // change something the next time (docs/frame-order.md, "Still frames");
+  // else the due time of the earliest timed task or ad event; infinity
+  // when only input or posted work can change anything.
+  double next_change() const;
+  // Moves the clock on by `seconds` between frames, without a frame: for a
+  // player that slept while the world was still. Hooks do not run and
+  // delta_time() stays the frame's.
+  void skip_time(double seconds);
+  // A hook changed something no version, picture or clock read shows (an
+  // animator's trigger): the next frame must run.
+  void note_change() { changed_ = true; }
   Input& input() { return input_; }
   bool quit_requested() const { return quit_; }
   // Bumped whenever an existing object gains a hook or another component
@@ -187,7 +210,11 @@ class World {
   // unset, the players take a missing file as they meet it (docs/player.md).
   std::function<bool(TextKind kind, const std::string& name, std::string& problem)> check_file;
 
-  // Engine-internal: component lifecycle plumbing used by Object and Component.
+ private:
+  friend class Object;
+  friend class Component;
+  friend struct SceneStaging;  // world_internal.h: scene loading stages objects
+  // Component lifecycle plumbing, for Object and the engine's own files.
   void on_structure_changed() {
     order_dirty_ = updaters_dirty_ = true;
     ++order_version_;
@@ -203,9 +230,6 @@ class World {
   // an object goes with the end-of-frame destruction exactly when it or a
   // parent was marked.
   void refresh_destroying(Object* o);
-
- private:
-  friend class Object;
   void apply_pending_load();
   void run_pointer();
   template <class Fn>
@@ -221,7 +245,6 @@ class World {
   void destroy_marked();
   void destroy_now(Object* o);
   void unload_scene();
-  void activate_tree(Object* o);
   void rebuild_order();
   Object* alloc(std::string name);
   bool room_for(size_t more, std::string_view what, std::string_view name);
@@ -293,6 +316,15 @@ class World {
   ObjRef camera_obj_;
   Camera* camera_cache_ = nullptr;
   uint64_t camera_cache_version_ = ~0ull;
+
+  // Stillness: what a frame changed, looked at as it ends.
+  mutable bool clock_read_ = false;
+  bool changed_ = false;
+  bool still_ = false;  // the last frame changed nothing (next_change)
+  Vec3 last_pointer_{};
+  std::function<void()> wake_;  // under posted_mu_
+  bool frame_changed(uint64_t order, uint64_t xform, uint32_t hooks, uint64_t scene, size_t trace, size_t commits,
+                     bool input) const;
 
   double time_ = 0;
   float delta_ = 0;

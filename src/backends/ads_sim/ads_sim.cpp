@@ -1,6 +1,7 @@
 #include "ads_sim.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/escape.h"
 #include "platform/world.h"
@@ -332,6 +333,14 @@ void SimAds::advance(double game_time) {
   done_cv_.wait(lock, [this] { return !batch_ready_; });
 }
 
+double SimAds::next_due() {
+  std::lock_guard lock(mu_);
+  if (full_) return now_;  // a full-screen ad plays out step by step
+  double next = INFINITY;
+  for (const Scheduled& s : scheduled_) next = std::min(next, s.due);
+  return next;
+}
+
 void SimAds::worker() {
   std::unique_lock lock(mu_);
   for (;;) {
@@ -453,12 +462,7 @@ void ad_shows(ScriptContext& r, const ScriptWords& a) {
 
 ScriptCommand ad_subcommand(const char* name, size_t words, bool runs_frames, std::string usage,
                             void (*run)(ScriptContext&, const ScriptWords&)) {
-  ScriptCommand c;
-  c.name = name;
-  c.min = c.max = words;
-  c.runs_frames = runs_frames;
-  c.usage = std::move(usage);
-  c.run = run;
+  ScriptCommand c = script_command(name, words, words, runs_frames, std::move(usage), run);
   if (words == 0) c.wrong_count = "ad " + c.name + " takes no argument";
   // The words of a fill or shows line, checked as the form they break.
   else c.check = [form = "takes the form: " + c.usage](const ScriptWords& w) {

@@ -55,6 +55,7 @@ class SimAds : public AdClient, public AdScreen {
   void hide(AdId ad) override;
   void destroy(AdId ad) override;
   void advance(double game_time) override;
+  double next_due() override;
   bool covers_screen() override;
   std::string test_unit(AdKind kind) override;
 
