@@ -37,7 +37,10 @@ Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-
+// A widget's colour, greyed when it does not take presses.
+Color as_interactable(Color c, bool interactable) {
+  return interactable ? c : mix(c, {0.7f, 0.7f, 0.7f, c.a}, 0.6f);
+}
 
 bool visible(const SDL_FRect& q, int w, int h) {
   return q.w > 0 && q.h > 0 && q.x < float(w) && q.y < float(h) && q.x + q.w > 0 && q.y + q.h > 0;
@@ -1148,7 +1151,7 @@ struct Player::SceneDraw {
   void button(const Button& b, const Object& o, Vec3 s) {
     SDL_FRect q = pen.rect(o.position(), b.width * s.x, b.height * s.y);
     if (!visible(q, p.target_w_, p.target_h_)) return;
-    Color c = b.interactable ? b.color : mix(b.color, {0.7f, 0.7f, 0.7f, b.color.a}, 0.6f);
+    Color c = as_interactable(b.color, b.interactable);
     float rad = std::min(q.w, q.h) * 0.3f;
     float lift = std::max(2.0f, q.h * 0.07f);
     bool down = pressed == &o && b.interactable;
@@ -1177,7 +1180,7 @@ struct Player::SceneDraw {
   void slider(const Slider& sl, const Object& o, Vec3 s) {
     SDL_FRect q = pen.rect(o.position(), sl.width * s.x, sl.height * s.y);
     if (!visible(q, p.target_w_, p.target_h_)) return;
-    Color tc = sl.interactable ? sl.color : mix(sl.color, {0.7f, 0.7f, 0.7f, sl.color.a}, 0.6f);
+    Color tc = as_interactable(sl.color, sl.interactable);
     float t = sl.normalized();
     float thick = (sl.vertical ? q.w : q.h) * 0.35f;
     SDL_FRect track = sl.vertical ? SDL_FRect{q.x + (q.w - thick) / 2, q.y, thick, q.h}
