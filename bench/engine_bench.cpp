@@ -7,6 +7,7 @@
 
 #include <malloc.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -170,6 +171,42 @@ void BM_ColliderFrame(benchmark::State& st) {
   st.counters["colliders"] = double(w.physics().live_count());
 }
 
+// The same 10,000 colliders (depth 1) under a pointer that moves every frame,
+// over boxes and the gaps between them, against the update-only frame of the
+// 10,000-object scene under the same pointer: one frame of each in turn, on
+// the thread's CPU clock, so both meet the same machine. Counter: ratio =
+// hovered / update-only (goal <= 3).
+void BM_ColliderHoverVsUpdate(benchmark::State& st) {
+  static const std::string text = make_collider_scene(10000, 1);
+  Scene hovered(text), plain(scene_text(10000));
+  World* worlds[2] = {hovered.world.get(), plain.world.get()};
+  const float cx = float(hovered.world->screen_width()) / 2, cy = float(hovered.world->screen_height()) / 2;
+  for (World* w : worlds) {
+    w->input().pointer = {cx, cy, 0};
+    w->frame();
+    w->frame();
+  }
+  double t[2] = {0, 0};
+  int k = 0;
+  for (auto _ : st) {
+    ++k;
+    const Vec3 at{cx + 300 * std::sin(float(k) * 0.05f), cy + 200 * std::cos(float(k) * 0.031f), 0};
+    double spent = 0;
+    for (int i = 0; i < 2; ++i) {
+      worlds[i]->input().pointer = at;
+      const double a = cpu_now();
+      worlds[i]->frame();
+      const double d = cpu_now() - a;
+      t[i] += d;
+      if (i == 0) spent = d;
+    }
+    st.SetIterationTime(spent);
+  }
+  st.counters["hovered_us"] = t[0] / double(st.iterations()) * 1e6;
+  st.counters["update_us"] = t[1] / double(st.iterations()) * 1e6;
+  st.counters["ratio"] = t[0] / t[1];
+}
+
 // --- scene load ---------------------------------------------------------------
 
 // An app of the one generated scene "big", with the benchmark types registered.
@@ -294,6 +331,7 @@ void BM_TreeWalk(benchmark::State& st) {
 BENCHMARK(BM_FrameStep)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_VirtualLoop)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ColliderFrame)->Arg(1)->Arg(10)->Arg(30)->Arg(99)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ColliderHoverVsUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_JsonParse)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SceneLoadVsParse)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -352,6 +390,7 @@ int main(int argc, char** argv) {
   const Ratio ratios[] = {
       {"frame step / virtual-call loop (10,000 objects)", "BM_FrameStep", "BM_VirtualLoop", 2.0},
       {"10,000 colliders, hovered / update-only frame", "BM_ColliderFrame/1", "BM_FrameStep", 3.0},
+      {"10,000 colliders, moving pointer / update-only frame (paired)", "BM_ColliderHoverVsUpdate", nullptr, 3.0},
       {"collider frame at depth 10 / at depth 1", "BM_ColliderFrame/10", "BM_ColliderFrame/1", 1.5},
       {"collider frame at depth 30 / at depth 1", "BM_ColliderFrame/30", "BM_ColliderFrame/1", 1.5},
       {"collider frame at depth 99 / at depth 1", "BM_ColliderFrame/99", "BM_ColliderFrame/1", 1.5},
@@ -361,6 +400,8 @@ int main(int argc, char** argv) {
       {"window frame / bare SDL loop (500 sprites, 50 labels)", "BM_Render500", nullptr, 1.2},
       {"window frame / bare SDL loop (2,000 sprites, 50 labels)", "BM_Render2000", nullptr, 1.2},
       {"one sprite moves: drawn in parts / drawn whole (500 sprites)", "BM_RenderOneMoves500", nullptr, 0.5},
+      {"500 animated sprites, 50 labels / bare loop (dummy)", "BM_RenderAnimated500", nullptr, 1.2},
+      {"500 animated sprites, 50 labels / bare loop (offscreen)", "BM_RenderAnimated500Offscreen", nullptr, 1.1},
   };
   std::printf("\nratios of medians (goal in brackets)\n");
   for (const Ratio& r : ratios) {

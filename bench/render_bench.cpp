@@ -36,7 +36,9 @@ const char* kPictures[] = {"apple.png", "banana.png", "cat.png",  "dog.png",   "
 constexpr int kLabels = 50;
 
 // The camera shows 10 units of height: 72 pixels per unit at 720 pixels.
-std::string page(int sprites) {
+// `animated`: each sprite has an animator looping a position clip of its own
+// length (1 to 2 s) around its place, so that every sprite moves every frame.
+std::string page(int sprites, bool animated = false) {
   std::string s = R"({"objects": [
   {"id": "cam", "name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0.9, 0.95, 1, 1]}]},
   {"id": "layer", "name": "layer", "children": [)";
@@ -46,9 +48,18 @@ std::string page(int sprites) {
     float x = -8.4f + float((i * 37) % 168) * 0.1f, y = -4.6f + float((i * 53) % 92) * 0.1f;
     float size = 0.6f + float(i % 9) * 0.1f;
     std::snprintf(buf, sizeof buf,
-                  R"(%s{"id": "s%d", "name": "s%d", "position": [%.2f, %.2f, 0], "components": [{"type": "sprite", "image": "%s", "size": [%.2f, %.2f]}]})",
+                  R"(%s{"id": "s%d", "name": "s%d", "position": [%.2f, %.2f, 0], "components": [{"type": "sprite", "image": "%s", "size": [%.2f, %.2f]})",
                   i ? ",\n" : "", i, i, double(x), double(y), kPictures[i % 10], double(size), double(size));
     s += buf;
+    if (animated) {
+      const double len = 1.0 + double(i % 5) * 0.25;
+      std::snprintf(buf, sizeof buf,
+                    R"(, {"type": "animator", "states": [{"name": "sway", "loop": true, "length": %.2f, "keys": [)"
+                    R"({"t": 0, "position": [%.2f, %.2f, 0]}, {"t": %.3f, "position": [%.2f, %.2f, 0]}, {"t": %.2f, "position": [%.2f, %.2f, 0]}]}]})",
+                    len, double(x), double(y), len / 2, double(x) + 0.6, double(y) + 0.3, len, double(x), double(y));
+      s += buf;
+    }
+    s += "]}";
   }
   s += "]}";
   for (int i = 0; i < kLabels; ++i) {
@@ -68,7 +79,7 @@ struct Page {
   AppInfo app;
   Store store;
   std::unique_ptr<World> world;
-  explicit Page(int sprites) {
+  explicit Page(int sprites, bool animated = false) {
     static bool registered = false;
     if (!registered) register_all();
     registered = true;
@@ -77,7 +88,7 @@ struct Page {
     app.scenes["page"] = "page.json";
     app.first_scene = "page";
     world = std::make_unique<World>(app, store);
-    if (!world->load_scene_text("page", page(sprites), "page.json")) std::abort();
+    if (!world->load_scene_text("page", page(sprites, animated), "page.json")) std::abort();
   }
   Object& layer() { return *world->find("layer"); }
 };
@@ -93,6 +104,7 @@ struct BareLoop {
   };
   std::vector<Item> items;
   size_t sprites = 0;
+  std::vector<Object*> objects;  // the sprites' objects, in the order of items
 
   explicit BareLoop(World& w) {
     win = SDL_CreateWindow("bare", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
@@ -119,6 +131,7 @@ struct BareLoop {
         SDL_FreeSurface(src);
         SDL_FreeSurface(scaled);
         items.push_back({t, at});
+        objects.push_back(o);
       } else if (auto* l = o->get<TextLabel>()) {
         // The text as one picture: its glyphs in the label's colour.
         const TextLayout& lay = l->layout();
@@ -157,6 +170,25 @@ struct BareLoop {
     for (Item& i : items) SDL_DestroyTexture(i.tex);
     SDL_DestroyRenderer(r);
     SDL_DestroyWindow(win);
+  }
+  // The sprites' places as the world has them now (top left corners, pixels).
+  void places(World& w, std::vector<SDL_Point>& at) const {
+    at.resize(sprites);
+    for (size_t i = 0; i < sprites; ++i) {
+      Vec3 s = w.world_to_screen(objects[i]->position());
+      at[i] = {int(std::lround(s.x - float(items[i].at.w) / 2)), int(std::lround(720 - s.y - float(items[i].at.h) / 2))};
+    }
+  }
+  // One frame with the sprites at `at`.
+  void frame(const std::vector<SDL_Point>& at) {
+    SDL_SetRenderDrawColor(r, 230, 242, 255, 255);
+    SDL_RenderClear(r);
+    for (size_t i = 0; i < items.size(); ++i) {
+      SDL_Rect d = items[i].at;
+      if (i < sprites) d.x = at[i].x, d.y = at[i].y;
+      SDL_RenderCopy(r, items[i].tex, nullptr, &d);
+    }
+    SDL_RenderPresent(r);
   }
   void frame(int dx) {
     SDL_SetRenderDrawColor(r, 230, 242, 255, 255);
@@ -221,7 +253,52 @@ void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true) {
   st.counters["ratio"] = t_frame / t_bare;
 }
 
+// 500 sprites, each moved by its own animator every frame, and 50 labels:
+// the whole World::frame() (the animators, the drawing) and the present,
+// against the bare loop drawing the same pictures at the places the
+// animators gave them (read from the world beforehand, outside its time).
+// On the dummy driver, or with `offscreen` on SDL's offscreen driver.
+void BM_RenderAnimated(benchmark::State& st, const char* driver) {
+  setenv("SDL_VIDEODRIVER", driver, 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  Page pg(500, true);
+  World& w = *pg.world;
+  sdl::Player p;
+  sdl::PlayerOptions po;
+  po.renderer = sdl::RendererChoice::Software;
+  std::string err;
+  if (!p.open(w, po, err)) return st.SkipWithError(err.c_str());
+  SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 1280, 720);
+  p.pump();
+  w.frame();
+  p.present();
+  BareLoop bare(w);
+  std::vector<SDL_Point> at;
+  double t_frame = 0, t_bare = 0;
+  const uint64_t kept = p.frames_kept();
+  for (auto _ : st) {
+    double a = now();
+    w.frame();
+    p.present();
+    double b = now();
+    bare.places(w, at);
+    double c = now();
+    bare.frame(at);
+    double d = now();
+    t_frame += b - a;
+    t_bare += d - c;
+    st.SetIterationTime(b - a);
+  }
+  if (p.frames_kept() != kept) st.SkipWithError("a moving page was kept instead of drawn");
+  const double n = double(st.iterations());
+  st.counters["frame_ms"] = t_frame / n * 1e3;
+  st.counters["bare_ms"] = t_bare / n * 1e3;
+  st.counters["ratio"] = t_frame / t_bare;
+}
+
 void BM_Render500(benchmark::State& st) { BM_RenderFrame(st, 500); }
+void BM_RenderAnimated500(benchmark::State& st) { BM_RenderAnimated(st, "dummy"); }
+void BM_RenderAnimated500Offscreen(benchmark::State& st) { BM_RenderAnimated(st, "offscreen"); }
 void BM_Render2000(benchmark::State& st) { BM_RenderFrame(st, 2000); }
 // The same 500-sprite page standing still: each frame is recorded, found
 // equal to the last one and kept.
@@ -279,6 +356,8 @@ void BM_RenderOneMoves500(benchmark::State& st) {
 
 BENCHMARK(BM_Render500)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderAnimated500)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderAnimated500Offscreen)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderOneMoves500)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderStill500)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

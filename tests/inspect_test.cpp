@@ -199,6 +199,12 @@ TEST(Inspector, SaveRefusesChangesTheFileCannotHoldAndWritesNothing) {
              << p;
        },
        "s.json: object \"Btn\", component button, field on_click: refers to \"Box/Note\", which has no id in the scene file"},
+      {"a player that keeps the app's files as they are",
+       [](App& a, Inspector& in) {
+         in.saving = false;
+         in.move(*a.find("Btn"), {1, 1, 0});
+       },
+       "this player does not write the app's files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

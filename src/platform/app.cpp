@@ -64,6 +64,27 @@ AdsSectionCheck& ads_check() {
   static AdsSectionCheck check;
   return check;
 }
+
+// The publisher's credit line and web address.
+void read_publisher(const nlohmann::ordered_json& v, AppInfo& out, const AppError& err) {
+  if (!v.is_object()) return err("/publisher", "expected an object with \"credit\" and \"web\" strings");
+  for (auto p = v.begin(); p != v.end(); ++p) {
+    if (p.key() != "credit" && p.key() != "web") {
+      err("/publisher/" + p.key(), "unknown key \"" + printable(p.key()) + "\"");
+    } else if (!p->is_string()) {
+      err("/publisher/" + p.key(), "expected a string");
+    } else {
+      (p.key() == "credit" ? out.publisher_credit : out.publisher_web) = p->get<std::string>();
+    }
+  }
+}
+
+// The "ads" section: kept as written for the ad service, which checks it.
+void read_ads(const nlohmann::ordered_json& v, AppInfo& out, const AppError& err) {
+  if (!v.is_object()) return err("/ads", "expected an object");
+  if (ads_check()) ads_check()(v, err);
+  out.ads = v;
+}
 }  // namespace
 
 void set_ads_section_check(AdsSectionCheck check) { ads_check() = std::move(check); }
@@ -132,30 +153,13 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
         out.scene_order.push_back(s.key());
       }
     } else if (k == "ads") {
-      if (!v.is_object()) {
-        err("/ads", "expected an object");
-        continue;
-      }
-      if (ads_check()) ads_check()(v, err);
-      out.ads = v;
+      read_ads(v, out, err);
     } else if (k == "orientation") {
       if (!v.is_string() || (v.get<std::string>() != "landscape" && v.get<std::string>() != "portrait"))
         err("/orientation", "expected \"landscape\" or \"portrait\"");
       else out.orientation = v.get<std::string>();
     } else if (k == "publisher") {
-      if (!v.is_object()) {
-        err("/publisher", "expected an object with \"credit\" and \"web\" strings");
-        continue;
-      }
-      for (auto p = v.begin(); p != v.end(); ++p) {
-        if (p.key() != "credit" && p.key() != "web") {
-          err("/publisher/" + p.key(), "unknown key \"" + printable(p.key()) + "\"");
-        } else if (!p->is_string()) {
-          err("/publisher/" + p.key(), "expected a string");
-        } else {
-          (p.key() == "credit" ? out.publisher_credit : out.publisher_web) = p->get<std::string>();
-        }
-      }
+      read_publisher(v, out, err);
     } else if (k == "layers") {
       if (!v.is_object()) {
         err("/layers", "expected an object of layer name -> number (0 to 31)");

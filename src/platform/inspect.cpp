@@ -461,6 +461,8 @@ void Inspector::note(Object& o, int component, const std::string& field) {
 
 bool Inspector::save(std::vector<std::string>& problems) {
   follow();
+  if (changes_.empty()) return true;  // nothing to write: the file stays as it is
+  if (!saving) return problems.push_back("this player does not write the app's files"), false;
   const AppInfo& app = w_.app();
   auto it = app.scenes.find(w_.scene_name());
   if (it == app.scenes.end()) return problems.push_back("no scene file to save into"), false;

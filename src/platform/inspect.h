@@ -104,9 +104,12 @@ class Inspector {
 
   // Values changed and not yet saved.
   size_t unsaved() const { return changes_.size(); }
-  // Writes the changes into the current scene's file. False with one line
-  // per problem (nothing written then).
+  // Writes the changes into the current scene's file (with none, leaves it
+  // alone). False with one line per problem (nothing written then).
   bool save(std::vector<std::string>& problems);
+  // False: save() refuses, for runs that must never write the app's files
+  // (the web page's packed copy, a fuzzer's scripts).
+  bool saving = true;
   // Told the file's path after a save: the hot reload takes the file as read.
   std::function<void(const std::string& path)> on_saved;
 

@@ -647,13 +647,8 @@ void expect_traces(ScriptContext& r, const ScriptWords& a) {
 // which of the line's words must be true or false.
 ScriptCommand expectation(const char* name, size_t min, size_t max, int bool_at, const char* usage,
                           void (*run)(ScriptContext&, const ScriptWords&)) {
-  ScriptCommand c;
-  c.name = name;
-  c.min = min;
-  c.max = max;
+  ScriptCommand c = script_command(name, min, max, false, usage, run);
   c.bool_at = bool_at;
-  c.usage = usage;
-  c.run = run;
   return c;
 }
 
@@ -685,20 +680,6 @@ std::vector<ScriptCommand> expectations() {
 
 // --- the table ----------------------------------------------------------------
 
-ScriptCommand command(const char* name, size_t min, size_t max, bool runs_frames, const char* usage,
-                      void (*run)(ScriptContext&, const ScriptWords&),
-                      std::string (*check)(const ScriptWords&) = nullptr) {
-  ScriptCommand c;
-  c.name = name;
-  c.min = min;
-  c.max = max;
-  c.runs_frames = runs_frames;
-  c.usage = usage;
-  c.run = run;
-  if (check) c.check = check;
-  return c;
-}
-
 // A pointer command that takes `--button primary|secondary` at its end: two
 // more words, checked when the script is read.
 ScriptCommand with_button(ScriptCommand c) {
@@ -719,33 +700,33 @@ ScriptCommand with_button(ScriptCommand c) {
 
 std::vector<ScriptCommand> builtin_commands() {
   std::vector<ScriptCommand> t = {
-      with_button(command("press", 1, 2, true, "press POINT", run_press)),
-      command("move", 1, 2, true, "move POINT", run_move),
-      with_button(command("release", 0, 2, true, "release [POINT]", run_release)),
-      with_button(command("tap", 1, 2, true, "tap POINT", run_tap)),
-      with_button(command("drag", 2, 5, true, "drag FROM TO [SECONDS]", run_drag, drag_problem)),
-      command("wheel", 2, 4, true, "wheel POINT UP [RIGHT]", run_wheel),
-      command("key", 1, 2, true, "key back [FRAMES]", run_key, key_problem),
-      command("type", 1, 2, true, "type [\"FIELD\"] \"TEXT\"", run_type),
-      command("backspace", 0, 1, true, "backspace [N]", run_backspace, backspace_problem),
-      command("wait", 1, 2, true, "wait TIME", run_wait, wait_problem),
-      command("load", 1, 1, true, "load \"SCENE\"", run_load),
-      command("touch", 3, 4, true, "touch ID PHASE POINT", run_touch, touch_problem),
-      command("screen", 1, 1, false, "screen WxH", run_screen, screen_problem),
-      command("screenshot", 1, 1, false, "screenshot NAME",
+      with_button(script_command("press", 1, 2, true, "press POINT", run_press)),
+      script_command("move", 1, 2, true, "move POINT", run_move),
+      with_button(script_command("release", 0, 2, true, "release [POINT]", run_release)),
+      with_button(script_command("tap", 1, 2, true, "tap POINT", run_tap)),
+      with_button(script_command("drag", 2, 5, true, "drag FROM TO [SECONDS]", run_drag, drag_problem)),
+      script_command("wheel", 2, 4, true, "wheel POINT UP [RIGHT]", run_wheel),
+      script_command("key", 1, 2, true, "key back [FRAMES]", run_key, key_problem),
+      script_command("type", 1, 2, true, "type [\"FIELD\"] \"TEXT\"", run_type),
+      script_command("backspace", 0, 1, true, "backspace [N]", run_backspace, backspace_problem),
+      script_command("wait", 1, 2, true, "wait TIME", run_wait, wait_problem),
+      script_command("load", 1, 1, true, "load \"SCENE\"", run_load),
+      script_command("touch", 3, 4, true, "touch ID PHASE POINT", run_touch, touch_problem),
+      script_command("screen", 1, 1, false, "screen WxH", run_screen, screen_problem),
+      script_command("screenshot", 1, 1, false, "screenshot NAME",
               [](ScriptContext& r, const ScriptWords& a) {
                 if (r.hooks().screenshot) r.hooks().screenshot(a[1]);
               }),
-      command("say", 1, 1, false, "say TEXT",
+      script_command("say", 1, 1, false, "say TEXT",
               [](ScriptContext& r, const ScriptWords& a) {
                 if (r.hooks().say) r.hooks().say(a[1]);
               }),
-      command("set", 3, 3, false, "set NAME TYPE.FIELD JSON", run_set),
-      command("destroy", 1, 1, false, "destroy NAME", run_destroy),
-      command("parent", 2, 2, false, "parent NAME NEW_PARENT", run_parent),
-      command("platform", 1, 1, false, "platform android|desktop|html", run_platform, platform_problem),
-      command("seed", 1, 1, false, "seed N", run_seed, seed_problem),
-      command("expect", 1, 5, false, "expect WHAT ...", nullptr),
+      script_command("set", 3, 3, false, "set NAME TYPE.FIELD JSON", run_set),
+      script_command("destroy", 1, 1, false, "destroy NAME", run_destroy),
+      script_command("parent", 2, 2, false, "parent NAME NEW_PARENT", run_parent),
+      script_command("platform", 1, 1, false, "platform android|desktop|html", run_platform, platform_problem),
+      script_command("seed", 1, 1, false, "seed N", run_seed, seed_problem),
+      script_command("expect", 1, 5, false, "expect WHAT ...", nullptr),
   };
   for (ScriptCommand& c : t)
     if (c.name == "platform" || c.name == "seed") c.opening = true;
@@ -955,6 +936,20 @@ class Runner final : public ScriptContext {
 };
 
 }  // namespace
+
+ScriptCommand script_command(std::string name, size_t min, size_t max, bool runs_frames, std::string usage,
+                             std::function<void(ScriptContext&, const ScriptWords&)> run,
+                             std::function<std::string(const ScriptWords&)> check) {
+  ScriptCommand c;
+  c.name = std::move(name);
+  c.min = min;
+  c.max = max;
+  c.runs_frames = runs_frames;
+  c.usage = std::move(usage);
+  c.run = std::move(run);
+  c.check = std::move(check);
+  return c;
+}
 
 const std::vector<ScriptCommand>& script_commands() { return table(); }
 

@@ -105,6 +105,11 @@ struct ScriptCommand {
   std::string wrong_count;
 };
 
+// A command (or subcommand) from its parts, for the table or add_script_command.
+ScriptCommand script_command(std::string name, size_t min, size_t max, bool runs_frames, std::string usage,
+                             std::function<void(ScriptContext&, const ScriptWords&)> run,
+                             std::function<std::string(const ScriptWords&)> check = {});
+
 // The commands scripts may use: the built-in ones, then those added.
 const std::vector<ScriptCommand>& script_commands();
 // Adds a command, or replaces the one of that name. Main thread, before

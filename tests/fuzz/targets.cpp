@@ -15,6 +15,7 @@
 #include "platform/font.h"
 #include "platform/json_text.h"
 #include "platform/media_files.h"
+#include "platform/inspect.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
 #include "platform/store_file.h"
@@ -138,6 +139,9 @@ int playscript(const uint8_t* data, size_t size) {
     if (--budget < 0) w.quit();
     else w.frame();
   };
+  Inspector inspector(w);  // `inspect save` must never write into the demo's files
+  inspector.saving = false;
+  hooks.inspector = &inspector;
   run_script(w, ps, hooks);
   return 0;
 }

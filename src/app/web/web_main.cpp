@@ -169,6 +169,8 @@ int web_main(int argc, char** argv) {
   services.ads = p->ads.get();
   services.video = &p->video;
   w.set_services(services);
+  // The page's app files are a packed copy: the inspector has nothing to save into.
+  p->player.inspector().saving = false;
   w.load_scene(p->session->app.first_scene);
 
   if (!script.empty()) {

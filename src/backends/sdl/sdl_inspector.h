@@ -53,11 +53,6 @@ struct InspectorView {
   uint32_t three_since = 0;  // SDL ticks when the third finger went down; 0: not three
   bool gesture_done = false; // toggled; waits for the fingers to lift
   std::set<int64_t> fingers;  // SDL fingers down (an event may be looked at twice)
-#ifdef __EMSCRIPTEN__
-  bool can_save = false;  // the page's app files are a packed copy: nothing to write back into
-#else
-  bool can_save = true;   // the player has the app's own files to write into
-#endif
 };
 
 // How long three fingers are held to open or close the inspector.
