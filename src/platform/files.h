@@ -14,7 +14,8 @@ namespace taman {
 
 constexpr size_t kMaxSceneFileBytes = size_t(16) << 20;   // a scene file, app.json, a play script
 constexpr size_t kMaxMediaFileBytes = size_t(256) << 20;  // a picture or a sound
-constexpr size_t kMaxVideoFileBytes = size_t(4) << 30;    // a video, streamed rather than read whole
+// A video, streamed rather than read whole; 3 GB where size_t has 32 bits (the web build), in which 4 GB is 0.
+constexpr size_t kMaxVideoFileBytes = sizeof(size_t) > 4 ? size_t(4) << 30 : size_t(3) << 30;
 
 // A regular file open for reading; closed when destroyed. Reads never go
 // past the size it had when opened, so a file that grows is read no further.

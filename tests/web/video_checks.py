@@ -125,29 +125,31 @@ def check_bad_videos(bt, d, web_dir, site, base, taman, tmp):
              + "".join("\n      the page's: " + l for l in web if l not in desk))
 
 
-def run_bench(bt, d, base, taman):
-    res = bt.run_script(d, base, "play/web_video_page.play")
-    d.execute_script("Module.tamanBench = null; Module.ccall('taman_bench_video', null, ['string', 'number'], ['hewan.mp4', 10]);")
+def run_bench(bt, d, base, taman, tmp):
+    """Showing the demo's frames in the page and on the desktop (SDL's software
+    renderer both), printed; the page's first round only warms it up."""
+    bt.run_script(d, base, "play/web_video_page.play")
+    d.execute_script("Module.ccall('taman_bench_video', null, ['string', 'number'], ['hewan.mp4', 1]);"
+                     "Module.tamanBench = null; Module.ccall('taman_bench_video', null, ['string', 'number'], ['hewan.mp4', 5]);")
     web = d.execute_script("return Module.tamanBench")
-    bench = os.path.join(os.path.dirname(taman), "bench", "taman_bench")
-    desk = None
-    if os.path.exists(bench):
-        r = subprocess.run([bench, "--benchmark_filter=BM_VideoShowVsDecode/0", "--benchmark_format=json"],
-                           env=DESKTOP_ENV, capture_output=True, text=True)
-        try:
-            desk = json.loads(r.stdout)["benchmarks"][0]
-        except (ValueError, KeyError, IndexError):
-            desk = None
     if not web or web.get("error"):
         bt.check(False, f"the page's video benchmark runs: {web}")
         return
     line = (f"bench: showing a {web['width']}x{web['height']} frame in the page: {web['show_us']:.0f} us"
-            f" (bare decode {web['bare_us']:.0f} us, ratio {web['show_us'] / web['bare_us']:.2f};"
-            f" the conversion alone {web['convert_us']:.0f} us)")
-    if desk and "show_us" in desk:
-        line += (f"; on the desktop {desk['show_us']:.0f} us (bare decode {desk['bare_us']:.0f} us);"
-                 f" page / desktop {web['show_us'] / desk['show_us']:.2f}x,"
-                 f" showing beyond decoding {(web['show_us'] - web['bare_us']) / max(1e-9, desk['show_us'] - desk['bare_us']):.2f}x")
+            f" (bare decode {web['bare_us']:.0f} us, the conversion alone {web['convert_us']:.0f} us)")
+    bench = os.path.join(os.path.dirname(taman), "bench", "taman_bench")
+    if os.path.exists(bench):
+        result = os.path.join(tmp, "video-bench.json")
+        subprocess.run([bench, "--benchmark_filter=BM_VideoShowVsDecode/0", "--benchmark_out=" + result,
+                        "--benchmark_out_format=json"], env=DESKTOP_ENV, capture_output=True)
+        try:
+            with open(result) as f:
+                desk = json.load(f)["benchmarks"][0]
+            line += (f"; on the desktop {desk['show_us']:.0f} us (bare decode {desk['bare_us']:.0f} us):"
+                     f" page / desktop {web['show_us'] / desk['show_us']:.2f}x, decoding alone"
+                     f" {web['bare_us'] / desk['bare_us']:.2f}x")
+        except (OSError, ValueError, KeyError, IndexError):
+            line += "; the desktop's benchmark gave no figures"
     print(line, flush=True)
 
 
@@ -173,5 +175,5 @@ def run(bt, d, base, web_dir, site, taman, tmp, out):
         bt.compare(web_png, os.path.join(desk, name), name)
 
     check_touch_scrub(bt, d, base)
-    run_bench(bt, d, base, taman)
+    run_bench(bt, d, base, taman, tmp)
     check_bad_videos(bt, d, web_dir, site, base, taman, tmp)
