@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "harness.h"
-#include "platform/ads_sim.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "platform/app.h"
 #include "temp_dir.h"
 
@@ -24,6 +24,7 @@ struct TempApp {
   }
   // The error lines, each without the file's path.
   std::vector<std::string> errors(AppInfo& app) {
+    register_all();  // the loader checks the "ads" section as the simulated service's settings
     std::vector<std::string> errs, out;
     load_app(dir.string(), app, errs);
     for (auto& e : errs) out.push_back(e.substr(e.find("app.json: ") + 10));
@@ -37,15 +38,16 @@ TEST(AdsConfig, TheAppSectionIsReadAndEachBadValueGetsItsLine) {
                   "seed": 9, "test_units": {"video": "my-test-video"}, "comment": "for the designer"})");
     AppInfo app;
     EXPECT_TRUE(t.errors(app).empty());
-    EXPECT_EQ(app.ads.latency, 1.5);
-    EXPECT_EQ(app.ads.fill[0], 0.0);
-    EXPECT_EQ(app.ads.fill[1], 1.0);
-    EXPECT_EQ(app.ads.fill[2], 0.25);
-    EXPECT_EQ(app.ads.outcome, AdOutcome::Leave);
-    EXPECT_EQ(app.ads.reward_after, 2.0);
-    EXPECT_EQ(app.ads.seed, 9u);
-    EXPECT_EQ(app.ads.test_units[2], "my-test-video");
-    EXPECT_EQ(app.ads.test_units[0], "taman-test-banner");
+    const AdConfig ads = ad_settings(app);
+    EXPECT_EQ(ads.latency, 1.5);
+    EXPECT_EQ(ads.fill[0], 0.0);
+    EXPECT_EQ(ads.fill[1], 1.0);
+    EXPECT_EQ(ads.fill[2], 0.25);
+    EXPECT_EQ(ads.outcome, AdOutcome::Leave);
+    EXPECT_EQ(ads.reward_after, 2.0);
+    EXPECT_EQ(ads.seed, 9u);
+    EXPECT_EQ(ads.test_units[2], "my-test-video");
+    EXPECT_EQ(ads.test_units[0], "taman-test-banner");
   }
   const std::pair<const char*, const char*> bad[] = {
       {R"([])", "/ads: expected an object"},

@@ -9,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
 #include "platform/registry.h"
 #include "platform/world.h"
@@ -43,7 +44,6 @@ TEST(AdsThreads, HundredThousandEventsFromFourThreadsAreHandledOnceEachInDeliver
   app.id = "ads-threads";
   app.scenes["s"] = "s.json";
   app.first_scene = "s";
-  app.ads.latency = 0.05;
   Store store;
   World w(app, store);
   w.scene_source = [](const std::string&, std::string& text, std::string& file) {
@@ -51,7 +51,11 @@ TEST(AdsThreads, HundredThousandEventsFromFourThreadsAreHandledOnceEachInDeliver
     file = "s.json";
     return true;
   };
-  HeadlessServices hs(w);
+  AdConfig settings;
+  settings.latency = 0.05;
+  SimAds ads(settings);
+  ads.connect(&w);
+  HeadlessServices hs(w, &ads);
   w.load_scene("s");
   for (int i = 0; i < 3; ++i) w.frame();
   // Start-up took the video (1) and made the interstitial (2); the banner
@@ -73,8 +77,8 @@ TEST(AdsThreads, HundredThousandEventsFromFourThreadsAreHandledOnceEachInDeliver
   std::atomic<int> delivered{0}, done{0};
   std::vector<std::thread> threads;
   for (const Plan& p : plans)
-    threads.emplace_back([&hs, &delivered, &done, p] {
-      for (int i = 0; i < kEach; ++i) delivered += hs.ads.deliver_now(p.ad, p.cycle[size_t(i) % p.cycle.size()]);
+    threads.emplace_back([&ads, &delivered, &done, p] {
+      for (int i = 0; i < kEach; ++i) delivered += ads.deliver_now(p.ad, p.cycle[size_t(i) % p.cycle.size()]);
       ++done;
     });
   // The main thread runs frames meanwhile; each frame the triggers on the
@@ -88,9 +92,9 @@ TEST(AdsThreads, HundredThousandEventsFromFourThreadsAreHandledOnceEachInDeliver
     ++frames;
   }
   for (auto& t : threads) t.join();
-  for (int i = 0; i < 600 && (hs.ads.pending() > 0 || w.posted_count() > 0); ++i) w.frame();
+  for (int i = 0; i < 600 && (ads.pending() > 0 || w.posted_count() > 0); ++i) w.frame();
   EXPECT_EQ(delivered.load(), 100000);
-  EXPECT_EQ(hs.ads.pending(), 0u);
+  EXPECT_EQ(ads.pending(), 0u);
   EXPECT_EQ(w.posted_count(), 0u);
   EXPECT_GT(frames, 0);
 

@@ -25,18 +25,19 @@ TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
   Output r = run_taman(std::string("check ") + TAMAN_SOURCE_DIR + "/" + dir);
   EXPECT_EQ(r.status, 1);
   const std::string f = std::string(TAMAN_SOURCE_DIR) + "/" + dir + "/";
+  // Each line starts where its problem lies: FILE:LINE:COLUMN.
   const std::vector<std::string> want = {
-      f + "menu.json: /objects/2/components/0: object \"Twin\": unknown component \"flying_saucer\"",
-      f + "menu.json: /objects/2/id: object \"Twin\": duplicate id \"panel\"",
-      f + "menu.json: /objects/1/children/0/components/0/text: object \"Panel/Title\", component text_label, "
+      f + "menu.json:10:50: /objects/2/components/0: object \"Twin\": unknown component \"flying_saucer\"",
+      f + "menu.json:10:10: /objects/2/id: object \"Twin\": duplicate id \"panel\" (first given to object \"Panel\" at "
+          "line 3)",
+      f + "menu.json:4:84: /objects/1/children/0/components/0/text: object \"Panel/Title\", component text_label, "
           "field text: expected a string, got a whole number",
-      f + "menu.json: /objects/1/children/1/components/0/colour: object \"Panel/Go\", component sprite, "
+      f + "menu.json:6:36: /objects/1/children/1/components/0/colour: object \"Panel/Go\", component sprite, "
           "field colour: unknown field (did you mean \"color\"?)",
-      f + "menu.json: /objects/1/children/1/components/1/on_click/0: object \"Panel/Go\", component button, "
+      f + "menu.json:7:39: /objects/1/children/1/components/1/on_click/0: object \"Panel/Go\", component button, "
           "field on_click: no object has the id \"nobody\"",
-      f + "garbled.json:2:19: invalid JSON: parse error at line 2, column 19: syntax error while parsing object - "
-          "unexpected string literal; expected '}'",
-      f + "lost.json: cannot read the scene file (scene \"lost\")",
+      f + "garbled.json:2:14: invalid JSON: a comma is missing before this key",
+      f + "app.json:4:70: /scenes/lost: scene \"lost\" names lost.json: the scene file does not exist",
       "7 problem(s)",
   };
   std::string expected;
@@ -51,26 +52,42 @@ TEST(Cli, CheckFindsEveryFileAndSceneNameAScenesGetsWrong) {
   const std::string f = std::string(TAMAN_SOURCE_DIR) + "/tests/fixtures/files_app/";
   Output r = run_taman("check " + f);
   EXPECT_EQ(r.status, 1);
-  const std::string m = f + "scenes/main.json: /objects/";
+  const std::string m = f + "scenes/main.json:";
   const std::vector<std::string> want = {
-      m + "1/components/0/image: object \"Missing\", component sprite, field image: images/baskett.png does not exist",
-      m + "2/components/0/image: object \"Broken\", component sprite, field image: images/broken.png is a damaged PNG "
-          "picture (a chunk's checksum is wrong)",
-      m + "3/components/0/image: object \"Cut\", component image, field image: images/cut.png is a PNG picture cut short",
-      m + "4/components/0/clip: object \"Noise\", component audio_source, field clip: sounds/noise.wav is not a WAV or "
-          "Ogg Vorbis sound",
-      m + "5/components/0/clip: object \"Outside\", component audio_source, field clip: \"../app.json\" is not a file "
-          "name inside the app's sounds folder",
-      m + "6/components/1/states/0/keys/1/image: object \"Dancer\", component animator, field states: images/gone.png "
+      m + "5:68: /objects/1/components/0/image: object \"Missing\", component sprite, field image: images/baskett.png "
           "does not exist",
-      m + "7/components/0/scene: object \"Door\", component bukascene, field scene: \"nxt\" is not a scene of this app "
-          "(did you mean \"next\"?)",
-      m + "8/components/1/on_click/0/arg: object \"Go\", component button, field on_click: \"mian\" is not a scene of "
-          "this app (did you mean \"main\"?)",
-      f + "fonts/broken.ttf: cannot use the app's font: not a scalable font",
-      f + "scenes/old.json: warning: a scene file that app.json does not list",
+      m + "6:67: /objects/2/components/0/image: object \"Broken\", component sprite, field image: images/broken.png is "
+          "a damaged PNG picture (a chunk's checksum is wrong)",
+      m + "7:63: /objects/3/components/0/image: object \"Cut\", component image, field image: images/cut.png is a PNG "
+          "picture cut short",
+      m + "8:71: /objects/4/components/0/clip: object \"Noise\", component audio_source, field clip: sounds/noise.wav "
+          "is not a WAV or Ogg Vorbis sound",
+      m + "9:73: /objects/5/components/0/clip: object \"Outside\", component audio_source, field clip: \"../app.json\" "
+          "is not a file name inside the app's sounds folder",
+      m + "11:109: /objects/6/components/1/states/0/keys/1/image: object \"Dancer\", component animator, field states: "
+          "images/gone.png does not exist",
+      m + "12:82: /objects/7/components/0/scene: object \"Door\", component bukascene, field scene: \"nxt\" is not a "
+          "scene of this app (did you mean \"next\"?)",
+      m + "14:92: /objects/8/components/1/on_click/0/arg: object \"Go\", component button, field on_click: \"mian\" is "
+          "not a scene of this app (did you mean \"main\"?)",
+      // A missing file suggests the nearest of its folder; a scene name far from every scene lists them.
+      m + "16:66: /objects/9/components/0/image: object \"Typos\", component sprite, field image: images/ok.pgn does not "
+          "exist (did you mean \"ok.png\"?)",
+      m + "16:110: /objects/9/components/1/clip: object \"Typos\", component audio_source, field clip: sounds/Ok.wa does "
+          "not exist (did you mean \"ok.wav\"?)",
+      m + "17:68: /objects/10/components/0/scene: object \"Away\", component bukascene, field scene: \"credits\" is not a "
+          "scene of this app; its scenes are \"main\" and \"next\"",
+      // A problem of a file as a whole is placed at its start.
+      f + "fonts/broken.ttf:1:1: cannot use the app's font: not a scalable font",
+      f + "scenes/old.json:1:1: warning: a scene file that app.json does not list",
+      // Components that can do nothing visible, as their declarations tell.
+      m + "18:39: /objects/11/components/0: object \"Silent\", component audio_source: note: plays nothing: no clip is "
+          "set",
+      m + "19:77: /objects/12/components/1: object \"Stuck\", component drag_objek: note: no target and a backspeed of "
+          "0: no drop is correct, and a picture let go stays where it is",
       "1 warning(s) (warnings do not fail the check)",
-      "9 problem(s)",
+      "2 note(s) (notes do not fail the check)",
+      "12 problem(s)",
   };
   std::string expected;
   for (const auto& l : want) expected += l + "\n";
@@ -84,7 +101,7 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   EXPECT_EQ(r.status, 1);
   nlohmann::json all = nlohmann::json::parse(r.out, nullptr, false);
   ASSERT_TRUE(all.is_array()) << r.out;
-  ASSERT_EQ(all.size(), 10u);
+  ASSERT_EQ(all.size(), 15u);
   std::ifstream in(f + "scenes/main.json");
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -104,10 +121,12 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   EXPECT_EQ(at(missing), "\"baskett.png\"");
   EXPECT_EQ(at(all[5]), "\"gone.png\"}]}");
   EXPECT_EQ(at(all[7]), "\"mian\"},");
-  EXPECT_EQ(all[8]["file"], f + "fonts/broken.ttf");
-  EXPECT_EQ(all[8]["line"], 0);
-  EXPECT_EQ(all[9]["severity"], "warning");
-  EXPECT_EQ(all[9]["file"], f + "scenes/old.json");
+  EXPECT_EQ(all[11]["file"], f + "fonts/broken.ttf");
+  EXPECT_EQ(all[11]["line"], 0);
+  EXPECT_EQ(all[12]["severity"], "warning");
+  EXPECT_EQ(all[12]["file"], f + "scenes/old.json");
+  EXPECT_EQ(all[13]["severity"], "note");
+  EXPECT_EQ(all[13]["message"], "plays nothing: no clip is set");
 
   // A broken JSON text gives the parser's line and column.
   Output b = run_taman(std::string("check ") + TAMAN_SOURCE_DIR + "/tests/fixtures/broken_app --format json");
@@ -116,7 +135,7 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   bool garbled = false;
   for (const auto& p : broken)
     if (p["file"].get<std::string>().ends_with("garbled.json"))
-      garbled = p["line"] == 2 && p["column"] == 19 && p["message"].get<std::string>().starts_with("invalid JSON");
+      garbled = p["line"] == 2 && p["column"] == 14 && p["message"].get<std::string>().starts_with("invalid JSON");
   EXPECT_TRUE(garbled) << b.out;
   // A problem of app.json is placed in it too.
   namespace fs = std::filesystem;
@@ -137,19 +156,22 @@ TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
   EXPECT_EQ(demo.out, "[]\n");
 }
 
-// Warnings alone do not fail the check.
-TEST(Cli, CheckPassesAnAppWithOnlyWarnings) {
+// Warnings and notes alone do not fail the check.
+TEST(Cli, CheckPassesAnAppWithOnlyWarningsAndNotes) {
   namespace fs = std::filesystem;
   TempDir tmp("taman-warn");
   const fs::path& d = tmp.path;
   fs::create_directories(d / "scenes");
   std::ofstream(d / "app.json") << R"({"id": "w", "first_scene": "a", "scenes": {"a": "scenes/a.json"}})";
-  std::ofstream(d / "scenes/a.json") << R"({"objects": []})";
+  std::ofstream(d / "scenes/a.json") << R"({"objects": [{"name": "Quiet", "components": [{"type": "audio_source"}]}]})";
   std::ofstream(d / "scenes/b.json") << R"({"objects": []})";
   Output r = run_taman("check " + d.string());
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, (d / "scenes/b.json").string() + ": warning: a scene file that app.json does not list\n"
-                   "1 warning(s) (warnings do not fail the check)\n");
+  EXPECT_EQ(r.out, (d / "scenes/b.json").string() + ":1:1: warning: a scene file that app.json does not list\n" +
+                       (d / "scenes/a.json").string() + ":1:47: /objects/0/components/0: object \"Quiet\", component "
+                       "audio_source: note: plays nothing: no clip is set\n"
+                       "1 warning(s) (warnings do not fail the check)\n"
+                       "1 note(s) (notes do not fail the check)\n");
 }
 
 TEST(Cli, CheckPassesTheDemoApp) {
@@ -212,14 +234,23 @@ TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
       {"", 2, "A subcommand is required"},
       {"play", 2, "APP_DIR is required"},
       {"play " + demo + " --bogus", 2, "--bogus"},
-      {"play " + demo + " --frames -3", 2, "--frames"},
+      // An unknown command or flag is named, with the nearest known one.
+      {"play " + demo + " --frmaes 3", 2, "taman play: unknown flag --frmaes (did you mean \"--frames\"?); see taman play --help"},
+      {"chekc " + demo, 2, "taman: unknown command \"chekc\" (did you mean \"check\"?); the commands are play, run, test, check"},
+      {"store shwo " + demo, 2, "taman store: unknown command \"shwo\" (did you mean \"show\"?)"},
+      {"store show " + demo + " --stroe x", 2, "taman store show: unknown flag --stroe (did you mean \"--store\"?)"},
+      {"play " + demo + " --frames -3", 2, "--frames: takes a whole number of frames, 0 or more, not \"-3\""},
+      {"play " + demo + " --frames 2.5", 2, "--frames: takes a whole number of frames, 0 or more, not \"2.5\""},
       {"run " + demo + " --frames -1", 2, "--frames"},
       {"play " + demo + " --scene nosuch", 2, "--scene: \"nosuch\" is not a scene of this app (its scenes: \"bintang\""},
       {"run " + demo + " --scene \"\"", 2, "--scene"},
       {"run " + demo + " --renderer opengl", 2, "--renderer takes auto, hardware or software, not \"opengl\""},
       {"run " + demo + " --renderer", 2, "--renderer"},
-      {"frobnicate", 2, "subcommand"},
+      {"frobnicate", 2, "taman: unknown command \"frobnicate\"; the commands are"},
+      {"check /nonexistent/taman-app", 2, "APP_DIR: Directory does not exist"},
       {"--version", 0, TAMAN_VERSION},
+      {"--help", 0, "Example: taman run content/demo"},
+      {"store --help", 0, "Example: taman store show"},
       {"play --help", 0, "Example: taman play"},
       {"run --help", 0, "Example: taman run"},
       {"run --help", 0, "--renderer TEXT"},
@@ -234,6 +265,19 @@ TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out;
   }
+}
+
+// A studio's player registering a name the kit has: one line and exit 2.
+struct Twin : Component {
+  static void declare(Decl<Twin>&) {}
+};
+TEST(Cli, ATypeNameRegisteredTwiceIsAUsageErrorNotAnAbort) {
+  char prog[] = "taman", cmd[] = "keys";
+  char* argv[] = {prog, cmd, nullptr};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(taman_main(2, argv, [](Registry& r) { r.add<Twin>("sprite"); }), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "taman: component type \"sprite\" is registered twice\n");
+  EXPECT_EQ(registry().find("sprite")->name, "sprite");
 }
 
 // `--scene` opens that scene first; the first scene never loads.
@@ -314,7 +358,7 @@ TEST(Cli, StoreInitRefusesBadValuesWithALocatedLine) {
   } cases[] = {
       {R"({"a": {"float": 3e38}, "b": {"float": 3.5e38}})", ": /b/float: expected a number from -3.4e38 to 3.4e38, got 3.5e+38"},
       {R"({"b": {"float": -1e300}})", ": /b/float: expected a number from -3.4e38 to 3.4e38, got -1e+300"},
-      {R"({"b": {"float": 1e400}})", ":1:17: invalid JSON: number overflow parsing '1e400'"},
+      {R"({"b": {"float": 1e400}})", ":1:17: invalid JSON: the number 1e400 is beyond the range of a double (about 1.8e308)"},
       {R"({"n": {"int": 2147483648}})", ": /n/int: expected a whole number from -2147483648 to 2147483647, got 2147483648"},
       {R"({"n": {"int": 18446744073709551615}})",
        ": /n/int: expected a whole number from -2147483648 to 2147483647, got 18446744073709551615"},
@@ -324,7 +368,7 @@ TEST(Cli, StoreInitRefusesBadValuesWithALocatedLine) {
       {R"({"s": {"string": 5}})", ": /s/string: expected a string, got 5"},
       {R"({"s": 5})", ": /s: expected {\"int\"|\"float\"|\"string\": value}"},
       {R"([1])", ": expected an object of keys"},
-      {R"({"s": )", ":1:7: invalid JSON: parse error at line 1, column 7: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {R"({"s": )", ":1:7: invalid JSON: the text ends inside the object opened at line 1, column 1: a '}' is missing"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

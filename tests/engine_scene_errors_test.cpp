@@ -76,9 +76,19 @@ const std::string B = "object \"A/B\", component err_probe";
 INSTANTIATE_TEST_SUITE_P(
     Table, SceneErrors,
     ::testing::Values(
-        Case{"invalid JSON", "{\"objects\": [\n  {\"id\": \"a\",}\n]}",
-             "bad.json:2:14: invalid JSON: parse error at line 2, column 14: syntax error while parsing object key - "
-             "unexpected '}'; expected string literal"},
+        // Invalid JSON in plain words, at the slip and with the likely fix.
+        Case{"trailing comma", "{\"objects\": [\n  {\"id\": \"a\",}\n]}",
+             "bad.json:2:13: invalid JSON: a comma before the closing '}': remove this comma"},
+        Case{"missing comma", "{\"objects\": [\n  {\"id\": \"a\"}\n  {\"id\": \"b\"}\n]}",
+             "bad.json:3:3: invalid JSON: a comma is missing before this value (at the end of line 2)"},
+        Case{"key without quotes", R"({"objects": [{name: "A"}]})",
+             "bad.json:1:15: invalid JSON: the key name has no quotes: write it as \"name\""},
+        Case{"single quotes", R"({"objects": [{"name": 'A'}]})",
+             "bad.json:1:23: invalid JSON: a string in single quotes: JSON takes double quotes (\"text\")"},
+        Case{"list left open", "{\"objects\": [\n",
+             "bad.json:2:1: invalid JSON: the text ends inside the list opened at line 1, column 13: a ']' is missing"},
+        Case{"wrong closing bracket", R"({"objects": [{"name": "A"}}})",
+             "bad.json:1:27: invalid JSON: '}' closes the list opened at line 1, column 13, which needs a ']'"},
         Case{"unknown component", R"({"objects":[{"id":"a","name":"A","components":[{"type":"nope"}]}]})",
              "bad.json: /objects/0/components/0: object \"A\": unknown component \"nope\""},
         Case{"unknown field", scene_with(R"(,"size":3)"), P + "/size: " + B + ", field size: unknown field"},
@@ -111,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"object without the needed component", scene_with(R"(,"label":"a")"),
              P + "/label: " + B + ", field label: object \"A\" has no text_label component"},
         Case{"duplicate id", scene_with("", R"(,{"id":"b","name":"C"})"),
-             "bad.json: /objects/1/id: object \"C\": duplicate id \"b\""},
+             "bad.json: /objects/1/id: object \"C\": duplicate id \"b\" (first given to object \"A/B\" at line 1)"},
         Case{"required reference empty",
              R"({"objects":[{"id":"a","name":"A","children":[{"id":"b","name":"B","components":[{"type":"err_probe"}]}]}]})",
              P + "/target: " + B + ", field target: a required reference is not set"},
@@ -142,9 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
              "bad.json: : a scene file holds a JSON object with an \"objects\" list"},
         // Numbers too large for a double are located like any other bad JSON.
         Case{"number too large in a field", "{\"objects\": [\n  {\"id\": \"a\", \"n\": 3e308}]}",
-             "bad.json:2:20: invalid JSON: number overflow parsing '3e308'"},
+             "bad.json:2:20: invalid JSON: the number 3e308 is beyond the range of a double (about 1.8e308)"},
         Case{"number too large in a list", R"({"objects":[{"id":"a","position":[1,-1e400]}]})",
-             "bad.json:1:37: invalid JSON: number overflow parsing '-1e400'"},
+             "bad.json:1:37: invalid JSON: the number -1e400 is beyond the range of a double (about 1.8e308)"},
         // Whole numbers beyond a field's range are refused with the range.
         Case{"whole number past every integer", scene_with(R"(,"n":18446744073709551615)"),
              P + "/n: " + B + ", field n: expected a whole number from -2147483648 to 2147483647, got 18446744073709551615"},
@@ -167,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"name with escape, bell and NUL", R"({"objects":[{"name":"A\u001b[2J\u0007\u0000","components":[{"type":"nope"}]}]})",
              "bad.json: /objects/0/components/0: object \"A\\x1b[2J\\x07\\x00\": unknown component \"nope\""},
         Case{"C1 control and a stray byte", "{\"objects\":[{\"name\":\"A\",\"components\":[{\"type\":\"\u009b\xff\"}]}]}",
-             "bad.json:1:50: invalid JSON: parse error at line 1, column 50: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\\u009b\\xff'"},
+             "bad.json:1:50: invalid JSON: a byte that is not UTF-8 inside a string: save the file as UTF-8"},
         Case{"enum name with a newline", R"({"objects":[{"name":"A","components":[{"type":"text_label","align":"x\ny"}]}]})",
              "bad.json: /objects/0/components/0/align: object \"A\", component text_label, field align: unknown name "
              "\"x\\ny\"; expected one of left, center, right"},
@@ -192,7 +202,7 @@ TEST(SceneErrorsAll, EveryProblemOfAFileIsReported) {
   // Objects first, then field values; the keys of one JSON object in sorted order.
   std::vector<std::string> want = {
       "bad.json: /objects/1/components/0: object \"A2\": unknown component \"nope\"",
-      "bad.json: /objects/1/id: object \"A2\": duplicate id \"a\"",
+      "bad.json: /objects/1/id: object \"A2\": duplicate id \"a\" (first given to object \"A\" at line 1)",
       "bad.json: /objects/0/components/0/label: object \"A\", component err_probe, field label: no object has the id \"zz\"",
       "bad.json: /objects/0/components/0/n: object \"A\", component err_probe, field n: expected a whole number, got a boolean",
       "bad.json: /objects/0/components/0/target: object \"A\", component err_probe, field target: a required reference is not set",

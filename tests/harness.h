@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/register_all.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
 #include "platform/playscript.h"
 #include "platform/registry.h"
@@ -48,7 +49,9 @@ class Harness {
     if (edit_app) edit_app(app);
     store = std::make_unique<Store>();
     world = std::make_unique<World>(app, *store, opt);
-    services = std::make_unique<HeadlessServices>(*world);
+    ads = std::make_unique<SimAds>(ad_settings(app));
+    ads->connect(world.get());
+    services = std::make_unique<HeadlessServices>(*world, ads.get());
     world->scene_source = [this](const std::string& n, std::string& text, std::string& file) {
       auto it = scenes_.find(n);
       if (it == scenes_.end()) return false;
@@ -101,6 +104,7 @@ class Harness {
   std::map<std::string, std::string> scenes_;
   std::unique_ptr<Store> store;
   std::unique_ptr<World> world;
+  std::unique_ptr<SimAds> ads;                 // the simulated ad service, with the app's settings
   std::unique_ptr<HeadlessServices> services;  // declared last: unplugged before the world goes
 };
 

@@ -40,7 +40,7 @@ struct Folder {
 struct Case {
   const char* what;
   std::function<void(Folder&)> make;  // makes x.json (or app.json) hostile
-  std::string line;                   // the line `taman check` gives, after "DIR/"
+  std::string line;                   // the line `taman check` gives, after "DIR/" (a scene file's problem is placed where app.json names it)
 };
 
 class HostileFolder : public ::testing::TestWithParam<Case> {};
@@ -54,13 +54,13 @@ TEST_P(HostileFolder, CheckRefusesWithOneLineAndNeverHangs) {
   EXPECT_EQ(out, f.dir.string() + "/" + c.line + "\n1 problem(s)\n");
 }
 
-const std::string kOutside = "x.json: the scene file lies outside the app folder (scene \"x\")";
+const std::string kOutside = "app.json:1:71: /scenes/x: scene \"x\" names x.json: the scene file lies outside the app folder";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileFolder,
     ::testing::Values(
         Case{"scene is a FIFO", [](Folder& f) { mkfifo((f.dir / "x.json").c_str(), 0600); },
-             "x.json: the scene file is not a regular file (scene \"x\")"},
+             "app.json:1:71: /scenes/x: scene \"x\" names x.json: the scene file is not a regular file"},
         Case{"scene links to an endless device",
              [](Folder& f) { fs::create_symlink("/dev/zero", f.dir / "x.json"); }, kOutside},
         Case{"scene links to a scene outside the folder",
@@ -76,25 +76,25 @@ INSTANTIATE_TEST_SUITE_P(
                fs::create_symlink(f.root / "elsewhere", f.dir / "sub");
                f.write("app.json", R"({"id":"hostile","first_scene":"menu","scenes":{"menu":"menu.json","x":"sub/y.json"}})");
              },
-             "sub/y.json: the scene file lies outside the app folder (scene \"x\")"},
+             "app.json:1:71: /scenes/x: scene \"x\" names sub/y.json: the scene file lies outside the app folder"},
         Case{"scene larger than the limit",
              [](Folder& f) {
                f.write("x.json", kMenu);
                fs::resize_file(f.dir / "x.json", (16u << 20) + 1);
              },
-             "x.json: the scene file is larger than 16 MB (scene \"x\")"},
+             "app.json:1:71: /scenes/x: scene \"x\" names x.json: the scene file is larger than 16 MB"},
         Case{"app file links to a system file",
              [](Folder& f) {
                fs::remove(f.dir / "app.json");
                fs::create_symlink("/etc/passwd", f.dir / "app.json");
              },
-             "app.json: the app file lies outside the app folder"},
+             "app.json:1:1: the app file lies outside the app folder"},
         Case{"app file with a number no double holds",
              [](Folder& f) { f.write("app.json", "{\"id\":\"hostile\",\n \"n\": 1e400}"); },
-             "app.json:2:7: invalid JSON: number overflow parsing '1e400'"},
+             "app.json:2:7: invalid JSON: the number 1e400 is beyond the range of a double (about 1.8e308)"},
         Case{"scene with a number no double holds",
              [](Folder& f) { f.write("x.json", R"({"objects":[{"name":"A","position":[3e308,0]}]})"); },
-             "x.json:1:37: invalid JSON: number overflow parsing '3e308'"}),
+             "x.json:1:37: invalid JSON: the number 3e308 is beyond the range of a double (about 1.8e308)"}),
     [](const ::testing::TestParamInfo<Case>& i) {
       std::string n;
       for (const char* p = i.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
@@ -170,7 +170,7 @@ TEST(HostileFolderSession, AHostileSceneLoadedDuringPlayLeavesTheSceneRunning) {
   f.write("app.json", R"({"id":"hostile","first_scene":"menu","scenes":{"menu":"menu.json","x":"y.json"}})");
   f.write("y.json", R"({"objects":[{"name":"B","scale":[1,-1e400]}]})");
   EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "go.play").string() + "'", out), 0) << out;
-  EXPECT_NE(out.find("y.json:1:36: invalid JSON: number overflow parsing '-1e400'"), std::string::npos) << out;
+  EXPECT_NE(out.find("y.json:1:36: invalid JSON: the number -1e400 is beyond the range of a double (about 1.8e308)"), std::string::npos) << out;
   EXPECT_NE(out.find("scene \"x\" has errors and was not loaded; staying in \"menu\""), std::string::npos) << out;
 }
 

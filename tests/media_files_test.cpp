@@ -81,7 +81,7 @@ TEST(MediaFiles, NamesInsideTheirFolderAndThePathTried) {
   EXPECT_TRUE(check_media_file(kDemo, TextKind::Image, "star.png", problem)) << problem;
   EXPECT_TRUE(check_media_file(kDemo, TextKind::Sound, "music.ogg", problem)) << problem;
   const std::pair<std::string, std::string> bad[] = {
-      {"baskett.png", "images/baskett.png does not exist"},
+      {"baskett.png", "images/baskett.png does not exist (did you mean \"basket.png\"?)"},
       {"../app.json", "\"../app.json\" is not a file name inside the app's images folder"},
       {"/etc/passwd", "\"/etc/passwd\" is not a file name inside the app's images folder"},
       {"a\\b.png", "\"a\\\\b.png\" is not a file name inside the app's images folder"},

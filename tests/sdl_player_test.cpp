@@ -207,7 +207,7 @@ TEST(SdlHeadless, APictureThatCannotBeDrawnIsLoggedWithThePathTried) {
       {"name": "C", "components": [{"type": "sprite", "image": "../app.json"}]}]})"));
   step(p, w, 3);
   EXPECT_EQ(logs(w, "image \""), (std::vector<std::string>{
-      "image \"baskett.png\": images/baskett.png does not exist; drawing its shape",
+      "image \"baskett.png\": images/baskett.png does not exist (did you mean \"basket.png\"?); drawing its shape",
       "image \"../app.json\": \"../app.json\" is not a file name inside the app's images folder; drawing its shape"}));
 }
 
@@ -333,6 +333,115 @@ TEST_F(InputFixture, F3TogglesTheDebugOverlay) {
   }
 }
 
+// The inspector: F2 opens it; a tap selects instead of reaching the game;
+// the panel shows a field's live value and sets it (a click turns a boolean
+// over, typing replaces a text); a drag moves the selected object; F2 gives
+// the game its input back, and the changed field changes what a click does.
+TEST_F(InputFixture, TheInspectorSelectsByATapSetsFieldsAndMovesAndKeepsItsInputFromTheGame) {
+  Inspector& in = p.inspector();
+  auto click_box = [&](const sdl::InspectorBox* b) {
+    ASSERT_TRUE(b);
+    int x, y;
+    p.window_point({b->rect.x + b->rect.w / 2, float(h.world->screen_height()) - (b->rect.y + b->rect.h / 2), 0}, x, y);
+    push_mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    push_mouse(SDL_MOUSEBUTTONUP, x, y);
+    step(p, *h.world, 2);
+  };
+  // A value's box, the details scrolled by the wheel until it shows.
+  auto value_box = [&](const std::string& field) {
+    const sdl::InspectorBox* b = p.inspector_box(sdl::InspectorBox::Value, field);
+    for (int i = 0; i < 30 && !b; ++i) {
+      const SDL_FRect d = p.inspector_view().details;
+      int x, y;
+      p.window_point({d.x + d.w / 2, float(h.world->screen_height()) - (d.y + d.h / 2), 0}, x, y);
+      SDL_Event e{};
+      e.type = SDL_MOUSEMOTION;
+      e.motion.windowID = p.window_id();
+      e.motion.x = x, e.motion.y = y;
+      SDL_PushEvent(&e);
+      e = {};
+      e.type = SDL_MOUSEWHEEL;
+      e.wheel.windowID = p.window_id();
+      e.wheel.y = -1, e.wheel.preciseY = -1;
+      SDL_PushEvent(&e);
+      step(p, *h.world, 1);
+      b = p.inspector_box(sdl::InspectorBox::Value, field);
+    }
+    return b;
+  };
+  auto shown = [&](const std::string& component, const std::string& field) {
+    for (const InspectSection& s : in.sections(*in.selected()))
+      for (const InspectField& f : s.fields)
+        if (s.title == component && f.name == field) return f.value;
+    return std::string("(not shown)");
+  };
+  push_key(SDL_KEYDOWN, SDLK_F2);
+  step(p, *h.world, 1);
+  ASSERT_TRUE(in.is_open());
+  click("Go");
+  step(p, *h.world, 2);
+  ASSERT_EQ(in.selected(), h.find("Go"));
+  EXPECT_EQ(text("Label"), "idle");  // the game did not get the click
+  EXPECT_EQ(shown("button", "interactable"), "true");
+  click_box(value_box("button.interactable"));
+  EXPECT_EQ(shown("button", "interactable"), "false");
+
+  // The label, chosen in the tree: its text typed anew.
+  const sdl::InspectorBox* row = nullptr;
+  for (const auto& b : p.inspector_view().boxes)
+    if (b.what == sdl::InspectorBox::Row && b.object.get() == h.find("Label")) row = &b;
+  click_box(row);
+  ASSERT_EQ(in.selected(), h.find("Label"));
+  EXPECT_EQ(shown("text_label", "text"), "\"idle\"");
+  click_box(value_box("text_label.text"));
+  for (int i = 0; i < 4; ++i) push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  push_text("hello");
+  push_key(SDL_KEYDOWN, SDLK_RETURN);
+  step(p, *h.world, 1);
+  EXPECT_EQ(text("Label"), "hello");
+
+  // A drag on the box moves it by as much as the pointer moved in the world.
+  const Vec3 from = h.find("Box")->position();
+  int x0, y0, x1, y1;
+  window_at("Box", x0, y0);
+  p.window_point(h.world->world_to_screen(from + Vec3{2, 1, 0}), x1, y1);
+  push_mouse(SDL_MOUSEBUTTONDOWN, x0, y0);
+  SDL_Event m{};
+  m.type = SDL_MOUSEMOTION;
+  m.motion.windowID = p.window_id();
+  m.motion.x = x1, m.motion.y = y1;
+  SDL_PushEvent(&m);
+  step(p, *h.world, 1);
+  EXPECT_EQ(in.selected(), h.find("Box"));
+  EXPECT_NEAR(h.find("Box")->position().x, from.x + 2, 0.05);
+  EXPECT_NEAR(h.find("Box")->position().y, from.y + 1, 0.05);
+  EXPECT_EQ(shown("object", "position").substr(0, 3), "[2,");
+  push_mouse(SDL_MOUSEBUTTONUP, x1, y1);
+  step(p, *h.world, 1);
+
+  push_key(SDL_KEYDOWN, SDLK_F2);
+  step(p, *h.world, 1);
+  ASSERT_FALSE(in.is_open());
+  click("Go");
+  step(p, *h.world, 3);
+  EXPECT_EQ(text("Label"), "hello");  // the button no longer takes clicks
+}
+
+// Three fingers held still for a while open the inspector, and again close it.
+TEST_F(InputFixture, ThreeFingersHeldOpenAndCloseTheInspector) {
+  for (bool want : {true, false}) {
+    for (SDL_FingerID f : {1, 2, 3}) push_finger(SDL_FINGERDOWN, "Box", f);
+    step(p, *h.world, 1);
+    EXPECT_FALSE(p.inspector().is_open() == want) << "at once";
+    SDL_Delay(sdl::kThreeFingerMs + 50);
+    step(p, *h.world, 1);
+    EXPECT_EQ(p.inspector().is_open(), want);
+    for (SDL_FingerID f : {1, 2, 3}) push_finger(SDL_FINGERUP, "Box", f);
+    step(p, *h.world, 2);
+    EXPECT_EQ(p.inspector().is_open(), want);
+  }
+}
+
 TEST_F(InputFixture, PortraitTurnsTheWindowAndThePicture) {
   h.world->set_orientation(Orientation::Portrait);
   step(p, *h.world, 1);
@@ -403,6 +512,88 @@ TEST_F(InputFixture, NearerSpritesDrawOnTopAndShapesKeepTheirColour) {
   h.find("Box")->get<Sprite>()->set_drawn(false);
   step(p, *h.world, 1);
   EXPECT_TRUE(near(color_at(p, w, {0, -4, 0}), {51, 102, 204}));
+}
+
+// A still page is not drawn, copied or shown again: the window rests until a
+// tap, a task falling due or work posted from another thread, and the world's
+// clock takes the time it rested.
+TEST_F(InputFixture, AStillPageRestsUntilATapATaskOrAPostWakesIt) {
+  World& w = *h.world;
+  using clock = std::chrono::steady_clock;
+  auto rest = [&](double max_seconds) {
+    const double t0 = w.time();
+    const auto c0 = clock::now();
+    const double slept = p.rest(w, max_seconds);
+    const double wall = std::chrono::duration<double>(clock::now() - c0).count();
+    EXPECT_NEAR(w.time() - t0, slept, 1e-9) << "the clock takes the time slept";
+    EXPECT_LE(slept, wall + 1e-3);
+    return wall;
+  };
+  step(p, w, 3);
+  ASSERT_EQ(p.still_for(w), INFINITY) << "nothing on the page changes by itself";
+  const uint64_t shown = p.frames_presented(), drawn = p.frames_drawn();
+  step(p, w, 5);
+  EXPECT_EQ(p.frames_presented(), shown) << "a still page is not shown again";
+  EXPECT_EQ(p.frames_drawn(), drawn);
+  EXPECT_NEAR(rest(0.2), 0.2, 0.15) << "with nothing to wake it, the rest lasts as long as allowed";
+
+  click("Go");  // waiting in SDL's queue: the rest ends at once
+  EXPECT_LT(rest(5), 0.5);
+  step(p, w, 2);
+  EXPECT_EQ(text("Label"), "clicked");
+  EXPECT_GT(p.frames_presented(), shown);
+  EXPECT_EQ(p.still_for(w), 0) << "the frame after a release may still change";
+  step(p, w, 2);
+  ASSERT_EQ(p.still_for(w), INFINITY);
+
+  auto* label = h.find("Label")->get<TextLabel>();
+  w.start_task(*label, 0.4f, [&] { label->set_text("later"); });
+  EXPECT_NEAR(p.still_for(w), 0.4, 1e-6) << "a task falls due";
+  EXPECT_NEAR(rest(5), 0.4, 0.3);
+  step(p, w, 1);
+  EXPECT_EQ(text("Label"), "later") << "the task is due in the first frame after the rest";
+  step(p, w, 2);
+  ASSERT_EQ(p.still_for(w), INFINITY);
+
+  std::thread poster([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    w.post([&] { label->set_text("posted"); });
+  });
+  const double woke = rest(5);
+  poster.join();
+  EXPECT_LT(woke, 2.0) << "a post from another thread wakes the rest";
+  step(p, w, 1);
+  EXPECT_EQ(text("Label"), "posted");
+}
+
+// A playing video keeps the window awake and shows its frames as they come;
+// a stopped one lets it rest.
+TEST(SdlDrawing, APlayingVideoKeepsTheWindowAwake) {
+  Drivers d("dummy");
+  FfmpegVideoSource video(kDemo + "/videos");
+  auto s = demo_session();
+  ASSERT_TRUE(s);
+  World& w = *s->world;
+  sdl::Player p;
+  std::string err;
+  ASSERT_TRUE(p.open(w, {}, err)) << err;
+  Services services = w.services();
+  services.video = &video;
+  w.set_services(services);
+  w.load_scene("video");
+  step(p, w, 2);
+  VideoPlayer* vp = w.find("Layar")->get<VideoPlayer>();
+  ASSERT_TRUE(vp && vp->frame_count() > 0);
+  vp->stop();
+  for (int i = 0; i < 120 && p.still_for(w) == 0; ++i) step(p, w, 1);
+  ASSERT_GT(p.still_for(w), 0) << "the page comes to rest with its video stopped";
+  vp->play();
+  const uint64_t shown = p.frames_presented();
+  for (int i = 0; i < 30; ++i) {
+    step(p, w, 1);
+    EXPECT_EQ(p.still_for(w), 0) << "frame " << i;
+  }
+  EXPECT_GE(p.frames_presented() - shown, 10u) << "its pictures are shown as they change";
 }
 
 // --- drawing: renderers, kept frames, prepared pictures ---------------------------------
@@ -987,6 +1178,16 @@ TEST(SdlRun, ScriptDrivesTheWindowAndScreenshotsLandInTheFolder) {
 }
 
 // --scene opens that scene first: the first scene never loads.
+// With no display, one line says so and how to run offscreen.
+TEST(SdlRun, NoDisplayIsOneLineThatTellsHowToRunOffscreen) {
+  const std::string app = TAMAN_SOURCE_DIR "/examples/first-app";
+  Output r = run_taman("run " + shell_word(app) + " --frames 1", "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "taman run: no display to open a window on (cannot start SDL video: x11 not available); to run "
+                   "offscreen: SDL_VIDEODRIVER=offscreen taman run " + app + " --frames 300 --screenshot shot.png, or "
+                   "headless: taman play " + app + "\n");
+}
+
 TEST(SdlRun, SceneOpensOneSceneDirectly) {
   TempDir tmp;
   fs::path shots = tmp.path / "shots";
@@ -1021,6 +1222,40 @@ TEST(SdlRun, ScreenshotOfTheLastFrame) {
   ASSERT_TRUE(img);
   EXPECT_EQ(img->w, 1280);
   EXPECT_EQ(img->h, 720);
+  SDL_FreeSurface(img);
+}
+
+// `taman run --script` drives the window's own inspector: its save writes the
+// scene file, and the window shows the panel over the scene.
+TEST(SdlRun, AScriptedWindowInspectsAndSavesIntoTheSceneFile) {
+  TempDir tmp;
+  std::ofstream(tmp / "app.json") << R"({"id": "t", "first_scene": "s", "scenes": {"s": "s.json"}})";
+  const std::string scene = R"({"objects": [
+  {"id": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "background": [0, 0, 0, 1]}]},
+  {"id": "box", "components": [{"type": "sprite", "size": [2, 2], "color": [0, 1, 0, 1]}]}
+]}
+)";
+  std::ofstream(tmp / "s.json") << scene;
+  std::ofstream(tmp / "s.play") << "wait 1f\ninspect open\ninspect tap box\ninspect set sprite.color \"#FF0000\"\ninspect save\n"
+                                   "inspect selected box\nwait 1f\n";
+  EXPECT_EQ(run_window("'" + tmp.path.string() + "' --store '" + (tmp / "store.db") + "' --script '" + (tmp / "s.play") +
+                       "' --screenshot '" + (tmp / "shot.png") + "'"),
+            0);
+  std::ifstream in(tmp / "s.json");
+  std::string saved((std::istreambuf_iterator<char>(in)), {});
+  std::string want = scene;
+  want.replace(want.find("[0, 1, 0, 1]"), 12, "[1, 0, 0, 1]");
+  EXPECT_EQ(saved, want);
+  SDL_Surface* img = IMG_Load((tmp / "shot.png").c_str());
+  ASSERT_TRUE(img);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+  auto at = [&](int x, int y) {
+    const uint8_t* px = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  EXPECT_TRUE(near(at(640, 360), {255, 0, 0}));  // the box, red at once
+  EXPECT_FALSE(near(at(1270, 400), {0, 0, 0}));  // the panel at the right, not the black background
+  SDL_FreeSurface(rgba);
   SDL_FreeSurface(img);
 }
 
@@ -1386,7 +1621,7 @@ struct AdWindow : ::testing::Test {
     h.start();
     ASSERT_TRUE(h.play("load page\nad wait").empty());
   }
-  SimAds& sim() { return *h.world->services().ads->simulation(); }
+  SimAds& sim() { return *h.ads; }
   sdl::AdBoxes boxes() { return sdl::ad_boxes(sim(), h.world->screen_width(), h.world->screen_height()); }
   // Clicks the frame point (pixels, y down) through the window.
   void click(float x, float y) {

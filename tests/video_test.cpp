@@ -389,16 +389,16 @@ TEST(VideoCheck, TamanCheckNamesTheSceneObjectAndFieldOfEachVideoThatCannotBePla
   Output r = run_taman("check " + kApp);
   EXPECT_EQ(r.status, 1);
   const std::string& out = r.out;
-  const std::string f = kApp + "/scenes/bad.json: /objects/";
+  const std::string f = kApp + "/scenes/bad.json:";
   const std::string want =
-      f + "1/components/0/file: object \"Hilang\", component video_player, field file: videos/hilang.mp4 does not exist\n" +
-      f + "2/components/0/file: object \"Rusak\", component video_player, field file: videos/rusak.mp4 cannot be "
+      f + "3:81: /objects/1/components/0/file: object \"Hilang\", component video_player, field file: videos/hilang.mp4 does not exist\n" +
+      f + "4:80: /objects/2/components/0/file: object \"Rusak\", component video_player, field file: videos/rusak.mp4 cannot be "
           "read as a video (Invalid data found when processing input)\n" +
-      f + "3/components/0/file: object \"Terpotong\", component video_player, field file: videos/terpotong.mp4 has "
+      f + "5:84: /objects/3/components/0/file: object \"Terpotong\", component video_player, field file: videos/terpotong.mp4 has "
           "a first frame that cannot be decoded\n" +
-      f + "4/components/0/file: object \"Keluar\", component video_player, field file: \"../app.json\" is not a file "
+      f + "6:81: /objects/4/components/0/file: object \"Keluar\", component video_player, field file: \"../app.json\" is not a file "
           "name inside the app's videos folder\n" +
-      f + "5/components/0/file: object \"Kosong\", component video_player, field file: no video file is named\n" +
+      f + "7:48: /objects/5/components/0/file: object \"Kosong\", component video_player, field file: no video file is named\n" +
       "5 problem(s)\n";
   EXPECT_EQ(out, want);
 }

@@ -5,6 +5,5 @@
 #include "tap_counter.h"
 
 int main(int argc, char** argv) {
-  taman::registry().add<studio::tap_counter>("tap_counter");
-  return taman::taman_main(argc, argv);
+  return taman::taman_main(argc, argv, [](taman::Registry& r) { r.add<studio::tap_counter>("tap_counter"); });
 }

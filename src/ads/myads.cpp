@@ -8,29 +8,17 @@
 namespace taman {
 
 namespace {
-
-struct PositionName {
-  const char* name;
-  BannerPosition pos;
-};
-constexpr PositionName kPositions[] = {
-    {"atas", BannerPosition::Top},           {"bawah", BannerPosition::Bottom},
-    {"ataskiri", BannerPosition::TopLeft},   {"ataskanan", BannerPosition::TopRight},
-    {"bawahkiri", BannerPosition::BottomLeft}, {"bawahkanan", BannerPosition::BottomRight},
-    {"tengah", BannerPosition::Center},
-};
-
-struct SizeName {
-  const char* name;
-  BannerSize size;
-};
-constexpr SizeName kSizes[] = {
-    {"SIZE_320X50", BannerSize::Standard},     {"SIZE_300X250", BannerSize::MediumRectangle},
-    {"SIZE_468X60", BannerSize::FullBanner},   {"SIZE_728X90", BannerSize::Leaderboard},
-    {"SMART_BANNER", BannerSize::Smart},
-};
-
+template <class Entry>
+std::string listed(std::span<const Entry> table) {
+  std::string out;
+  for (size_t i = 0; i < table.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == table.size() ? " or " : ", ") + std::string(table[i].scene_name);
+  return out;
+}
 }  // namespace
+
+std::string myads::position_names() { return listed(banner_positions()); }
+std::string myads::size_names() { return listed(banner_sizes()); }
 
 AdClient* myads::client() const { return world().services().ads; }
 
@@ -49,8 +37,9 @@ AdRequest myads::request() const {
   return b.build();
 }
 
-const std::string& myads::unit(AdKind k, const std::string& own) const {
-  return testAds ? world().app().ads.test_units[static_cast<size_t>(k)] : own;
+// In test mode, the service's own test unit of that kind.
+std::string myads::unit(AdClient& c, AdKind k, const std::string& own) const {
+  return testAds ? c.test_unit(k) : own;
 }
 
 void myads::subscribe(AdId ad, std::initializer_list<AdEvent> events) {
@@ -83,14 +72,10 @@ void myads::start() {
 void myads::reqbanner() {
   AdClient* c = client();
   if (!c) return;
-  const std::string& id = unit(AdKind::Banner, AndroBannerId);
+  const std::string id = unit(*c, AdKind::Banner, AndroBannerId);
   if (banner_) c->destroy(banner_);
-  const PositionName* p = nullptr;
-  const SizeName* s = nullptr;
-  for (const auto& x : kPositions)
-    if (posisibaner == x.name) p = &x;
-  for (const auto& x : kSizes)
-    if (sizebaner == x.name) s = &x;
+  const BannerPositionEntry* p = banner_position_named(posisibaner);
+  const BannerSizeEntry* s = banner_size_named(sizebaner);
   if (!p || !s) {
     std::string bad;
     if (!p) bad = "position \"" + printable(posisibaner) + "\"";
@@ -98,7 +83,7 @@ void myads::reqbanner() {
     world().log("myads: banner " + bad + " not in the tables; no banner was made");
     return;
   }
-  banner_ = c->create_banner(id, s->size, p->pos);
+  banner_ = c->create_banner(id, s->size, p->position);
   subscribe(banner_, {AdEvent::Loaded, AdEvent::FailedToLoad, AdEvent::Opening, AdEvent::Closed,
                       AdEvent::LeftApplication});
   c->load(banner_, request());
@@ -125,7 +110,7 @@ void myads::destroybanner() {
 void myads::reqinterstitial() {
   AdClient* c = client();
   if (!c) return;
-  const std::string& id = unit(AdKind::Interstitial, AndroIntersId);
+  const std::string id = unit(*c, AdKind::Interstitial, AndroIntersId);
   if (interstitial_) c->destroy(interstitial_);
   interstitial_ = c->create_interstitial(id);
   subscribe(interstitial_, {AdEvent::Loaded, AdEvent::FailedToLoad, AdEvent::Opening, AdEvent::Closed,
@@ -157,7 +142,7 @@ void myads::destroyinterstitial() {
 void myads::reqvideoreward() {
   AdClient* c = client();
   if (!c) return;
-  c->load_video(video_, request(), unit(AdKind::Video, AndroVideoId));
+  c->load_video(video_, request(), unit(*c, AdKind::Video, AndroVideoId));
   if (!ada_video_) tell_reward_manager("video_tidak_ada");
 }
 

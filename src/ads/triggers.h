@@ -19,8 +19,10 @@ myads* find_myads(const Component& from);
 
 class banner_req : public Component {
  public:
-  enum class pos { atas = 1, bawah, ataskanan, ataskiri, bawahkanan, bawahkiri, tengah };
-  enum class size { SIZE_320X50 = 1, SIZE_300X250, SIZE_468X60, SIZE_728X90, SMART_BANNER };
+  // The numbers stored for the names of banner_positions() and banner_sizes()
+  // (platform/ads.h): "atas" is 1, "SIZE_320X50" is 1; neither has a 0.
+  enum class pos : int {};
+  enum class size : int {};
   bool onload = false;
   pos posisibanner{};
   size sizebanner{};

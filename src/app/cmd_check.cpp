@@ -113,7 +113,10 @@ int cmd_check(const std::string& app_dir, CheckFormat format) {
       std::string path = app.scene_path(name);
       std::string text, problem;
       if (!read_app_file(app.dir, app.scenes.at(name), kMaxSceneFileBytes, "scene file", text, problem)) {
-        all.push_back(split_line(one_line(path + ": " + problem + " (scene \"" + printable(name) + "\")"), false));
+        // Placed where app.json names the file.
+        const std::string file = (fs::path(app_dir) / "app.json").string(), pointer = "/scenes/" + pointer_token(name);
+        const std::string what = "scene \"" + printable(name) + "\" names " + printable(app.scenes.at(name)) + ": " + problem;
+        all.push_back({file, pointer, "", "", "", what, one_line(file + ": " + pointer + ": " + what)});
         continue;
       }
       SceneBuild b = build_scene(w, text, path, true);
@@ -141,29 +144,52 @@ int cmd_check(const std::string& app_dir, CheckFormat format) {
   } else {
     for (const std::string& line : app_problems) all.push_back(split_line(line, false));
   }
-  std::stable_partition(all.begin(), all.end(), [](const SceneProblem& p) { return !p.warning; });
-  size_t errors = 0, warnings = 0;
-  for (const SceneProblem& p : all) (p.warning ? warnings : errors)++;
+  // Errors first, then warnings, then notes.
+  auto rank = [](const SceneProblem& p) { return p.note ? 2 : p.warning ? 1 : 0; };
+  std::stable_sort(all.begin(), all.end(), [&](const SceneProblem& a, const SceneProblem& b) { return rank(a) < rank(b); });
+  size_t errors = 0, warnings = 0, notes = 0;
+  for (const SceneProblem& p : all) (p.note ? notes : p.warning ? warnings : errors)++;
+  // The problem's line and column: the parser's for invalid JSON, else where
+  // its pointer leads in the file's text; 0 when it has no place there.
+  auto place = [&](SceneProblem& p, int& line, int& col) {
+    line = p.line, col = p.column;
+    if (!line && !line_column_of(p, line, col)) {
+      auto t = texts.find(p.file);
+      if (t != texts.end()) text_line_column(t->second, json_pointer_offset(t->second, p.pointer), line, col);
+    }
+  };
 
   if (format == CheckFormat::Json) {
     std::cout << "[";
     for (size_t i = 0; i < all.size(); ++i) {
       SceneProblem p = all[i];
-      int line = p.line, col = p.column;
-      if (!line && !line_column_of(p, line, col)) {
-        auto t = texts.find(p.file);
-        if (t != texts.end()) text_line_column(t->second, json_pointer_offset(t->second, p.pointer), line, col);
-      }
+      int line, col;
+      place(p, line, col);
       json o = {{"file", p.file},       {"line", line},           {"column", col},
                 {"pointer", p.pointer}, {"object", p.object},     {"component", p.component},
-                {"field", p.field},     {"message", p.message},   {"severity", p.warning ? "warning" : "error"}};
+                {"field", p.field},     {"message", p.message},
+                {"severity", p.note ? "note" : p.warning ? "warning" : "error"}};
       std::cout << (i ? ",\n " : "\n ") << o.dump(-1, ' ', false, json::error_handler_t::replace);
     }
     std::cout << (all.empty() ? "]\n" : "\n]\n");
     return errors ? 1 : 0;
   }
-  for (const SceneProblem& p : all) std::cout << p.text << "\n";
+  // "FILE:LINE:COLUMN: " and the rest of the line after its file (a problem
+  // of a file as a whole is placed at its start).
+  for (SceneProblem p : all) {
+    int line, col;
+    place(p, line, col);
+    const std::string file = one_line(p.file);
+    std::string rest = p.text;
+    if (rest.starts_with(file + ":")) {
+      rest.erase(0, file.size());
+      const size_t sep = rest.find(": ");
+      rest.erase(0, rest.starts_with(": ") || sep == std::string::npos ? 2 : sep + 2);
+    }
+    std::cout << file << ":" << std::max(line, 1) << ":" << std::max(col, 1) << ": " << rest << "\n";
+  }
   if (warnings) std::cout << warnings << " warning(s) (warnings do not fail the check)\n";
+  if (notes) std::cout << notes << " note(s) (notes do not fail the check)\n";
   if (errors) {
     std::cout << errors << " problem(s)\n";
     return 1;

@@ -1,5 +1,6 @@
 #include <iostream>
 
+#include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
 #include "commands.h"
 #include "platform/playscript.h"
@@ -8,7 +9,9 @@ namespace taman {
 
 std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, Echo echo) {
   World& w = *s.world;
-  HeadlessServices services(w);
+  SimAds ads(s.ads);  // the simulated ad service, with the session's settings
+  ads.connect(&w);
+  HeadlessServices services(w, &ads);
   // Quiet runs still show the log lines: they tell why an expectation failed
   // (a scene that did not load, a refused link).
   if (echo != Echo::Nothing)

@@ -2,6 +2,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "backends/ads_sim/ad_settings.h"
 #include "commands.h"
 #include "platform/app.h"
 #include "platform/object_keys.h"
@@ -185,7 +186,7 @@ json app_schema() {
   json defs;
   defs["fill"] = {{"anyOf", json::array({json{{"type", "boolean"}}, json{{"type", "number"}, {"minimum", 0}, {"maximum", 1}}})}};
   defs["unit"] = {{"type", "string"}, {"minLength", 1}};
-  defs["ads"] = {{"type", "object"}, {"additionalProperties", false}, {"properties", props(app_ad_keys(), no_required)}};
+  defs["ads"] = {{"type", "object"}, {"additionalProperties", false}, {"properties", props(ad_setting_keys(), no_required)}};
   json top = props(app_keys(), required);
   return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
           {"title", "Taman app.json"},

@@ -88,6 +88,7 @@ int clear(const StoreArgs& a) {
 void add_store_commands(CLI::App& cli) {
   auto* s = cli.add_subcommand("store", "Show or clear what an app saved in its settings store");
   s->require_subcommand(1);
+  s->footer("Example: taman store show content/demo");
   g_show_cmd = s->add_subcommand("show", "List every stored key with its type and value");
   g_show_cmd->footer("Example: taman store show content/demo");
   g_clear_cmd = s->add_subcommand("clear", "Delete every stored key");

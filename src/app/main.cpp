@@ -1,6 +1,8 @@
 // The `taman` command line: runs, plays, checks and describes Taman apps. A
 // studio's own player calls taman_main with its own components registered.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <stdexcept>
 
@@ -8,20 +10,90 @@
 #include "register_all.h"
 #include "platform/escape.h"
 #include "platform/playscript.h"
+#include "platform/registry.h"
+#include "platform/suggest.h"
 #include "run_window.h"
 
 namespace taman {
 
-int taman_main(int argc, char** argv) {
+namespace {
+
+// A count of frames: a whole number, 0 or more.
+const CLI::Validator kFrameCount(
+    [](std::string& s) {
+      size_t used = 0;
+      long long n = -1;
+      try {
+        n = std::stoll(s, &used);
+      } catch (const std::exception&) {
+      }
+      return n >= 0 && used == s.size() ? std::string() : "takes a whole number of frames, 0 or more, not \"" + printable(s) + "\"";
+    },
+    "FRAMES");
+
+// An unknown command or flag among the arguments, said with the nearest
+// known names; "" when every word is known (the parser's own message then).
+std::string unknown_word(CLI::App& cli, int argc, char** argv) {
+  CLI::App* app = &cli;
+  std::string path = "taman";
+  bool positional_taken = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1]))) {
+      const std::string name = arg.substr(0, arg.find('='));
+      if (name == "-h" || name == "--help" || (app == &cli && name == "--version")) continue;
+      std::vector<std::string> names;
+      const CLI::Option* found = nullptr;
+      for (const CLI::Option* o : app->get_options()) {
+        for (const std::string& l : o->get_lnames()) {
+          names.push_back("--" + l);
+          if (name == "--" + l) found = o;
+        }
+        for (const std::string& sn : o->get_snames())
+          if (name == "-" + sn) found = o;
+      }
+      if (!found)
+        return path + ": unknown flag " + printable(name) +
+               did_you_mean(name, std::vector<std::string_view>(names.begin(), names.end())) + "; see " + path +
+               " --help";
+      if (found->get_items_expected_min() > 0 && arg.find('=') == std::string::npos) ++i;  // its value
+      continue;
+    }
+    const std::vector<CLI::App*> subs = app->get_subcommands([](CLI::App*) { return true; });
+    auto sub = std::find_if(subs.begin(), subs.end(), [&](const CLI::App* a) { return a->get_name() == arg; });
+    if (sub != subs.end()) {
+      app = *sub;
+      path += " " + arg;
+      positional_taken = false;
+      continue;
+    }
+    if (!subs.empty() && !positional_taken) {
+      std::vector<std::string> names;
+      for (const CLI::App* a : subs) names.push_back(a->get_name());
+      std::string list;
+      for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+      return path + ": unknown command \"" + printable(arg) + "\"" +
+             did_you_mean(arg, std::vector<std::string_view>(names.begin(), names.end())) + "; the commands are " + list;
+    }
+    positional_taken = true;
+  }
+  return "";
+}
+
+}  // namespace
+
+int taman_main(int argc, char** argv, void (*register_own)(Registry&)) {
   CLI::App cli{"taman: runs Taman learning apps in a window or headless, and checks their scenes"};
   cli.require_subcommand(1);
   cli.set_version_flag("--version", TAMAN_VERSION);
+  cli.footer("Example: taman run content/demo (taman COMMAND --help tells more of each command)");
 
   PlayOptions play;
   auto* p = cli.add_subcommand("play", "Run an app headless, print its trace, check a play script's expectations");
   p->add_option("APP_DIR", play.session.app_dir, "the app folder (holds app.json)")->required()->check(CLI::ExistingDirectory);
   p->add_option("--script", play.script, "a play script to drive the app")->check(CLI::ExistingFile);
-  p->add_option("--frames", play.frames, "frames to run (after the script)")->check(CLI::NonNegativeNumber);
+  p->add_option("--frames", play.frames, "frames to run (after the script)")->check(kFrameCount);
   p->add_option("--store", play.session.store, "a settings store file (default: a fresh store in memory)");
   p->add_option("--seed", play.session.seed, "seed of the shared random generator");
   p->add_option("--platform", play.session.platform, "the platform the app runs as: android, desktop or html");
@@ -45,7 +117,7 @@ int taman_main(int argc, char** argv) {
   r->add_option("--script", run.script, "a play script to drive the window")->check(CLI::ExistingFile);
   r->add_option("--screenshot", run.screenshot, "save a PNG of the last frame and exit");
   r->add_option("--screenshots", run.screenshot_dir, "save a PNG of every scene into this folder");
-  r->add_option("--frames", run.frames, "frames to run, then exit")->check(CLI::NonNegativeNumber);
+  r->add_option("--frames", run.frames, "frames to run, then exit")->check(kFrameCount);
   r->add_option("--seed", run.session.seed, "seed of the shared random generator");
   r->add_option("--platform", run.session.platform, "the platform the app runs as: android, desktop or html");
   r->add_option("--ads", run.session.ads, "the simulated ad service: a comma-separated list of fill, nofill, banner|interstitial|video=fill|nofill|CHANCE, outcome=watch|reward|close|leave, latency=S, reward_after=S, seed=N (over app.json's \"ads\")");
@@ -69,7 +141,7 @@ int taman_main(int argc, char** argv) {
   auto* c = cli.add_subcommand("check",
                                "Validate every scene of an app and the files it names; exit 1 on any problem "
                                "(warnings do not fail the check)");
-  c->add_option("APP_DIR", check_dir, "the app folder")->required();
+  c->add_option("APP_DIR", check_dir, "the app folder")->required()->check(CLI::ExistingDirectory);
   c->add_option("--format", check_format, "text (one line per problem) or json (one object per problem)")
       ->check(CLI::IsMember({"text", "json"}));
   c->footer("Example: taman check content/demo --format json");
@@ -86,14 +158,21 @@ int taman_main(int argc, char** argv) {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help and --version exit 0; every usage error exits 2.
+    if (e.get_exit_code() != 0) {
+      if (std::string slip = unknown_word(cli, argc, argv); !slip.empty()) {
+        std::cerr << slip << "\n";
+        return 2;
+      }
+    }
     int rc = cli.exit(e);
     return rc == 0 ? 0 : 2;
   }
   try {  // every command needs the types; a type registered twice stops here
     register_all();
+    if (register_own) register_own(registry());
   } catch (const std::logic_error& e) {
     std::cerr << "taman: " << e.what() << "\n";
-    return 70;
+    return 2;
   }
   for (auto* sub : {p, r})
     if (sub->parsed() && sub->count("--scene") && (sub == p ? play.session : run.session).scene.empty()) {

@@ -1,6 +1,7 @@
 #include "register_all.h"
 
-#include "platform/ads_sim.h"
+#include "backends/ads_sim/ads_sim.h"
+#include "platform/inspect.h"
 #include "platform/playscript.h"
 #include "platform/registry.h"
 
@@ -31,8 +32,13 @@ void register_all() {
   register_media(r);
   register_links(r);
   register_ads(r);
-  // The play scripts' commands for the simulated ad service.
+  // The simulated ad service: app.json's "ads" section holds its settings,
+  // and play scripts drive it with `ad` lines.
+  check_ads_section_as_settings();
   add_script_command(ad_script_command());
+  // And those for the inspector.
+  add_script_command(inspect_script_command());
+  add_script_command(dump_script_command());
 }
 
 }  // namespace taman

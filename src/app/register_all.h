@@ -1,12 +1,16 @@
 #pragma once
 namespace taman {
+class Registry;
+
 // Registers the engine's components and every kit folder's components, and
-// the simulated ad service's play-script commands, once.
+// wires in the simulated ad service (its app.json settings and play-script
+// commands), once.
 // Throws std::logic_error when a type name or class is registered twice.
 void register_all();
 
 // The `taman` command line (play, run, check, test, schema, store, keys) over
-// every registered type: a studio's own player registers its components
-// first, then calls this from main().
-int taman_main(int argc, char** argv);
+// every registered type. A studio's own player passes the function that
+// registers its components: it runs after the kit's, and a name registered
+// twice is then a one-line error with exit status 2.
+int taman_main(int argc, char** argv, void (*register_own)(Registry&) = nullptr);
 }  // namespace taman

@@ -1,5 +1,6 @@
 // `taman run`: the app in an SDL window, on the real clock or driven by a
 // play script, with optional screenshots.
+#include <cstdlib>
 #include <SDL.h>
 
 #include <chrono>
@@ -9,7 +10,7 @@
 
 #include "backends/sdl/sdl_player.h"
 #include "backends/video/ffmpeg_video.h"
-#include "platform/ads_sim.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "platform/playscript.h"
 #include "run_window.h"
 #include "scene_reload.h"
@@ -59,7 +60,14 @@ int run(const RunOptions& o) {
   po.partial_redraws = o.script.empty() && o.screenshot.empty() && o.screenshot_dir.empty();
   std::string err;
   if (!player.open(w, po, err)) {
-    std::cerr << "taman run: " << err << "\n";
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!(display && *display) && !(wayland && *wayland))
+      std::cerr << "taman run: no display to open a window on (" << err << "); to run offscreen: SDL_VIDEODRIVER=offscreen "
+                << "taman run " << o.session.app_dir << " --frames 300 --screenshot shot.png, or headless: taman play "
+                << o.session.app_dir << "\n";
+    else
+      std::cerr << "taman run: " << err << "\n";
     return 2;
   }
   for (const auto& l : early) w.log(l);
@@ -68,7 +76,7 @@ int run(const RunOptions& o) {
   player.inspector().on_saved = [&](const std::string& path) { reloader.written(path); };
   sdl::Audio audio;
   audio.open(w, (fs::path(s->app.dir) / "sounds").string());
-  SimAds ads(s->app.ads);  // the simulated ad service, drawn by the player
+  SimAds ads(s->ads);  // the simulated ad service, drawn by the player
   ads.connect(&w);
   FfmpegVideoSource video((fs::path(s->app.dir) / "videos").string());  // the same decoder as headless
   Services services = w.services();  // the player's device and renderer
@@ -106,6 +114,7 @@ int run(const RunOptions& o) {
     // Scripted: the fixed frame time keeps the run deterministic.
     ScriptHooks hooks;
     hooks.frame = one_frame;
+    hooks.inspector = &player.inspector();
     hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
     hooks.screenshot = [&](const std::string& name) {
       // Only a file name: the picture goes into the screenshots folder (or here).
@@ -119,6 +128,11 @@ int run(const RunOptions& o) {
     if (extra < 0 && !o.screenshot.empty()) extra = 1;
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
+    // A run of a fixed number of frames draws them all; otherwise a still
+    // world rests until input, posted work or its next change, looking at
+    // the scene file about three times a second.
+    const bool may_rest = extra < 0;
+    const double max_rest = o.no_reload ? 3600.0 : 0.3;
     for (long n = 0; (extra < 0 || n < extra) && !w.quit_requested(); ++n) {
       if (!o.no_reload && reloader.poll(w)) player.show_problems(reloader.problems());
       auto t0 = clock::now();
@@ -126,6 +140,13 @@ int run(const RunOptions& o) {
       last = t0;
       w.set_frame_time(n == 0 || dt <= 0 ? 1.0f / 60.0f : std::min(dt, 0.1f));
       one_frame();
+      if (may_rest) {
+        // The time slept is the world's already (World::skip_time), not the next frame's.
+        if (double slept = player.rest(w, max_rest); slept > 0) {
+          last += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(slept));
+          continue;
+        }
+      }
       // Without vsync, keep to about 60 frames a second.
       auto spent = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
       if (spent < 16.0) SDL_Delay(Uint32(16.0 - spent));

@@ -31,9 +31,10 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
     std::cerr << "--scene: \"" << printable(o.scene) << "\" is not a scene of this app (its scenes: " << names << ")\n";
     return nullptr;
   }
+  s->ads = ad_settings(s->app);
   if (!o.ads.empty()) {
     std::string why;
-    if (!apply_ad_options(o.ads, s->app.ads, why)) {
+    if (!apply_ad_options(o.ads, s->ads, why)) {
       std::cerr << "--ads: " << why << "\n";
       return nullptr;
     }

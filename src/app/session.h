@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/ads_sim/ad_settings.h"
 #include "platform/world.h"
 
 namespace taman {
@@ -30,6 +31,7 @@ struct SessionOptions {
 
 struct Session {
   AppInfo app;
+  AdConfig ads;  // the simulated ad service's: app.json's "ads", then --ads
   std::unique_ptr<Store> store;
   std::unique_ptr<World> world;
   std::string store_path;

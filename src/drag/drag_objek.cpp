@@ -27,6 +27,8 @@ void drag_objek::declare(Decl<drag_objek>& d) {
   d.field("target_active", &drag_objek::target_active,
           "the place the picture was last found on; a scene may preset it");
   d.group<DragGrab>();
+  d.idle_unless({"target", "backspeed"},
+                "no target and a backspeed of 0: no drop is correct, and a picture let go stays where it is");
   d.op("tekan", &drag_objek::tekan).op("drag", &drag_objek::drag).op("lepas", &drag_objek::lepas);
 }
 

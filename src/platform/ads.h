@@ -8,6 +8,9 @@
 // `World::post`.
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,30 @@ const char* ad_event_name(AdEvent e);
 // Banner sizes in the service's units (device-independent pixels).
 enum class BannerSize { Standard, MediumRectangle, FullBanner, Leaderboard, Smart };
 enum class BannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
+
+// The banner positions and sizes, one table each, in the order of the enums
+// above: the name trace lines use, the name scene files use (the kit's
+// `posisibanner` and `posisibaner`, `sizebanner` and `sizebaner`), and the
+// number the kit's banner trigger stores it as.
+struct BannerPositionEntry {
+  BannerPosition position;
+  const char* name;        // "top-left"
+  const char* scene_name;  // "ataskiri"
+  int stored;              // 4
+};
+struct BannerSizeEntry {
+  BannerSize size;
+  const char* name;        // "320x50"
+  const char* scene_name;  // "SIZE_320X50"
+  int stored;              // 1
+  int width, height;       // in service units; the smart banner's are chosen by the service
+};
+std::span<const BannerPositionEntry> banner_positions();
+std::span<const BannerSizeEntry> banner_sizes();
+// The entry of a scene file's name, or null.
+const BannerPositionEntry* banner_position_named(const std::string& scene_name);
+const BannerSizeEntry* banner_size_named(const std::string& scene_name);
+
 const char* banner_size_name(BannerSize s);
 const char* banner_position_name(BannerPosition p);
 // Width and height in service units; the smart banner is 0 wide (the
@@ -65,36 +92,6 @@ struct AdEventArgs {
 // Called on the client's thread, never on the main thread.
 using AdHandler = std::function<void(const AdEventArgs&)>;
 
-// What the child does with a shown full-screen ad, in a simulated service.
-enum class AdOutcome {
-  Watch,   // waits for the child (close button, play-script commands); a video
-           // reaches its reward point by itself after `reward_after`
-  Reward,  // a video is watched to its reward point and then closed; an
-           // interstitial is closed after the latency
-  Close,   // closed after the latency, before a video's reward point
-  Leave,   // leaves the app after the latency, closed one latency later
-};
-const char* ad_outcome_name(AdOutcome o);
-
-// The simulated service's settings: app.json's "ads" section, then `--ads`.
-struct AdConfig {
-  double latency = 0.5;               // seconds of game time from a load to its event
-  double fill[3] = {1, 1, 1};         // chance that a load fills, by AdKind
-  AdOutcome outcome = AdOutcome::Watch;
-  double reward_after = 5;            // seconds from a video's opening to its reward point
-  uint64_t seed = 0;                  // the fill draws
-  // The service's published test units, used by the ad manager in test mode.
-  std::string test_units[3] = {"taman-test-banner", "taman-test-interstitial", "taman-test-rewarded"};
-};
-
-// Applies a comma-separated list of settings, as `--ads` takes it: fill,
-// nofill, KIND=fill|nofill|CHANCE (KIND banner, interstitial or video),
-// outcome=watch|reward|close|leave, latency=SECONDS, reward_after=SECONDS,
-// seed=N. False with a message on the first bad item, `c` unchanged.
-bool apply_ad_options(const std::string& list, AdConfig& c, std::string& error);
-
-class SimAds;
-
 class AdClient {
  public:
   virtual ~AdClient() = default;
@@ -119,11 +116,43 @@ class AdClient {
   // Called by the engine once a frame (step 7) with the game time, before
   // posted work runs. A simulated client delivers what is due by then.
   virtual void advance(double game_time) { (void)game_time; }
+  // The game time of the client's next event due by itself (a simulated
+  // client's scheduled events); infinity for none or a real client.
+  virtual double next_due() { return std::numeric_limits<double>::infinity(); }
   // Whether a full-screen ad is shown: the scene then takes no input.
   virtual bool covers_screen() { return false; }
-  // The controls of a simulated client (play scripts, the window); null for
-  // a real one.
-  virtual SimAds* simulation() { return nullptr; }
+  // The service's published test unit of an ad kind, which the ad manager
+  // uses in test mode.
+  virtual std::string test_unit(AdKind kind) = 0;
+};
+
+// An ad client that draws nothing itself, such as a simulated service, shows
+// through the window player: what is on screen, and the child's clicks on it.
+// Main thread.
+class AdScreen {
+ public:
+  struct Banner {
+    AdId id;
+    BannerSize size;
+    BannerPosition position;
+  };
+  struct FullScreen {
+    AdId id = 0;
+    AdKind kind = AdKind::Interstitial;
+    double shown_for = 0;     // seconds of game time since it opened
+    double reward_after = 0;  // a video's reward point, seconds after it opened
+    bool rewarded = false;    // a video has passed its reward point
+  };
+  // Banners drawn (loaded, shown, not destroyed), in creation order.
+  virtual std::vector<Banner> banners() = 0;
+  virtual std::optional<FullScreen> full_screen() = 0;
+  // Each returns false, changing nothing, when there is nothing to act on.
+  virtual bool close() = 0;       // closes the full-screen ad shown
+  virtual bool leave() = 0;       // leaves the app through the full-screen ad shown
+  virtual bool tap_banner() = 0;  // taps the banner on screen: opening, leaving the app, closed
+
+ protected:
+  ~AdScreen() = default;
 };
 
 }  // namespace taman

@@ -71,6 +71,7 @@ void Animator::compile() {
 
 void Animator::set_trigger(const std::string& name) {
   if (!has_trigger(name)) triggers.push_back(name);
+  world().note_change();  // taken in the next update, even in an otherwise still frame
 }
 
 void Animator::reset_trigger(const std::string& name) { std::erase(triggers, name); }
@@ -140,7 +141,11 @@ void Animator::update() {
     if (states.empty()) return;
     start();
   }
-  const float step = world().delta_time() * speed;
+  // At the end of a clip that does not loop, time no longer matters (only a
+  // trigger can move it on), so the clock is not read: the world may rest.
+  const bool at_rest = !states[size_t(cur_)].loop && time >= compiled_[size_t(cur_)].length && speed > 0 &&
+                       std::isfinite(speed) && world().frame_time() > 0;
+  const float step = at_rest ? speed : world().delta_time() * speed;
   // Frozen (speed 0, or no number): the frame stays, and so does the state.
   if (!(step != 0) || !std::isfinite(step)) return apply();
   const uint32_t entry = entries_;

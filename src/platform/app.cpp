@@ -19,26 +19,6 @@ std::string AppInfo::scene_path(const std::string& name) const {
 
 namespace {
 
-constexpr const char* kKinds[] = {"banner", "interstitial", "video"};
-
-constexpr AppKey kAdKeys[] = {
-    {"latency", R"({"type": "number", "minimum": 0, "maximum": 3600})",
-     "seconds of game time from an ad's load to its event (default 0.5)"},
-    {"fill", R"({"type": "object", "additionalProperties": false, "properties": {
-       "banner": {"$ref": "#/$defs/fill", "description": "banners"}, "interstitial": {"$ref": "#/$defs/fill", "description": "interstitials"}, "video": {"$ref": "#/$defs/fill", "description": "rewarded videos"}}})",
-     "by ad kind: whether a load fills (true, false) or the chance that it does (0 to 1)"},
-    {"outcome", R"({"enum": ["watch", "reward", "close", "leave"]})",
-     "what the child does with a full-screen ad shown: watch it, watch to the reward, close it, or leave the app"},
-    {"reward_after", R"({"type": "number", "minimum": 0, "maximum": 3600})",
-     "seconds from a rewarded video's opening to its reward point (default 5)"},
-    {"seed", R"({"type": "integer", "minimum": 0})", "the seed of the fill draws"},
-    {"test_units", R"({"type": "object", "additionalProperties": false, "properties": {
-       "banner": {"$ref": "#/$defs/unit", "description": "banners"}, "interstitial": {"$ref": "#/$defs/unit", "description": "interstitials"}, "video": {"$ref": "#/$defs/unit", "description": "rewarded videos"}}})",
-     "by ad kind: the unit identifier the ad manager uses in test mode"},
-    {"comment", R"({"type": "string"})", "a note for people; ignored"},
-    {"$comment", R"({"type": "string"})", "a note for people; ignored"},
-};
-
 constexpr AppKey kAppKeys[] = {
     {"id", R"({"type": "string", "minLength": 1, "not": {"enum": [".", ".."]}, "pattern": "^[^/]*$"})",
      "the app's id, without '/'; names the per-user data folder of the settings store", true},
@@ -56,12 +36,16 @@ constexpr AppKey kAppKeys[] = {
        "web": {"type": "string", "description": "the publisher's web address"}}})",
      "the publisher's credit line and web address, shown and opened by the credits list's partner row"},
     {"ads", R"({"$ref": "#/$defs/ads"})", "the simulated ad service's settings"},
+    {"orientation", R"({"enum": ["landscape", "portrait"]})",
+     "the screen orientation the installed web app asks the device for (its manifest); none: either"},
     {"$schema", R"({"type": "string"})", "the schema an editor validates the file with; ignored"},
     {"comment", R"({"type": "string"})", "a note for people; ignored"},
     {"$comment", R"({"type": "string"})", "a note for people; ignored"},
 };
 
-bool known(std::span<const AppKey> keys, const std::string& k) {
+}  // namespace
+
+bool is_app_key(std::span<const AppKey> keys, const std::string& k) {
   for (const AppKey& a : keys)
     if (k == a.name) return true;
   return false;
@@ -73,64 +57,16 @@ std::string unknown_key(std::span<const AppKey> keys, const std::string& k) {
   return "unknown key \"" + printable(k) + "\"" + did_you_mean(k, names);
 }
 
-// The "ads" section: the simulated ad service's latency, fill per kind,
-// outcome of a shown full-screen ad, reward point, seed and test units.
-template <class J, class Err>
-void read_ads(const J& v, AdConfig& c, Err& err) {
-  if (!v.is_object()) return err("/ads", "expected an object");
-  auto secs = [&](const J& x, const std::string& ptr, double& out) {
-    if (!x.is_number() || x.template get<double>() < 0 || x.template get<double>() > 3600)
-      return err(ptr, "expected seconds from 0 to 3600");
-    out = x.template get<double>();
-  };
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    const std::string& k = it.key();
-    const J& x = it.value();
-    const std::string ptr = "/ads/" + k;
-    if (k == "latency") {
-      secs(x, ptr, c.latency);
-    } else if (k == "reward_after") {
-      secs(x, ptr, c.reward_after);
-    } else if (k == "seed") {
-      if (!x.is_number_unsigned()) err(ptr, "expected a whole number from 0");
-      else c.seed = x.template get<uint64_t>();
-    } else if (k == "outcome") {
-      bool found = false;
-      for (AdOutcome o : {AdOutcome::Watch, AdOutcome::Reward, AdOutcome::Close, AdOutcome::Leave})
-        if (x.is_string() && x.template get<std::string>() == ad_outcome_name(o)) c.outcome = o, found = true;
-      if (!found) err(ptr, "expected \"watch\", \"reward\", \"close\" or \"leave\"");
-    } else if (k == "fill" || k == "test_units") {
-      if (!x.is_object()) {
-        err(ptr, "expected an object of banner, interstitial and video");
-        continue;
-      }
-      for (auto f = x.begin(); f != x.end(); ++f) {
-        size_t i = 0;
-        while (i < 3 && f.key() != kKinds[i]) ++i;
-        const std::string fp = ptr + "/" + f.key();
-        if (i == 3) {
-          err(fp, "unknown ad kind \"" + printable(f.key()) + "\" (banner, interstitial or video)");
-        } else if (k == "fill") {
-          const J& y = f.value();
-          if (y.is_boolean()) c.fill[i] = y.template get<bool>() ? 1 : 0;
-          else if (y.is_number() && y.template get<double>() >= 0 && y.template get<double>() <= 1) c.fill[i] = y.template get<double>();
-          else err(fp, "expected true, false or a chance from 0 to 1");
-        } else if (!f.value().is_string() || f.value().template get<std::string>().empty()) {
-          err(fp, "expected a unit identifier");
-        } else {
-          c.test_units[i] = f.value().template get<std::string>();
-        }
-      }
-    } else if (!known(kAdKeys, k)) {
-      err(ptr, unknown_key(kAdKeys, k));
-    }
-  }
-}
+std::span<const AppKey> app_keys() { return kAppKeys; }
 
+namespace {
+AdsSectionCheck& ads_check() {
+  static AdsSectionCheck check;
+  return check;
+}
 }  // namespace
 
-std::span<const AppKey> app_keys() { return kAppKeys; }
-std::span<const AppKey> app_ad_keys() { return kAdKeys; }
+void set_ads_section_check(AdsSectionCheck check) { ads_check() = std::move(check); }
 
 bool load_app(const std::string& dir, AppInfo& out, std::vector<std::string>& errors) {
   namespace fs = std::filesystem;
@@ -196,7 +132,16 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
         out.scene_order.push_back(s.key());
       }
     } else if (k == "ads") {
-      read_ads(v, out.ads, err);
+      if (!v.is_object()) {
+        err("/ads", "expected an object");
+        continue;
+      }
+      if (ads_check()) ads_check()(v, err);
+      out.ads = v;
+    } else if (k == "orientation") {
+      if (!v.is_string() || (v.get<std::string>() != "landscape" && v.get<std::string>() != "portrait"))
+        err("/orientation", "expected \"landscape\" or \"portrait\"");
+      else out.orientation = v.get<std::string>();
     } else if (k == "publisher") {
       if (!v.is_object()) {
         err("/publisher", "expected an object with \"credit\" and \"web\" strings");
@@ -227,7 +172,7 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
         }
         out.layers[l.key()] = l->get<int>();
       }
-    } else if (!known(kAppKeys, k)) {
+    } else if (!is_app_key(kAppKeys, k)) {
       err("/" + pointer_token(k), unknown_key(kAppKeys, k));
     }
   }

@@ -30,6 +30,7 @@ class AudioSource : public Component {
     d.field("volume", &AudioSource::volume, "loudness from 0 (silent) to 1 (full)");
     d.field("loop", &AudioSource::loop, "the clip starts again when it ends, until stopped");
     d.field("play_on_awake", &AudioSource::play_on_awake, "plays by itself when its object is first active");
+    d.idle_unless({"clip"}, "plays nothing: no clip is set");
     d.op("play", &AudioSource::play).op("stop", &AudioSource::stop);
   }
 

@@ -44,7 +44,9 @@ bool open_checked(const std::string& path, bool no_links, size_t max_bytes, cons
   // is refused below.
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (no_links ? O_NOFOLLOW : 0));
   if (fd < 0) {
-    problem = errno == ELOOP ? the + " lies outside the app folder" : "cannot read " + the;
+    problem = errno == ELOOP    ? the + " lies outside the app folder"
+              : errno == ENOENT ? the + " does not exist"
+                                : "cannot read " + the;
     return false;
   }
   struct stat st {};
@@ -121,7 +123,9 @@ bool open_app_file(const std::string& dir, const std::string& rel, size_t max_by
   const std::string base = resolved(dir);
   const std::string file = resolved((std::filesystem::path(dir) / rel).string());
   if (base.empty() || file.empty()) {
-    problem = "cannot read " + the;
+    struct stat st {};
+    const bool missing = !base.empty() && ::stat((std::filesystem::path(dir) / rel).c_str(), &st) != 0 && errno == ENOENT;
+    problem = missing ? the + " does not exist" : "cannot read " + the;
     return false;
   }
   if (!inside(base, file)) {

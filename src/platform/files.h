@@ -42,8 +42,9 @@ class OpenFile {
 };
 
 // Opens the regular file at `path` of at most `max_bytes`. False with
-// `problem`, a phrase about "the WHAT": "cannot read the scene file", "the
-// scene file is not a regular file", "the scene file is larger than ...".
+// `problem`, a phrase about "the WHAT": "the scene file does not exist",
+// "cannot read the scene file", "the scene file is not a regular file", "the
+// scene file is larger than ...".
 bool open_regular_file(const std::string& path, size_t max_bytes, const char* what, OpenFile& out,
                        std::string& problem);
 

@@ -15,6 +15,7 @@
 //   the file keeps its text. A change that cannot be written (an object made
 //   while the scene ran, a reference to an object the file cannot name) stops
 //   the save before anything is written.
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -29,6 +30,7 @@ namespace taman {
 class World;
 class Object;
 class Component;
+struct ScriptCommand;
 
 // One row of the tree.
 struct InspectRow {
@@ -110,7 +112,8 @@ class Inspector {
  private:
   struct Change {
     ObjRef object;
-    int component;       // -1: an object key
+    uint32_t index, gen;  // the object's, kept for the order after it is gone
+    int component;        // -1: an object key
     std::string field;
     bool operator<(const Change& o) const;
   };
@@ -125,5 +128,10 @@ class Inspector {
   std::set<std::string> collapsed_;  // by path
   std::set<Change> changes_;
 };
+
+// The play scripts' `inspect ...` lines (open, close, tap, drag, set, save,
+// selected) and `dump ["OBJECT"]`, for add_script_command.
+ScriptCommand inspect_script_command();
+ScriptCommand dump_script_command();
 
 }  // namespace taman

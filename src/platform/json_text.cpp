@@ -3,8 +3,11 @@
 #include "platform/escape.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 namespace taman {
@@ -161,13 +164,12 @@ struct ParseStop {
     failed = true;
     // A number out of range is reported once it is read: point at its start.
     at = ex.id == 406 && position >= token.size() ? position - token.size() : (position > 0 ? position - 1 : 0);
-    what = ex.what();
-    if (auto p = what.find("] "); p != std::string::npos) what.erase(0, p + 2);
+    overflow = ex.id == 406;
     return false;
   }
   bool failed = false;
+  bool overflow = false;  // a number beyond a double
   size_t at = 0;
-  std::string what;
 };
 }  // namespace json_reader
 
@@ -184,19 +186,257 @@ struct DomBuilder : nlohmann::detail::json_sax_dom_parser<J>, ParseStop {
 };
 }  // namespace detail_json
 
+// Why a JSON text does not parse, in plain words with the likely fix, found by
+// a scan of its own: where the parser stopped is often past the slip (a
+// missing comma shows only at the next key), and its words are its own.
+struct SyntaxSlip {
+  size_t at = 0;
+  std::string words;
+};
+
+class SlipFinder {
+ public:
+  explicit SlipFinder(std::string_view t) : t_(t) {}
+
+  // False when the scan finds nothing wrong (the parser's limits, such as a
+  // number beyond a double, are not its business).
+  bool find(SyntaxSlip& out) {
+    ws();
+    if (i_ >= t_.size()) return slip(out, 0, "the text is empty");
+    for (;;) {
+      // A value is expected at i_.
+      ws();
+      if (i_ >= t_.size()) return at_end(out);
+      const char c = t_[i_];
+      if (c == '{' || c == '[') {
+        open_.push_back(i_++);
+        ws();
+        const char close = c == '{' ? '}' : ']';
+        if (i_ < t_.size() && t_[i_] == close) {
+          open_.pop_back();
+          ++i_;
+        } else if (c == '{') {
+          if (!key(out)) return true;
+          continue;
+        } else {
+          continue;
+        }
+      } else if (!scalar(out)) {
+        return true;
+      }
+      // After a value: a comma, the close of what holds it, or the end.
+      for (;;) {
+        const size_t value_end = i_;
+        ws();
+        if (open_.empty()) {
+          if (i_ >= t_.size()) return false;
+          return slip(out, i_, std::string("more text after the end of the JSON value") +
+                                    (t_[i_] == '}' || t_[i_] == ']' ? ": likely one '" + std::string(1, t_[i_]) + "' too many" : ""));
+        }
+        if (i_ >= t_.size()) return at_end(out);
+        const bool in_object = t_[open_.back()] == '{';
+        const char close = in_object ? '}' : ']';
+        const char d = t_[i_];
+        if (d == close) {
+          open_.pop_back();
+          ++i_;
+          continue;
+        }
+        if (d == ',') {
+          const size_t comma = i_++;
+          ws();
+          if (i_ < t_.size() && (t_[i_] == '}' || t_[i_] == ']'))
+            return slip(out, comma, std::string("a comma before the closing '") + t_[i_] + "': remove this comma");
+          if (in_object && !key(out)) return true;
+          break;
+        }
+        if (d == '}' || d == ']')
+          return slip(out, i_, std::string("'") + d + "' closes the " + (in_object ? "object" : "list") + " opened at " +
+                                   place(open_.back()) + ", which needs a '" + close + "'");
+        if (d == '"' || d == '{' || d == '[' || d == '\'' || d == '-' || std::isalnum(static_cast<unsigned char>(d)))
+        {
+          int end_line, col, line;
+          text_line_column(t_, value_end, end_line, col);
+          text_line_column(t_, i_, line, col);
+          return slip(out, i_, std::string("a comma is missing before this ") + (in_object ? "key" : "value") +
+                                   (end_line != line ? " (at the end of line " + std::to_string(end_line) + ")" : ""));
+        }
+        return slip(out, i_, "unexpected " + shown(d) + " after a value: expected a comma or '" + close + "'");
+      }
+    }
+  }
+
+ private:
+  bool slip(SyntaxSlip& out, size_t at, std::string words) {
+    out.at = at;
+    out.words = std::move(words);
+    return true;
+  }
+  void ws() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+  }
+  std::string place(size_t at) const {
+    int line, col;
+    text_line_column(t_, at, line, col);
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+  }
+  static std::string shown(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7f) return "a byte " + std::to_string(u);
+    return std::string("'") + c + "'";
+  }
+  bool at_end(SyntaxSlip& out) {
+    const size_t o = open_.back();
+    const bool object = t_[o] == '{';
+    return slip(out, t_.size(), std::string("the text ends inside the ") + (object ? "object" : "list") + " opened at " +
+                                    place(o) + ": a '" + (object ? '}' : ']') + "' is missing");
+  }
+  // A word of letters, digits and '_' at i_.
+  std::string_view word() const {
+    size_t e = i_;
+    while (e < t_.size() && (std::isalnum(static_cast<unsigned char>(t_[e])) || t_[e] == '_' || t_[e] == '$')) ++e;
+    return t_.substr(i_, e - i_);
+  }
+  // A key and its ':' at i_, inside an object; false with the slip.
+  bool key(SyntaxSlip& out) {
+    ws();
+    if (i_ >= t_.size()) return !at_end(out);
+    const char c = t_[i_];
+    if (c == '\'') return !slip(out, i_, "a key in single quotes: JSON takes double quotes (\"key\")");
+    if (c == '/') return !slip(out, i_, "JSON takes no comments; a \"comment\" key holds one");
+    if (c != '"') {
+      std::string_view w = word();
+      if (!w.empty())
+        return !slip(out, i_, "the key " + printable(w) + " has no quotes: write it as \"" + printable(w) + "\"");
+      return !slip(out, i_, "unexpected " + shown(c) + " where a key in double quotes is expected");
+    }
+    const size_t start = i_;
+    if (!string(out)) return false;
+    const size_t end = i_;
+    ws();
+    if (i_ >= t_.size()) return !at_end(out);
+    if (t_[i_] != ':')
+      return !slip(out, i_, "a ':' is missing after the key " +
+                                printable(t_.substr(start, std::min<size_t>(end - start, 40))));
+    ++i_;
+    return true;
+  }
+  // A string at i_ (its opening quote); false with the slip.
+  bool string(SyntaxSlip& out) {
+    const size_t start = i_++;
+    while (i_ < t_.size()) {
+      const unsigned char c = static_cast<unsigned char>(t_[i_]);
+      if (c == '"') return ++i_, true;
+      if (c == '\n' || c == '\r')
+        return !slip(out, i_, "a line break inside a string: close the string at " + place(start) +
+                                  " on its own line, or write the break as \\n");
+      if (c < 0x20) return !slip(out, i_, "a control character inside a string: write a tab as \\t");
+      if (c == '\\') {
+        const char e = i_ + 1 < t_.size() ? t_[i_ + 1] : '\0';
+        if (e == 'u') {
+          bool hex = i_ + 6 <= t_.size();
+          for (size_t k = 2; hex && k < 6; ++k) hex = std::isxdigit(static_cast<unsigned char>(t_[i_ + k]));
+          if (!hex) return !slip(out, i_, "\\u takes four hex digits, as in \\u00e9");
+          i_ += 6;
+          continue;
+        }
+        if (!std::strchr("\"\\/bfnrt", e) || e == '\0')
+          return !slip(out, i_, "a backslash that starts no escape: write a backslash as \\\\");
+        i_ += 2;
+        continue;
+      }
+      if (c >= 0x80) {
+        const size_t n = utf8_length(t_.substr(i_));
+        if (!n) return !slip(out, i_, "a byte that is not UTF-8 inside a string: save the file as UTF-8");
+        i_ += n;
+        continue;
+      }
+      ++i_;
+    }
+    return !slip(out, start, "this string is not closed: a '\"' is missing");
+  }
+  // The bytes of the well-formed UTF-8 character at the start of s, or 0.
+  static size_t utf8_length(std::string_view s) {
+    const unsigned char c = static_cast<unsigned char>(s[0]);
+    size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    if (!n || s.size() < n) return 0;
+    const unsigned char c1 = static_cast<unsigned char>(s[1]);
+    if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 >= 0xA0) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))
+      return 0;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return 0;
+    return n;
+  }
+  // A string, number or literal at i_; false with the slip.
+  bool scalar(SyntaxSlip& out) {
+    const char c = t_[i_];
+    if (c == '"') return string(out);
+    if (c == '\'') return !slip(out, i_, "a string in single quotes: JSON takes double quotes (\"text\")");
+    if (c == '/') return !slip(out, i_, "JSON takes no comments; a \"comment\" key holds one");
+    if (c == '-' || (c >= '0' && c <= '9')) return number(out);
+    if (c == '+' || c == '.') return !slip(out, i_, "a number starts with a digit or '-' (write 0.5, not .5 or +0.5)");
+    std::string_view w = word();
+    if (w == "true" || w == "false" || w == "null") return i_ += w.size(), true;
+    if (!w.empty())
+      return !slip(out, i_, printable(w) + " is not a JSON value: write text in double quotes (\"" + printable(w) +
+                                "\"), or true, false or null");
+    if (c == ',' || c == '}' || c == ']' || c == ':')
+      return !slip(out, i_, std::string("a value is missing before this '") + c + "'");
+    return !slip(out, i_, "unexpected " + shown(c) + " where a value is expected");
+  }
+  bool number(SyntaxSlip& out) {
+    const size_t start = i_;
+    auto digits = [&] {
+      const size_t s = i_;
+      while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') ++i_;
+      return i_ > s;
+    };
+    const char* bad = "a number JSON does not take: no leading zeros, and digits on both sides of the point (0.5, 12, -3e2)";
+    if (t_[i_] == '-') ++i_;
+    if (i_ < t_.size() && t_[i_] == '0') {
+      ++i_;
+      if (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') return !slip(out, start, bad);
+    } else if (!digits()) {
+      return !slip(out, start, bad);
+    }
+    if (i_ < t_.size() && t_[i_] == '.' && (++i_, !digits())) return !slip(out, start, bad);
+    if (i_ < t_.size() && (t_[i_] == 'e' || t_[i_] == 'E')) {
+      ++i_;
+      if (i_ < t_.size() && (t_[i_] == '+' || t_[i_] == '-')) ++i_;
+      if (!digits()) return !slip(out, start, bad);
+    }
+    return true;
+  }
+
+  std::string_view t_;
+  size_t i_ = 0;
+  std::vector<size_t> open_;  // where each open object or list starts
+};
+
+// The located words for a text the parser stopped on at `at`.
+std::string syntax_error(std::string_view text, const std::string& file, size_t at, bool overflow) {
+  if (overflow) {
+    size_t e = at;
+    while (e < text.size() && e - at < 40 && std::strchr("+-.eE0123456789", text[e])) ++e;
+    return text_location(file, text, at) + ": invalid JSON: the number " + std::string(text.substr(at, e - at)) +
+           " is beyond the range of a double (about 1.8e308)";
+  }
+  SyntaxSlip slip;
+  if (SlipFinder(text).find(slip)) return text_location(file, text, slip.at) + ": invalid JSON: " + slip.words;
+  return text_location(file, text, at) + ": invalid JSON: the text cannot be read as JSON from here";
+}
+
 // Runs the parser over `text` with `sax`; false with the located line.
 template <class J, class Sax>
 bool run_sax(std::string_view text, const std::string& file, Sax& sax, std::string& error) {
   bool ok = false;
   try {
     ok = J::sax_parse(text, &sax, nlohmann::json::input_format_t::json, true) && !sax.failed;
-  } catch (const nlohmann::json::exception& e) {  // not expected with the builders here; never let one out
+  } catch (const nlohmann::json::exception&) {  // not expected with the builders here; never let one out
     sax.failed = true;
-    sax.what = e.what();
   }
   if (!ok) {
-    if (!sax.failed) sax.what = "not a complete JSON text";
-    error = text_location(file, text, sax.at) + ": invalid JSON: " + one_line(sax.what);
+    error = syntax_error(text, file, sax.at, sax.overflow);
     return false;
   }
   return true;

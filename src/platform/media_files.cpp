@@ -2,12 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 #include "files.h"
 #include "escape.h"
+#include "suggest.h"
 
 namespace taman {
 
@@ -22,6 +25,22 @@ bool safe_media_name(const std::string& f) {
   }
   return true;
 }
+
+namespace {
+// " (did you mean \"apple.png\"?)" for a name missing from `dir`: the nearest
+// of the files there (links not followed, the first few thousand looked at).
+std::string nearest_file(const std::string& dir, const std::string& name) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(dir, fs::directory_options::none, ec), end;
+  for (size_t seen = 0; !ec && it != end && seen < 4096; it.increment(ec), ++seen)
+    if (it->is_regular_file(ec) && !it->is_symlink(ec))
+      files.push_back(it->path().lexically_relative(dir).generic_string());
+  std::sort(files.begin(), files.end());
+  return did_you_mean(name, std::vector<std::string_view>(files.begin(), files.end()));
+}
+}  // namespace
 
 bool read_media_file(const std::string& app_dir, TextKind kind, const std::string& name, std::string& data,
                      std::string& problem) {
@@ -40,7 +59,7 @@ bool read_media_file_in(const std::string& dir, TextKind kind, const std::string
   }
   struct stat st {};
   if (::stat((dir + "/" + name).c_str(), &st) != 0) {
-    problem = printable(rel) + " does not exist";
+    problem = printable(rel) + " does not exist" + nearest_file(dir, name);
     return false;
   }
   if (!read_app_file(dir, name, kMaxMediaFileBytes, "file", data, problem)) {

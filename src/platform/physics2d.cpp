@@ -423,7 +423,7 @@ void Physics2DState::pairs_grid() {
         const bool eligible = ((e.group_flags >> kGroupShift) != group) &
                               (((e.group_flags | trig) & kTriggerFlag) != 0) &
                               (((e.group_flags | changed) & kChangedFlag) != 0) & (!cells || cells[q] == key);
-        const bool near = (std::fabs(b.cx - e.b.cx) <= b.hx + e.b.hx) & (std::fabs(b.cy - e.b.cy) <= b.hy + e.b.hy);
+        const bool near = int(std::fabs(b.cx - e.b.cx) <= b.hx + e.b.hx) & int(std::fabs(b.cy - e.b.cy) <= b.hy + e.b.hy);
         tests += eligible;
         cand[nc] = q;
         nc += eligible & near;

@@ -16,6 +16,7 @@
 
 namespace taman {
 
+class Inspector;
 class Object;
 class World;
 
@@ -38,6 +39,7 @@ struct ScriptHooks {
   std::function<void()> frame;                          // runs one frame
   std::function<void(const std::string&)> screenshot;   // saves the last frame (optional)
   std::function<void(const std::string&)> say;          // prints a line
+  Inspector* inspector = nullptr;  // the one `inspect` and `dump` lines use; null: the run's own
 };
 
 // A screen size "WxH", each side a whole number from 1 to 16384.
@@ -88,6 +90,9 @@ struct ScriptCommand {
   std::function<void(ScriptContext&, const ScriptWords&)> run;
   // Allowed only before every command that is not opening as well.
   bool opening = false;
+  // A trailing option and its value ("--button secondary"), not counted in
+  // min and max; "" when the command takes none.
+  std::string option;
 
   // A command of subcommands (`expect`, `ad`) is picked by its second word
   // from `subcommands`; `unknown` is the error for a second word none has.

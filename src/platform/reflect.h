@@ -403,9 +403,17 @@ struct Caps {
   Look look = Look::None;                          // drawn, and how
 };
 
+// A component that does nothing a player would see or hear while every one of
+// `fields` keeps its default value; `taman check` then says `note`.
+struct IdleNote {
+  std::vector<std::string> fields;
+  std::string note;
+};
+
 struct TypeInfo {
   std::string name;
   std::string doc;
+  std::vector<IdleNote> idle_notes;
   std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
@@ -517,6 +525,18 @@ class Decl {
     requires std::is_base_of_v<G, T>
   Decl& group(A&&... a) {
     G::declare_group(*this, std::forward<A>(a)...);
+    return *this;
+  }
+  // A note for `taman check` when every one of `fields` (declared already)
+  // keeps its default: "plays nothing: no clip is set".
+  Decl& idle_unless(std::initializer_list<const char*> fields, const char* note) {
+    IdleNote n{{}, note};
+    for (const char* name : fields) {
+      const FieldInfo* f = t_.field(name);
+      if (!f || !f->editor) throw std::logic_error(t_.name + "'s note names \"" + name + "\", which is not a field of it");
+      n.fields.emplace_back(name);
+    }
+    t_.idle_notes.push_back(std::move(n));
     return *this;
   }
   // Replaces the description of a field declared already (one from a group,

@@ -36,7 +36,7 @@ struct Pending {
 
 class Loader : public LoadCtx, public CheckCtx {
  public:
-  Loader(World& w, std::string file) : w_(w), file_(std::move(file)) {}
+  Loader(World& w, std::string file, std::string_view text) : w_(w), file_(std::move(file)), text_(text) {}
 
   // The error context: where we are (object pointer, component index, key or
   // field name) is kept as parts and joined only here.
@@ -125,12 +125,12 @@ class Loader : public LoadCtx, public CheckCtx {
     auto it = ids_.find(id);
     if (it == ids_.end()) {
       std::vector<std::string_view> known;
-      for (const auto& [k, o] : ids_) known.push_back(k);
+      for (const auto& [k, n] : ids_) known.push_back(k);
       std::sort(known.begin(), known.end());
       error("no object has the id \"" + printable(id) + "\"" + did_you_mean(id, known));
       return nullptr;
     }
-    return it->second;
+    return it->second.obj;
   }
 
   // Builds the object at index `index` of its parent's "children" (of the
@@ -173,8 +173,8 @@ class Loader : public LoadCtx, public CheckCtx {
       } else if (key->role == ObjectKey::Role::Id) {
         if (!v.is_string() || v.str().empty()) {
           error("the id must be a non-empty string");
-        } else if (!ids_.emplace(v.str(), o).second) {
-          error("duplicate id \"" + printable(v.str()) + "\"");
+        } else if (auto [first, fresh] = ids_.emplace(v.str(), Named{o, pi}); !fresh) {
+          error("duplicate id \"" + printable(v.str()) + "\" (first given to " + where_is(first->second) + ")");
         } else {
           o->set_id(std::string(v.str()));
         }
@@ -260,6 +260,28 @@ class Loader : public LoadCtx, public CheckCtx {
       for (const FieldInfo& f : p.comp->type().fields)
         if (f.editor && may_name(f)) check_names(*p.comp, f);
     for (const Pending& p : pending_) p.comp->check(*this);
+    for (const Pending& p : pending_) idle_notes(p);
+  }
+  // The type's notes whose fields all keep the values of a new component.
+  void idle_notes(const Pending& p) {
+    const TypeInfo& t = p.comp->type();
+    if (t.idle_notes.empty()) return;
+    std::unique_ptr<Component>& fresh = fresh_[&t];
+    if (!fresh) fresh = t.make();
+    for (const IdleNote& n : t.idle_notes) {
+      bool idle = true;
+      for (const std::string& name : n.fields) {
+        const FieldInfo* f = t.field(name);
+        idle = idle && f && f->save(*p.comp) == f->save(*fresh);
+      }
+      if (!idle) continue;
+      at_component(p.obj_ptr, p.index, p.obj, &t.name);
+      if (notes.size() < kMaxProblems) {
+        notes.push_back(located("note: " + n.note));
+        notes.back().message = n.note;
+        notes.back().note = true;
+      }
+    }
   }
 
   // Whether a field's values may hold a scene name or a file name.
@@ -279,11 +301,23 @@ class Loader : public LoadCtx, public CheckCtx {
         std::vector<std::string_view> names;
         for (const auto& s : w_.app().scene_order) names.push_back(s);
         problem = "\"" + printable(name) + "\" is not a scene of this app" + did_you_mean(name, names);
+        if (nearest_names(name, names).empty()) problem += scene_list(names);
       } else if (!w_.check_file || w_.check_file(kind, name, problem)) {
         return;
       }
       error_at(c, f.name, sub, problem);
     });
+  }
+  // "; its scenes are \"a\", \"b\" and \"c\"" (the first ten, then how many more).
+  static std::string scene_list(const std::vector<std::string_view>& names) {
+    if (names.empty()) return "; the app has no scenes";
+    std::string s = names.size() == 1 ? "; its one scene is " : "; its scenes are ";
+    const size_t shown = std::min<size_t>(names.size(), 10);
+    for (size_t i = 0; i < shown; ++i)
+      s += std::string(i == 0 ? "" : i + 1 == shown && shown == names.size() ? " and " : ", ") + "\"" +
+           printable(names[i]) + "\"";
+    if (shown < names.size()) s += " and " + std::to_string(names.size() - shown) + " more";
+    return s;
   }
   template <class F, class Fn>
   static void walk_names(const F& f, Kind k, const json& v, const std::string& sub, const Fn& fn) {
@@ -318,6 +352,7 @@ class Loader : public LoadCtx, public CheckCtx {
   std::vector<SceneProblem> top_errors;  // of the file's own keys
   std::vector<SceneProblem> errors;      // of objects and components
   std::vector<SceneProblem> warnings;
+  std::vector<SceneProblem> notes;  // of `taman check` only
   size_t more = 0, more_warnings = 0;   // problems and warnings past the limit
   std::vector<Object*> roots;
 
@@ -327,6 +362,16 @@ class Loader : public LoadCtx, public CheckCtx {
     const Where& w = where_[pi];
     if (w.parent < 0) return "/objects/" + std::to_string(w.index);
     return pointer_of(uint32_t(w.parent)) + "/children/" + std::to_string(w.index);
+  }
+  struct Named {
+    Object* obj;
+    uint32_t pi;  // its index into where_
+  };
+  // "object \"PATH\" at line N": an object read already, found in the text.
+  std::string where_is(const Named& n) const {
+    int line = 0, col = 0;
+    text_line_column(text_, json_pointer_offset(text_, pointer_of(n.pi)), line, col);
+    return "object \"" + printable(n.obj->path()) + "\" at line " + std::to_string(line);
   }
   void at_object(uint32_t pi, Object* o) {
     base_ = int32_t(pi);
@@ -355,8 +400,10 @@ class Loader : public LoadCtx, public CheckCtx {
   std::string_view key_, field_;  // the object key or component field being read
   const std::string* comp_ = nullptr;
   Object* obj_ = nullptr;
-  std::unordered_map<std::string_view, Object*> ids_;  // into the document, which outlives the loader
+  std::string_view text_;  // the file's text, to place what a problem refers to
+  std::unordered_map<std::string_view, Named> ids_;  // into the document, which outlives the loader
   std::vector<Pending> pending_;
+  std::unordered_map<const TypeInfo*, std::unique_ptr<Component>> fresh_;  // a new one of each type, for its defaults
 };
 
 }  // namespace
@@ -383,7 +430,7 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
     out.problems.back().column = column;
     return out;
   }
-  Loader L(w, file);
+  Loader L(w, file, text);
   // Only the last of a key written twice counts: likely a slip, so said.
   for (const JsonDoc::Repeat& r : doc.repeats())
     L.file_warning(r.pointer, "\"" + printable(r.key) + "\" is written more than once in this object; the last one counts");
@@ -426,6 +473,7 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
   }
   for (const SceneProblem& p : all)
     if (p.warning) out.warnings.push_back(p.text);
+  all.insert(all.end(), std::make_move_iterator(L.notes.begin()), std::make_move_iterator(L.notes.end()));
   if (!out.errors.empty()) {
     w.discard_staged(L.roots);
     return out;

@@ -15,6 +15,7 @@ class Object;
 struct SceneProblem {
   std::string file, pointer, object, component, field, message, text;
   bool warning = false;
+  bool note = false;  // said by `taman check` only; like a warning, never a failure
   int line = 0, column = 0;  // where the JSON text is broken; else 0 (the pointer tells)
 };
 
@@ -22,7 +23,7 @@ struct SceneBuild {
   std::vector<Object*> roots;        // staged: not yet part of the world
   std::vector<std::string> errors;   // one line each
   std::vector<std::string> warnings; // content that loads but the designer should hear about
-  std::vector<SceneProblem> problems;  // the errors, then the warnings, in parts
+  std::vector<SceneProblem> problems;  // the errors, then the warnings, then the notes, in parts
 };
 
 // Parses and builds a scene into staged objects. With errors, nothing is kept.

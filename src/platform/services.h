@@ -57,6 +57,10 @@ class Renderer {
   virtual void draw(World& w) = 0;
   // Whether the last frame drew the object (`expect drawn` in play scripts).
   virtual bool drew(const Object&) const { return false; }
+  // Whether the last draw showed the same picture as the one before and
+  // nothing of the renderer's own (an overlay, a notice) changes by itself;
+  // a renderer that does not compare its frames says false.
+  virtual bool still() const { return false; }
 };
 
 class AdClient;     // ads.h

@@ -417,6 +417,7 @@ void World::apply_pending_load() {
 void World::run_starts() {
   std::vector<std::pair<ObjRef, Component*>> now;
   now.swap(pending_start_);
+  if (!now.empty()) changed_ = true;
   for (auto& [ref, c] : now) {
     if (!ref.get()) continue;
     c->start_queued_ = false;
@@ -449,6 +450,16 @@ void World::frame() {
   ++frame_;
   delta_ = fixed_dt_;
   time_ += double(fixed_dt_);
+  // What the frame starts from, to tell afterwards whether it changed anything.
+  clock_read_ = changed_ = false;
+  const uint64_t order0 = order_version_, xform0 = transform_version_, scene0 = scene_serial_;
+  const uint32_t hooks0 = hooks_epoch_;
+  const size_t trace0 = trace_.entries().size();
+  const bool input = input_.pointer_down || input_.prev_pointer_down || input_.back_down || input_.prev_back_down ||
+                     !input_.touches.empty() || !input_.typed.empty() || input_.backspaces || input_.submit ||
+                     input_.toggle_debug || input_.wheel.x != 0 || input_.wheel.y != 0 ||
+                     !(input_.pointer == last_pointer_);
+  last_pointer_ = input_.pointer;
   // While a full-screen ad covers the screen the scene takes no input.
   covered_ = services_.ads && services_.ads->covers_screen();
   if (covered_) {
@@ -467,7 +478,8 @@ void World::frame() {
   run_posted();              // 7
   if (services_.renderer) services_.renderer->draw(*this);  // 8
   destroy_marked();          // 9
-  store_.commit();           // 10
+  const size_t commits = store_.commit();  // 10
+  still_ = !frame_changed(order0, xform0, hooks0, scene0, trace0, commits, input);
   input_.prev_pointer_down = input_.pointer_down;
   input_.prev_back_down = input_.back_down;
   input_.typed.clear();
@@ -483,12 +495,51 @@ void World::frame() {
   in_frame_ = false;
 }
 
+// --- stillness ------------------------------------------------------------------
+
+// Whether the frame that just ran may differ from the next one with no new
+// input: it changed the hierarchy, a transform, the scene, the store or the
+// picture, logged, ran starts, tasks or posted work, read the clock, took
+// input, or left work for the next frame.
+bool World::frame_changed(uint64_t order, uint64_t xform, uint32_t hooks, uint64_t scene, size_t trace,
+                          size_t commits, bool input) const {
+  if (changed_ || clock_read_ || input || commits || covered_ || has_pending_ || !pending_start_.empty()) return true;
+  if (order != order_version_ || xform != transform_version_ || hooks != hooks_epoch_ || scene != scene_serial_ ||
+      trace != trace_.entries().size())
+    return true;
+  if (services_.renderer && !services_.renderer->still()) return true;
+  return posted_count() != 0;
+}
+
+double World::next_change() const {
+  if (!still_) return time_;
+  double next = INFINITY;
+  for (const Task& t : tasks_)
+    if (t.obj.get() && t.owner->epoch_ == t.epoch) next = std::min(next, t.due);
+  if (services_.ads) next = std::min(next, services_.ads->next_due());
+  // A batch the store could not write yet is retried about once a second.
+  if (store_.backend() && store_.backend()->pending()) next = std::min(next, time_ + 1.0);
+  if (posted_count() != 0) next = time_;
+  return next;
+}
+
+void World::skip_time(double seconds) {
+  if (in_frame_ || !(seconds > 0) || !std::isfinite(seconds)) return;
+  time_ += seconds;
+}
+
 // --- work from other threads -------------------------------------------------
 
 void World::post(std::function<void()> fn) {
   if (!fn) return;
   std::lock_guard lock(posted_mu_);
   posted_.push_back(std::move(fn));
+  if (wake_) wake_();
+}
+
+void World::set_wake(std::function<void()> fn) {
+  std::lock_guard lock(posted_mu_);
+  wake_ = std::move(fn);
 }
 
 size_t World::posted_count() const {
@@ -506,6 +557,7 @@ void World::run_posted() {
     if (posted_.empty()) return;
     running_.swap(posted_);
   }
+  changed_ = true;
   for (auto& fn : running_) fn();
   running_.clear();
 }

@@ -64,6 +64,9 @@ class World {
   // frame, in posting order. Safe to call from any thread while the world lives.
   void post(std::function<void()> fn);
   size_t posted_count() const;
+  // Called on the posting thread after every post, so that a player asleep
+  // between frames wakes up; set it while no other thread posts.
+  void set_wake(std::function<void()> fn);
 
   // --- objects ---
   // The most objects a world holds at once. A create or a copy that would go
@@ -110,11 +113,28 @@ class World {
 
   // --- frame ---
   void frame();  // one frame, in the documented order
-  double time() const { return time_; }
-  float delta_time() const { return delta_; }
+  // Reading the clock during a frame marks the frame as one whose work
+  // depends on time, so the world is not still after it (next_change).
+  double time() const { return clock_read_ = true, time_; }
+  float delta_time() const { return clock_read_ = true, delta_; }
   void set_frame_time(float dt) { fixed_dt_ = dt; }
   float frame_time() const { return fixed_dt_; }
-  uint64_t frame_count() const { return frame_; }
+  uint64_t frame_count() const { return clock_read_ = true, frame_; }
+
+  // --- stillness, between frames ---
+  // When the world can next change by itself, in game time, as the last
+  // frame left it: that frame's time() when it changed anything or may
+  // change something the next time (docs/frame-order.md, "Still frames");
+  // else the due time of the earliest timed task or ad event; infinity
+  // when only input or posted work can change anything.
+  double next_change() const;
+  // Moves the clock on by `seconds` between frames, without a frame: for a
+  // player that slept while the world was still. Hooks do not run and
+  // delta_time() stays the frame's.
+  void skip_time(double seconds);
+  // A hook changed something no version, picture or clock read shows (an
+  // animator's trigger): the next frame must run.
+  void note_change() { changed_ = true; }
   Input& input() { return input_; }
   bool quit_requested() const { return quit_; }
   // Bumped whenever an existing object gains a hook or another component
@@ -293,6 +313,15 @@ class World {
   ObjRef camera_obj_;
   Camera* camera_cache_ = nullptr;
   uint64_t camera_cache_version_ = ~0ull;
+
+  // Stillness: what a frame changed, looked at as it ends.
+  mutable bool clock_read_ = false;
+  bool changed_ = false;
+  bool still_ = false;  // the last frame changed nothing (next_change)
+  Vec3 last_pointer_{};
+  std::function<void()> wake_;  // under posted_mu_
+  bool frame_changed(uint64_t order, uint64_t xform, uint32_t hooks, uint64_t scene, size_t trace, size_t commits,
+                     bool input) const;
 
   double time_ = 0;
   float delta_ = 0;

@@ -27,6 +27,7 @@ void World::run_tasks() {
   // Tasks started while this step ran were appended after n.
   std::move(tasks_.begin() + static_cast<long>(n), tasks_.end(), tasks_.begin() + static_cast<long>(keep));
   tasks_.resize(keep + (tasks_.size() - n));
+  if (!due.empty()) changed_ = true;
   for (Task& t : due) {
     if (!t.obj.get() || t.owner->epoch_ != t.epoch || !t.owner->object().active_h_) continue;
     t.fn();

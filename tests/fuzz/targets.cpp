@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/register_all.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
 #include "platform/app.h"
 #include "platform/font.h"
@@ -31,10 +32,13 @@ struct Rig {
   explicit Rig(AppInfo app) {
     register_all();
     world = std::make_unique<World>(app, store, WorldOptions{});
-    services = std::make_unique<HeadlessServices>(*world);
+    ads = std::make_unique<SimAds>(ad_settings(app));
+    ads->connect(world.get());
+    services = std::make_unique<HeadlessServices>(*world, ads.get());
   }
   Store store;
   std::unique_ptr<World> world;
+  std::unique_ptr<SimAds> ads;
   std::unique_ptr<HeadlessServices> services;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/register_all.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
 #include "platform/app.h"
 #include "platform/world.h"
@@ -55,7 +56,9 @@ inline Result run(const std::string& app_dir, uint64_t seed, long frames, long s
   // A quit button ends the app as on a device; the soak then starts it again.
   for (; f < frames; ++r.starts) {
   World w(app, store, opt);
-  HeadlessServices services(w);
+  SimAds ads(ad_settings(app));
+  ads.connect(&w);
+  HeadlessServices services(w, &ads);
   w.trace().on_entry = [&](const TraceEntry& e) {
     if (e.kind == "scene") ++r.scenes_entered;
     if (e.kind == "log" && (e.text.find("was not loaded") != std::string::npos ||

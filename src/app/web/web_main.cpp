@@ -17,7 +17,7 @@
 #include "app/session.h"
 #include "backends/video/ffmpeg_video.h"
 #include "backends/sdl/sdl_player.h"
-#include "platform/ads_sim.h"
+#include "backends/ads_sim/ads_sim.h"
 #include "platform/playscript.h"
 #include "platform/store.h"
 
@@ -67,6 +67,7 @@ struct WebPlayer {
   std::unique_ptr<SimAds> ads;
   double last = 0;
   bool first = true;
+  double rest_until = 0;  // page time (s) up to which a still world skips its frames
 };
 
 WebPlayer* g_player = nullptr;
@@ -93,11 +94,24 @@ void live_frame(void* arg) {
   WebPlayer& p = *static_cast<WebPlayer*>(arg);
   World& w = *p.session->world;
   double now = emscripten_get_now() / 1000.0;
+  if (!p.first && now < p.rest_until) {
+    // Still: the frame is skipped until an event, posted work or the world's next change.
+    SDL_PumpEvents();
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && w.posted_count() == 0) return;
+  }
   float dt = p.first ? 1.0f / 60.0f : float(now - p.last);
+  if (!p.first && p.rest_until > 0 && dt > 1.0f / 60.0f) {
+    // Back from a rest: the still world's clock takes the time it skipped,
+    // the frame its usual length.
+    w.skip_time(double(dt) - 1.0 / 60.0);
+    dt = 1.0f / 60.0f;
+  }
   p.first = false;
   p.last = now;
   w.set_frame_time(dt <= 0 ? 1.0f / 60.0f : std::min(dt, 0.1f));
   one_frame(p);
+  const double still = p.player.still_for(w);
+  p.rest_until = still > 0 ? now + still : 0;
   if (w.quit_requested()) finish(p);
 }
 
@@ -146,12 +160,9 @@ int web_main(int argc, char** argv) {
     std::cerr << "taman: " << err << "\n";
     return 2;
   }
-  // SDL takes the canvas's size on the page (its CSS box) at a resize of the
-  // browser's window: one now, so the frame is letterboxed from the start.
-  EM_ASM({ window.dispatchEvent(new Event('resize')); });
   for (const auto& l : early) w.log(l);
   p->audio.open(w, (fs::path(kAppDir) / "sounds").string());
-  p->ads = std::make_unique<SimAds>(p->session->app.ads, SimAds::Delivery::CallerThread);
+  p->ads = std::make_unique<SimAds>(p->session->ads, SimAds::Delivery::CallerThread);
   p->ads->connect(&w);
   Services services = w.services();
   services.audio = &p->audio;
@@ -167,6 +178,7 @@ int web_main(int argc, char** argv) {
     std::vector<std::string> lines;
     ScriptHooks hooks;
     hooks.frame = [p] { one_frame(*p, false); };
+    hooks.inspector = &p->player.inspector();  // `inspect` lines drive the page's own panel
     hooks.say = [&lines](const std::string& l) {
       std::cout << l << "\n";
       lines.push_back(l);

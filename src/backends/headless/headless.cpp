@@ -29,14 +29,13 @@ float HeadlessAudio::volume(uint32_t voice) const {
   return it == voices_.end() ? 0.0f : it->second.volume;
 }
 
-HeadlessServices::HeadlessServices(World& w) : audio([&w] { return w.time(); }), ads(w.app().ads), video(w.app().dir + "/videos"), world_(w) {
-  ads.connect(&w);
+HeadlessServices::HeadlessServices(World& w, AdClient* ads)
+    : audio([&w] { return w.time(); }), ads(ads), video(w.app().dir + "/videos"), world_(w) {
   world_.set_services(bundle());
 }
 
 HeadlessServices::~HeadlessServices() {
   world_.set_services({});
-  ads.connect(nullptr);
 }
 
 Services HeadlessServices::bundle() {
@@ -44,7 +43,7 @@ Services HeadlessServices::bundle() {
   s.device = &device;
   s.audio = &audio;
   s.renderer = &renderer;
-  s.ads = &ads;
+  s.ads = ads;
   s.video = &video;
   return s;
 }

@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 
-#include "platform/ads_sim.h"
 #include "backends/video/ffmpeg_video.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
@@ -53,9 +52,11 @@ class HeadlessRenderer : public Renderer {
 };
 
 // Every service of a headless run, plugged into `w` for as long as this lives.
+// The ad client, if any, is the caller's (the simulated service, connected to
+// `w`) and outlives this.
 class HeadlessServices {
  public:
-  explicit HeadlessServices(World& w);
+  explicit HeadlessServices(World& w, AdClient* ads = nullptr);
   ~HeadlessServices();
   HeadlessServices(const HeadlessServices&) = delete;
   HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -65,7 +66,7 @@ class HeadlessServices {
   HeadlessDevice device;
   HeadlessAudio audio;
   HeadlessRenderer renderer;
-  SimAds ads;  // the simulated ad service, with the app's "ads" settings
+  AdClient* ads;
   FfmpegVideoSource video;  // the app's videos/ folder, decoded as in the window
 
  private:

@@ -1,19 +1,19 @@
-// The simulated ads as a child sees them, drawn over the scene, and clicks on
-// them: a banner at its place, an interstitial or a rewarded video over the
+// The ads of a client that draws nothing itself (the simulated service) as a
+// child sees them, drawn over the scene, and clicks on them: a banner at its place, an interstitial or a rewarded video over the
 // whole screen with a close button (and, for the video, the countdown to the
 // reward point and a "leave" link).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "platform/ads_sim.h"
+#include "platform/world.h"
 #include "sdl_player.h"
 
 namespace taman::sdl {
 
 namespace {
 
-SimAds* sim_of(World& w) { return w.services().ads ? w.services().ads->simulation() : nullptr; }
+AdScreen* screen_of(World& w) { return dynamic_cast<AdScreen*>(w.services().ads); }
 
 bool inside(const SDL_FRect& r, float x, float y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
 
@@ -21,12 +21,12 @@ uint8_t u8c(float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f)
 
 }  // namespace
 
-AdBoxes ad_boxes(SimAds& sim, int width, int height) {
+AdBoxes ad_boxes(AdScreen& sim, int width, int height) {
   AdBoxes b;
   const float W = float(width), H = float(height);
   // One service unit: 1/360 of the shorter side, as on a 360-unit-wide phone.
   const float u = std::max(std::min(W, H) / 360.0f, 0.01f);
-  for (const SimAds::BannerView& v : sim.banners()) {
+  for (const AdScreen::Banner& v : sim.banners()) {
     int wu = 0, hu = 0;
     banner_units(v.size, int(H / u), wu, hu);
     float pw = wu == 0 ? W : std::min(float(wu) * u, W), ph = std::min(float(hu) * u, H);
@@ -50,6 +50,7 @@ AdBoxes ad_boxes(SimAds& sim, int width, int height) {
     b.close = {W - s - m, m, s, s};
     if (f->kind == AdKind::Video) b.leave = {m, H - 30 * u - m, 110 * u, 30 * u};
     b.seconds_to_reward = f->rewarded ? 0 : std::max(0.0, f->reward_after - f->shown_for);
+    b.reward_after = f->reward_after;
     b.rewarded = f->rewarded;
   }
   return b;
@@ -57,7 +58,7 @@ AdBoxes ad_boxes(SimAds& sim, int width, int height) {
 
 // A click at a point of the frame (pixels, y down): the ad on top takes it.
 bool Player::ad_click(float x, float y) {
-  SimAds* sim = world_ ? sim_of(*world_) : nullptr;
+  AdScreen* sim = world_ ? screen_of(*world_) : nullptr;
   if (!sim) return false;
   AdBoxes b = ad_boxes(*sim, target_w_, target_h_);
   if (b.full) {
@@ -71,7 +72,7 @@ bool Player::ad_click(float x, float y) {
 }
 
 void Player::draw_ads(World& w) {
-  SimAds* sim = sim_of(w);
+  AdScreen* sim = screen_of(w);
   if (!sim) return;
   AdBoxes b = ad_boxes(*sim, target_w_, target_h_);
   const float u = std::max(std::min(float(target_w_), float(target_h_)) / 360.0f, 0.01f);
@@ -106,7 +107,7 @@ void Player::draw_ads(World& w) {
     label(text, m + 6 * u, m + 5 * u, 13 * u, b.rewarded ? Color{0.5f, 1, 0.55f, 1} : Color{1, 1, 1, 1});
     // How far the video has played towards its reward point.
     const float total = 150 * u;
-    const float done = b.rewarded ? 1.0f : 1.0f - float(b.seconds_to_reward) / std::max(1e-3f, float(sim->config().reward_after));
+    const float done = b.rewarded ? 1.0f : 1.0f - float(b.seconds_to_reward) / std::max(1e-3f, float(b.reward_after));
     fill({(W - total) / 2, H * 0.62f, total, 6 * u}, {1, 1, 1, 0.25f});
     fill({(W - total) / 2, H * 0.62f, total * std::clamp(done, 0.0f, 1.0f), 6 * u}, {1, 0.8f, 0.2f, 1});
     fill(b.leave, {1, 1, 1, 0.15f});

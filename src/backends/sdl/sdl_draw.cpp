@@ -567,7 +567,11 @@ void Player::draw(World& w) {
   if (!ensure_target()) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+#ifdef __EMSCRIPTEN__
+  const bool can_direct = false;  // the page uploads from the frame texture
+#else
   const bool can_direct = software_ && ow == target_w_ && oh == target_h_;
+#endif
   ++draw_count_;
   canvas_.reset();
   unstamped_ = false;
@@ -595,6 +599,13 @@ void Player::draw(World& w) {
     direct_ = false;
     plan = Plan::Whole;  // the frame texture holds an older frame
   }
+#ifdef __EMSCRIPTEN__
+  if (plan != Plan::Keep) shown_ = false;
+  if (plan == Plan::Parts)
+    for (const SDL_Rect& r : parts_) mark_changed(r);
+  else if (plan == Plan::Whole)
+    mark_changed({0, 0, target_w_, target_h_});
+#endif
   switch (plan) {
     case Plan::Keep:
       ++kept_count_;
@@ -610,6 +621,8 @@ void Player::draw(World& w) {
       break;
   }
   stale_ = false;
+  kept_ = plan == Plan::Keep;
+  if (!kept_) shown_ = false;
   if (draw_count_ % 30 == 0 || cache_bytes_ > kMaxCacheBytes) sweep_caches();
   if (glyphs_.size() > max_glyphs_) sweep_glyphs();  // many sizes or scripts seen
   drawn_serial_ = w.scene_serial();
@@ -1049,7 +1062,8 @@ void Player::draw_scene(World& w) {
 
   const Object* focused = w.ui().focused.get();
   const Object* pressed = w.ui().pressed.get();
-  const bool caret_on = std::fmod(w.time(), 1.0) < 0.6;
+  // Read only for a focused field: a page without one does not depend on the clock.
+  auto caret_on = [&w] { return std::fmod(w.time(), 1.0) < 0.6; };
 
   // A label's text: laid out by the engine, centred vertically in its box.
   auto draw_label = [&](const Label& l) {
@@ -1091,7 +1105,7 @@ void Player::draw_scene(World& w) {
     if (!is_placeholder) one_line(shown, col);
     else one_line(shown, mix(col, {1, 1, 1, col.a}, 0.55f)), end = area.x;
     pen.clip(clipping ? &clip : nullptr);
-    if (has_focus && caret_on) {
+    if (has_focus && caret_on()) {
       float cx = std::min(end + 1, area.x + area.w);
       float ch = std::max(px, 4.0f) * 1.1f;
       pen.fill({cx, q.y + (q.h - ch) / 2, std::max(2.0f, px * 0.08f), ch}, col);

@@ -74,6 +74,7 @@ void Player::draw_inspector(World& w) {
 
   // On the scene: the selected object, and the one under the pointer with its path.
   Object* sel = in.selected();
+  if (!iv_.detailed.is(sel)) iv_.details_scroll = 0, iv_.detailed = ObjRef(sel);
   SDL_FRect q;
   if (sel && frame_box(*sel, q)) outline(q, kSel, 2);
   Object* hover = iv_.pointer_in && !in_box(iv_.panel, iv_.pointer.x, H - iv_.pointer.y) ? in.under(iv_.pointer) : nullptr;
@@ -110,7 +111,7 @@ void Player::draw_inspector(World& w) {
     iv_.boxes.push_back({InspectorBox::Save, b});
   }
   const float top = kRow + 6;
-  const float split = std::round(top + (H - top) * 0.38f);
+  const float split = std::round(top + (H - top) * 0.3f);
   iv_.tree = {iv_.panel.x, top, pw, split - top};
   iv_.details = {iv_.panel.x, split, pw, H - split - kRow};
   fill({iv_.panel.x, split - 1, pw, 1}, kGrey);
@@ -268,10 +269,13 @@ bool Player::inspector_event(const SDL_Event& e) {
   Input& input = world_->input();
   // The fingers on the screen, for the three-finger hold (watched while closed too).
   if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP) {
-    iv_.fingers = std::max(0, iv_.fingers + (e.type == SDL_FINGERDOWN ? 1 : -1));
-    if (iv_.fingers == 3 && e.type == SDL_FINGERDOWN) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
-    else if (iv_.fingers != 3) iv_.three_since = 0;
-    if (iv_.fingers == 0) iv_.gesture_done = false;
+    const size_t before = iv_.fingers.size();
+    if (e.type == SDL_FINGERDOWN) iv_.fingers.insert(int64_t(e.tfinger.fingerId));
+    else iv_.fingers.erase(int64_t(e.tfinger.fingerId));
+    const size_t n = iv_.fingers.size();
+    if (n == 3 && before == 2) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
+    else if (n != 3) iv_.three_since = 0;
+    if (n == 0) iv_.gesture_done = false;
   }
   auto toggle = [&] {
     in.set_open(!in.is_open());
@@ -303,7 +307,7 @@ bool Player::inspector_event(const SDL_Event& e) {
     case SDL_FINGERUP: {
       const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP;
       if (!finger && e.motion.which == SDL_TOUCH_MOUSEID) return true;
-      if (finger && (iv_.fingers > 1 || iv_.gesture_done)) return true;  // only one finger points
+      if (finger && (iv_.fingers.size() > 1 || iv_.gesture_done)) return true;  // only one finger points
       Vec3 p;
       if (finger) {
         int ww = 1, wh = 1;

@@ -3,6 +3,8 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 Player::Player() = default;
 
 Player::~Player() {
+  if (world_ && wake_event_) world_->set_wake(nullptr);
   if (world_ && attached_) {
     Services s = world_->services();
     s.device = before_.device;
@@ -101,8 +104,15 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
   IMG_Init(IMG_INIT_PNG);
   started_ = true;
   world_ = &w;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the window in device pixels itself (fit_canvas): SDL's
+  // high-DPI window would give the software renderer a frame of CSS pixels.
+  const Uint32 dpi = 0;
+#else
+  const Uint32 dpi = SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.screen_width(),
-                             w.screen_height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             w.screen_height(), SDL_WINDOW_RESIZABLE | dpi);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -147,6 +157,18 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
   s.renderer = this;
   w.set_services(s);
   attached_ = true;
+  // Work posted from another thread wakes the window's rest between frames.
+  wake_event_ = SDL_RegisterEvents(1);
+  if (wake_event_ != Uint32(-1)) {
+    w.set_wake([this] {
+      if (!resting_.load()) return;
+      SDL_Event e{};
+      e.type = wake_event_;
+      SDL_PushEvent(&e);
+    });
+  } else {
+    wake_event_ = 0;
+  }
   last_present_ = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   return true;
 }
@@ -155,6 +177,10 @@ uint32_t Player::window_id() const { return window_ ? SDL_GetWindowID(window_) :
 
 // A window no larger than the display's usable area, keeping the aspect ratio.
 void Player::fit_window() {
+#ifdef __EMSCRIPTEN__
+  fit_canvas();
+  return;
+#endif
   int w = world_->screen_width(), h = world_->screen_height();
   SDL_Rect usable;
   int display = SDL_GetWindowDisplayIndex(window_);
@@ -221,9 +247,17 @@ void Player::window_point(Vec3 screen, int& x, int& y) const {
 
 void Player::present() {
   if (!renderer_) return;
+  if (kept_ && shown_) return;  // the window shows this picture already
+  shown_ = true;
+  ++presented_count_;
   double now = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   frame_ms_ = float((now - last_present_) * 1000.0);
   last_present_ = now;
+#ifdef __EMSCRIPTEN__
+  if (shown_) return;  // the canvas holds this frame already: no copy, no upload
+  shown_ = true;
+  if (software_ && put_canvas()) return;
+#endif
   SDL_SetRenderTarget(renderer_, nullptr);
   if (direct_) {  // the frame is in the window already
     SDL_RenderPresent(renderer_);
@@ -244,6 +278,38 @@ void Player::present() {
     SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
   }
   SDL_RenderPresent(renderer_);
+}
+
+// --- resting between frames -------------------------------------------------
+
+bool Player::still() const {
+  return kept_ && !debug_ && (notice_.empty() || SDL_GetTicks() >= notice_until_);
+}
+
+double Player::still_for(World& w) const {
+  if (!still()) return 0;
+  return std::max(0.0, w.next_change() - w.time());
+}
+
+double Player::rest(World& w, double max_seconds) {
+  // Resting first, then looking: a post either sees it and wakes the wait,
+  // or came early enough for next_change() to see it.
+  resting_.store(true);
+  const double s = std::min(still_for(w), max_seconds);
+  if (!(s > 0)) {
+    resting_.store(false);
+    return 0;
+  }
+  const Uint64 t0 = SDL_GetPerformanceCounter();
+  // The event that ends the wait is taken here and applied first by the
+  // next pump (a wait without taking it leaves SDL's poll marker ahead of
+  // later events, and the next poll would miss them for a frame).
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, int(std::min(std::ceil(s * 1000.0), double(INT32_MAX)))) == 1) queue_.push_back(e);
+  resting_.store(false);
+  const double slept = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
+  w.skip_time(slept);  // the still world's clock keeps up with the wall's
+  return slept;
 }
 
 // --- frame pixels -----------------------------------------------------------
@@ -324,6 +390,11 @@ bool Player::apply(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       stale_ = true;  // shown, resized or uncovered: the next frame draws anew
+#ifdef __EMSCRIPTEN__
+      shown_ = false;
+      bars_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_canvas();
+#endif
       return true;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
@@ -395,9 +466,15 @@ bool Player::apply(const SDL_Event& e) {
       if (t.phase == TouchPhase::Began) return false;  // no frame has seen it down yet
       t.position = finger_screen(e.tfinger.x, e.tfinger.y);
       t.phase = TouchPhase::Ended;
+      bool cancelled = false;
+#ifdef __EMSCRIPTEN__
+      cancelled = touch_cancelled(e.tfinger.fingerId);
+      if (cancelled) t.phase = TouchPhase::Cancelled;
+#endif
       finger_ids_.erase(int64_t(e.tfinger.fingerId));
       if (t.id == pointer_finger_) {
-        in.pointer = t.position;
+        // A cancelled press lets go off the screen, so it clicks nothing.
+        in.pointer = cancelled ? Vec3{-1, -1, 0} : t.position;
         in.pointer_down = false;
         pointer_finger_ = -1;
       }
@@ -447,8 +524,13 @@ void Player::open_url(const std::string& url) {
 #endif
 }
 
-void Player::set_orientation(Orientation) {
+void Player::set_orientation(Orientation o) {
   // The world has already swapped its screen size; the window follows.
+#ifdef __EMSCRIPTEN__
+  lock_orientation(o == Orientation::Landscape);
+#else
+  (void)o;
+#endif
   if (window_) fit_window();
 }
 

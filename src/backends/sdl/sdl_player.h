@@ -2,6 +2,7 @@
 // The desktop backend: one SDL window showing the world through its main
 // camera, window events turned into the world's input, sound through
 // SDL2_mixer, and the device services (links, orientation, log).
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,7 +15,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include "platform/ads_sim.h"
+#include "platform/ads.h"
 #include "platform/draw_list.h"
 #include "platform/inspect.h"
 #include "sdl_inspector.h"
@@ -90,7 +91,8 @@ class Audio : public AudioOut {
   std::map<uint32_t, SDL_AudioStream*> streams_;  // video sound streams: their conversion
 };
 
-// Where the simulated ads are on a frame of that size (pixels, y down).
+// Where the ads of a client that draws nothing itself (the simulated
+// service) are on a frame of that size (pixels, y down).
 struct AdBoxes {
   struct Banner {
     AdId id;
@@ -102,9 +104,10 @@ struct AdBoxes {
   AdKind kind = AdKind::Interstitial;
   SDL_FRect screen{}, close{}, leave{};  // leave: a video's link, else empty
   double seconds_to_reward = 0;
+  double reward_after = 0;  // a video's reward point, seconds after it opened
   bool rewarded = false;
 };
-AdBoxes ad_boxes(SimAds& sim, int width, int height);
+AdBoxes ad_boxes(AdScreen& ads, int width, int height);
 
 // A streaming texture showing a video's frames, remade when their size or
 // kind changes; the window's and the video benchmark's way to show a frame.
@@ -159,8 +162,19 @@ class Player : public Device, public Renderer {
   // its release never land in the same frame: the release waits for the next.
   // False once the window has been closed.
   bool pump();
-  // Shows the last drawn frame in the window, letterboxed.
+  // Shows the last drawn frame in the window, letterboxed; nothing when the
+  // frame kept the picture the window already shows.
   void present();
+  // Frames shown in the window by present().
+  uint64_t frames_presented() const { return presented_count_; }
+  // Between frames on the real clock: how many seconds the world and the
+  // picture stay as they are by themselves (0: the next frame may differ;
+  // infinity: until input or posted work).
+  double still_for(World& w) const;
+  // When still_for() is above 0: waits for an event, a post from another
+  // thread or the world's next change, at most `max_seconds`, then moves the
+  // world's clock on by the time it waited. Returns the seconds waited.
+  double rest(World& w, double max_seconds);
   // Saves the last drawn frame (logical size) as a PNG.
   bool save_png(const std::string& path, std::string& error);
   // The last drawn frame's pixels: RGBA, rows of the frame's width, top row first.
@@ -210,6 +224,7 @@ class Player : public Device, public Renderer {
   // Renderer
   void draw(World& w) override;
   bool drew(const Object& o) const override { return drawn_.contains(o); }
+  bool still() const override;
 
  private:
   std::vector<DrawItem> items_;  // the frame's draw list, kept for its storage
@@ -225,6 +240,24 @@ class Player : public Device, public Renderer {
   Vec3 to_screen(float wx, float wy) const;
   void fit_window();
   bool ensure_target();
+#ifdef __EMSCRIPTEN__
+  // The page (sdl_web.cpp): the window takes the canvas's size on the page in
+  // device pixels, and the frame the page's aspect ratio within the app's.
+  void fit_canvas();
+  // The finger's touch was cancelled by the browser, not lifted.
+  static bool touch_cancelled(SDL_FingerID f);
+  // Asks the browser to hold the screen in that orientation (an installed or
+  // full-screen page only; elsewhere nothing happens).
+  static void lock_orientation(bool landscape);
+  bool shown_ = false;  // the canvas shows the last drawn frame
+  // The software renderer's frames go to the canvas by the page's own
+  // upload of the parts that changed since the last present (put_canvas).
+  bool put_canvas();
+  void mark_changed(const SDL_Rect& r);
+  std::vector<SDL_Rect> changed_;  // frame pixels not yet on the canvas
+  bool bars_ = true;               // the canvas's bars need painting
+  std::vector<uint8_t> upload_;    // RGBA pixels of one part
+#endif
   // A picture file of images/, in the frame's format (null: missing).
   struct Picture {
     SDL_Surface* surf = nullptr;  // kept for scaling on the software renderer
@@ -309,6 +342,11 @@ class Player : public Device, public Renderer {
   // picture, the window changed, the renderer lost its textures).
   bool stale_ = true;
   bool partial_ = true;  // PlayerOptions::partial_redraws
+  bool kept_ = false;    // the last draw kept the picture as it was
+  bool shown_ = false;   // the window shows the frame picture as it is
+  uint64_t presented_count_ = 0;
+  Uint32 wake_event_ = 0;  // pushed by World::post from another thread while resting
+  std::atomic<bool> resting_{false};
   // The current picture of a video player as a texture, updated when it changes.
   SDL_Texture* video_texture(const VideoPlayer& vp);
   const Glyph& glyph(char32_t cp, int px);

@@ -18,14 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "ads.h"
-#include "playscript.h"
+#include "ad_settings.h"
+#include "platform/ads.h"
+#include "platform/playscript.h"
 
 namespace taman {
 
 class World;
 
-class SimAds : public AdClient {
+class SimAds : public AdClient, public AdScreen {
  public:
   // Where due events are raised: on the service's own thread, as a mobile ad
   // library does, or on the thread that calls advance() (a player without
@@ -54,33 +55,21 @@ class SimAds : public AdClient {
   void hide(AdId ad) override;
   void destroy(AdId ad) override;
   void advance(double game_time) override;
+  double next_due() override;
   bool covers_screen() override;
-  SimAds* simulation() override { return this; }
+  std::string test_unit(AdKind kind) override;
 
   // --- what the child does (play scripts, the window); main thread ---
   // Each returns false, changing nothing, when there is nothing to act on.
-  bool close();       // closes the full-screen ad shown
-  bool watch();       // the shown rewarded video reaches its reward point now
-  bool leave();       // leaves the app through the full-screen ad shown
-  bool tap_banner();  // taps the banner on screen: opening, leaving the app, closed
+  bool close() override;
+  bool watch();  // the shown rewarded video reaches its reward point now
+  bool leave() override;
+  bool tap_banner() override;
   void set_fill(AdKind kind, double chance);
 
-  // --- what the child sees ---
-  struct BannerView {
-    AdId id;
-    BannerSize size;
-    BannerPosition position;
-  };
-  struct FullScreenView {
-    AdId id = 0;
-    AdKind kind = AdKind::Interstitial;
-    double shown_for = 0;     // seconds of game time since it opened
-    double reward_after = 0;  // a video's reward point, seconds after it opened
-    bool rewarded = false;    // a video has passed its reward point
-  };
-  // Banners drawn (loaded, shown, not destroyed), in creation order.
-  std::vector<BannerView> banners();
-  std::optional<FullScreenView> full_screen();
+  // --- what the child sees (AdScreen) ---
+  std::vector<Banner> banners() override;
+  std::optional<FullScreen> full_screen() override;
   // Events scheduled and not delivered yet.
   size_t pending();
 
@@ -141,7 +130,7 @@ class SimAds : public AdClient {
   std::thread thread_;  // not started for Delivery::CallerThread
 };
 
-// The play-script command `ad ...` that plays the child in front of the
+// The play-script command `ad ...`, which plays the child in front of the
 // simulated service of the world a script runs; for `add_script_command`.
 ScriptCommand ad_script_command();
 

@@ -1,9 +1,10 @@
 #include "ads_sim.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "escape.h"
-#include "world.h"
+#include "platform/escape.h"
+#include "platform/world.h"
 
 namespace taman {
 
@@ -238,24 +239,29 @@ bool SimAds::tap_banner() {
   return false;
 }
 
+std::string SimAds::test_unit(AdKind kind) {
+  std::lock_guard lock(mu_);
+  return config_.test_units[kind_index(kind)];
+}
+
 void SimAds::set_fill(AdKind kind, double chance) {
   std::lock_guard lock(mu_);
   config_.fill[kind_index(kind)] = std::clamp(chance, 0.0, 1.0);
   record(std::string("service ") + (chance > 0 ? "fills " : "has no fill for ") + ad_kind_name(kind) + " loads");
 }
 
-std::vector<SimAds::BannerView> SimAds::banners() {
+std::vector<AdScreen::Banner> SimAds::banners() {
   std::lock_guard lock(mu_);
-  std::vector<BannerView> out;
+  std::vector<Banner> out;
   for (auto& [id, a] : ads_)
     if (a->kind == AdKind::Banner && !a->destroyed && a->loaded && a->visible) out.push_back({id, a->size, a->position});
   return out;
 }
 
-std::optional<SimAds::FullScreenView> SimAds::full_screen() {
+std::optional<AdScreen::FullScreen> SimAds::full_screen() {
   std::lock_guard lock(mu_);
   if (!full_) return std::nullopt;
-  FullScreenView v;
+  FullScreen v;
   v.id = full_->id;
   v.kind = full_->kind;
   v.shown_for = (world_ ? world_->time() : now_) - full_->opened_at;
@@ -327,6 +333,14 @@ void SimAds::advance(double game_time) {
   done_cv_.wait(lock, [this] { return !batch_ready_; });
 }
 
+double SimAds::next_due() {
+  std::lock_guard lock(mu_);
+  if (full_) return now_;  // a full-screen ad plays out step by step
+  double next = INFINITY;
+  for (const Scheduled& s : scheduled_) next = std::min(next, s.due);
+  return next;
+}
+
 void SimAds::worker() {
   std::unique_lock lock(mu_);
   for (;;) {
@@ -393,7 +407,7 @@ bool kind_word(const std::string& s, AdKind& k) {
 // the line.
 SimAds* sim_of(ScriptContext& r) {
   World& w = r.world();
-  SimAds* sim = w.services().ads ? w.services().ads->simulation() : nullptr;
+  SimAds* sim = dynamic_cast<SimAds*>(w.services().ads);
   if (!sim) r.fail("ad: this run has no simulated ad service");
   return sim;
 }
