@@ -254,8 +254,6 @@ void Player::present() {
   frame_ms_ = float((now - last_present_) * 1000.0);
   last_present_ = now;
 #ifdef __EMSCRIPTEN__
-  if (canvas_shown_) return;  // the canvas holds this frame already: no copy, no upload
-  canvas_shown_ = true;
   if (software_ && put_canvas()) return;
 #endif
   SDL_SetRenderTarget(renderer_, nullptr);
@@ -391,7 +389,7 @@ bool Player::apply(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
       stale_ = true;  // shown, resized or uncovered: the next frame draws anew
 #ifdef __EMSCRIPTEN__
-      canvas_shown_ = false;
+      shown_ = false;
       bars_ = true;
       if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_canvas();
 #endif

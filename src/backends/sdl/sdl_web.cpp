@@ -39,7 +39,7 @@ void Player::fit_canvas() {
   else if (page < aspect) fh = std::max(1, int(std::lround(float(pw) / aspect)));
   if (fw != world_->screen_width() || fh != world_->screen_height()) world_->set_screen_size(fw, fh);
   stale_ = true;
-  canvas_shown_ = false;
+  shown_ = false;
   bars_ = true;
 }
 
