@@ -600,7 +600,6 @@ void Player::draw(World& w) {
     plan = Plan::Whole;  // the frame texture holds an older frame
   }
 #ifdef __EMSCRIPTEN__
-  if (plan != Plan::Keep) shown_ = false;
   if (plan == Plan::Parts)
     for (const SDL_Rect& r : parts_) mark_changed(r);
   else if (plan == Plan::Whole)

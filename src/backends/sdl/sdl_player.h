@@ -249,7 +249,6 @@ class Player : public Device, public Renderer {
   // Asks the browser to hold the screen in that orientation (an installed or
   // full-screen page only; elsewhere nothing happens).
   static void lock_orientation(bool landscape);
-  bool shown_ = false;  // the canvas shows the last drawn frame
   // The software renderer's frames go to the canvas by the page's own
   // upload of the parts that changed since the last present (put_canvas).
   bool put_canvas();
