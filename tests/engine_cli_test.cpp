@@ -394,4 +394,26 @@ TEST(Cli, StoreInitRefusesBadValuesWithALocatedLine) {
 }
 
 }  // namespace
+// app.json's orientation (the web manifest's): landscape or portrait, nothing else.
+TEST(Cli, CheckReadsTheAppsOrientation) {
+  namespace fs = std::filesystem;
+  TempDir tmp("taman-orient");
+  const fs::path& d = tmp.path;
+  std::ofstream(d / "a.json") << R"({"objects": []})";
+  for (const auto& [value, ok] : std::vector<std::pair<std::string, bool>>{
+           {"\"landscape\"", true}, {"\"portrait\"", true}, {"\"sideways\"", false}, {"1", false}}) {
+    std::ofstream(d / "app.json") << R"({"id": "o", "first_scene": "a", "scenes": {"a": "a.json"}, "orientation": )"
+                                  << value << "}";
+    Output r = run_taman("check " + d.string() + " --format json");
+    nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(j.is_array()) << r.out;
+    if (ok) {
+      EXPECT_EQ(r.status, 0) << value << ": " << r.out;
+    } else {
+      ASSERT_FALSE(j.empty()) << value;
+      EXPECT_EQ(j[0]["pointer"], "/orientation") << r.out;
+    }
+  }
+}
+
 }  // namespace taman::test
