@@ -420,9 +420,8 @@ def measure(d, seconds):
     return statistics.median(work), work[min(len(work) - 1, int(len(work) * 0.95))], len(work)
 
 
-# Pages whose frames at a phone's full resolution still take longer than the
-# budget with the CPU slowed 4x: whole animals redrawn by the software renderer.
-OVER_BUDGET = {"hewan_menari"}
+# The page's frame work against the desktop player's, same scene and renderer.
+RATIO_GOAL = 1.5
 # What starts a page's motion.
 START = {"hewan_menari": 'tap "Ayo Menari"\n'}
 
@@ -459,10 +458,10 @@ def check_speed(ctx, renderer=os.environ.get("TAMAN_WEB_RENDERER", "")):
             figures[scene] = (med, p95, n)
             what = (f"speed, CPU 4x slower, {scene} at {dev[0]}x{dev[1]}@{dev[2]}: "
                     f"work per frame median {med:.2f} ms, 95th percentile {p95:.2f} ms over {n} frames ({seconds:g} s)")
-            if scene in OVER_BUDGET:  # measured and shown, not yet within the budget (web.md)
-                print(f"      {what} (budget {BUDGET_MS:g} ms: not yet)", flush=True)
-            else:
-                ctx.check(n > 0 and med < BUDGET_MS and p95 < BUDGET_MS, what)
+            # A figure, not a check: times on a shared machine are not a test
+            # (the ratio below is, against a baseline of the same run).
+            within = n > 0 and med < BUDGET_MS and p95 < BUDGET_MS
+            print(f"      {what}: {'within' if within else 'over'} the budget of {BUDGET_MS:g} ms", flush=True)
         # The same scene in the page and in the desktop player, no slowing,
         # at the desktop's default size and the same (software) renderer.
         d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
@@ -471,8 +470,8 @@ def check_speed(ctx, renderer=os.environ.get("TAMAN_WEB_RENDERER", "")):
         web_med, _, _ = measure(d, seconds)
         native = native_frame_ms(ctx)
         ratio = web_med / native if native > 0 else float("inf")
-        print(f"      the dancing page's frame work at 1280x720: page {web_med:.3f} ms, desktop {native:.3f} ms, "
-              f"ratio {ratio:.2f} (goal 1.5 or less)", flush=True)
+        ctx.check(ratio <= RATIO_GOAL, f"the dancing page's frame work at 1280x720: page {web_med:.3f} ms, "
+                  f"desktop {native:.3f} ms, ratio {ratio:.2f} (goal {RATIO_GOAL:g} or less)")
         figures["ratio"] = (web_med, native, ratio)
     finally:
         d.quit()

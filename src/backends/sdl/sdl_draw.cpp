@@ -39,7 +39,10 @@ Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-
+// A widget's colour, greyed when it does not take presses.
+Color as_interactable(Color c, bool interactable) {
+  return interactable ? c : mix(c, {0.7f, 0.7f, 0.7f, c.a}, 0.6f);
+}
 
 bool visible(const SDL_FRect& q, int w, int h) {
   return q.w > 0 && q.h > 0 && q.x < float(w) && q.y < float(h) && q.x + q.w > 0 && q.y + q.h > 0;
@@ -908,6 +911,49 @@ bool Player::changed_parts(std::vector<SDL_Rect>& out) {
   return area * 2 <= int64_t(W) * H;
 }
 
+void Player::replay_copies(size_t i, size_t j) {
+  const std::vector<Op>& ops = canvas_.ops;
+  const Op& op = ops[i];
+  if (j - i > 1) {
+    int tw = 1, th = 1;
+    SDL_QueryTexture(op.tex, nullptr, nullptr, &tw, &th);
+    quad_.clear();
+    quad_idx_.clear();
+    for (size_t n = i; n < j; ++n) {
+      const Op& o = ops[n];
+      SDL_FRect s = o.flags & kHasSrc ? SDL_FRect{float(o.src.x), float(o.src.y), float(o.src.w), float(o.src.h)}
+                                      : SDL_FRect{0, 0, float(tw), float(th)};
+      float u0 = s.x / float(tw), v0 = s.y / float(th), u1 = (s.x + s.w) / float(tw), v1 = (s.y + s.h) / float(th);
+      if (o.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
+      if (o.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
+      const float cx = o.dst.x + o.dst.w / 2, cy = o.dst.y + o.dst.h / 2, hw = o.dst.w / 2, hh = o.dst.h / 2;
+      const float a = o.angle * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
+      const SDL_Color col{o.r, o.g, o.b, o.a};
+      const float cxs[4] = {-hw, hw, hw, -hw}, cys[4] = {-hh, -hh, hh, hh};
+      const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+      const int base = int(quad_.size());
+      for (int c = 0; c < 4; ++c)
+        quad_.push_back({{cx + ca * cxs[c] - sa * cys[c], cy + sa * cxs[c] + ca * cys[c]}, col, {us[c], vs[c]}});
+      quad_idx_.insert(quad_idx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    SDL_SetTextureColorMod(op.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(op.tex, 255);
+    SDL_RenderGeometry(renderer_, op.tex, quad_.data(), int(quad_.size()), quad_idx_.data(), int(quad_idx_.size()));
+    return;
+  }
+  SDL_SetTextureColorMod(op.tex, op.r, op.g, op.b);
+  SDL_SetTextureAlphaMod(op.tex, op.a);
+  const SDL_Rect* src = op.flags & kHasSrc ? &op.src : nullptr;
+  if (op.kind == kCopy) {
+    SDL_Rect d{int(op.dst.x), int(op.dst.y), int(op.dst.w), int(op.dst.h)};
+    SDL_RenderCopy(renderer_, op.tex, src, &d);
+  } else if (op.angle == 0 && op.flip == 0) {
+    SDL_RenderCopyF(renderer_, op.tex, src, &op.dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, op.tex, src, &op.dst, double(op.angle), nullptr, SDL_RendererFlip(op.flip));
+  }
+}
+
 void Player::replay(const SDL_Rect* area) {
   SDL_SetRenderTarget(renderer_, frame_target());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -922,8 +968,6 @@ void Player::replay(const SDL_Rect* area) {
   };
   if (area) SDL_RenderSetClipRect(renderer_, area);
   std::vector<SDL_FRect> rects;
-  std::vector<SDL_Vertex> quad;
-  std::vector<int> quad_idx;
   for (size_t i = 0; i < ops.size();) {
     const Op& op = ops[i];
     switch (op.kind) {
@@ -963,46 +1007,8 @@ void Player::replay(const SDL_Rect* area) {
           i = j;
           break;
         }
-        if (j - i > 1) {
-          int tw = 1, th = 1;
-          SDL_QueryTexture(op.tex, nullptr, nullptr, &tw, &th);
-          quad.clear();
-          quad_idx.clear();
-          for (size_t n = i; n < j; ++n) {
-            const Op& o = ops[n];
-            SDL_FRect s = o.flags & kHasSrc ? SDL_FRect{float(o.src.x), float(o.src.y), float(o.src.w), float(o.src.h)}
-                                            : SDL_FRect{0, 0, float(tw), float(th)};
-            float u0 = s.x / float(tw), v0 = s.y / float(th), u1 = (s.x + s.w) / float(tw), v1 = (s.y + s.h) / float(th);
-            if (o.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
-            if (o.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
-            const float cx = o.dst.x + o.dst.w / 2, cy = o.dst.y + o.dst.h / 2, hw = o.dst.w / 2, hh = o.dst.h / 2;
-            const float a = o.angle * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
-            const SDL_Color col{o.r, o.g, o.b, o.a};
-            const float cxs[4] = {-hw, hw, hw, -hw}, cys[4] = {-hh, -hh, hh, hh};
-            const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-            const int base = int(quad.size());
-            for (int c = 0; c < 4; ++c)
-              quad.push_back({{cx + ca * cxs[c] - sa * cys[c], cy + sa * cxs[c] + ca * cys[c]}, col, {us[c], vs[c]}});
-            quad_idx.insert(quad_idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-          }
-          SDL_SetTextureColorMod(op.tex, 255, 255, 255);
-          SDL_SetTextureAlphaMod(op.tex, 255);
-          SDL_RenderGeometry(renderer_, op.tex, quad.data(), int(quad.size()), quad_idx.data(), int(quad_idx.size()));
-          i = j;
-          break;
-        }
-        SDL_SetTextureColorMod(op.tex, op.r, op.g, op.b);
-        SDL_SetTextureAlphaMod(op.tex, op.a);
-        const SDL_Rect* src = op.flags & kHasSrc ? &op.src : nullptr;
-        if (op.kind == kCopy) {
-          SDL_Rect d{int(op.dst.x), int(op.dst.y), int(op.dst.w), int(op.dst.h)};
-          SDL_RenderCopy(renderer_, op.tex, src, &d);
-        } else if (op.angle == 0 && op.flip == 0) {
-          SDL_RenderCopyF(renderer_, op.tex, src, &op.dst);
-        } else {
-          SDL_RenderCopyExF(renderer_, op.tex, src, &op.dst, double(op.angle), nullptr, SDL_RendererFlip(op.flip));
-        }
-        ++i;
+        replay_copies(i, j);
+        i = j;
         break;
       }
       case kGeometry:
@@ -1147,7 +1153,7 @@ struct Player::SceneDraw {
   void button(const Button& b, const Object& o, Vec3 s) {
     SDL_FRect q = pen.rect(o.position(), b.width * s.x, b.height * s.y);
     if (!visible(q, p.target_w_, p.target_h_)) return;
-    Color c = b.interactable ? b.color : mix(b.color, {0.7f, 0.7f, 0.7f, b.color.a}, 0.6f);
+    Color c = as_interactable(b.color, b.interactable);
     float rad = std::min(q.w, q.h) * 0.3f;
     float lift = std::max(2.0f, q.h * 0.07f);
     bool down = pressed == &o && b.interactable;
@@ -1176,7 +1182,7 @@ struct Player::SceneDraw {
   void slider(const Slider& sl, const Object& o, Vec3 s) {
     SDL_FRect q = pen.rect(o.position(), sl.width * s.x, sl.height * s.y);
     if (!visible(q, p.target_w_, p.target_h_)) return;
-    Color tc = sl.interactable ? sl.color : mix(sl.color, {0.7f, 0.7f, 0.7f, sl.color.a}, 0.6f);
+    Color tc = as_interactable(sl.color, sl.interactable);
     float t = sl.normalized();
     float thick = (sl.vertical ? q.w : q.h) * 0.35f;
     SDL_FRect track = sl.vertical ? SDL_FRect{q.x + (q.w - thick) / 2, q.y, thick, q.h}

@@ -254,7 +254,7 @@ void Player::present() {
   frame_ms_ = float((now - last_present_) * 1000.0);
   last_present_ = now;
 #ifdef __EMSCRIPTEN__
-  if (software_ && put_canvas()) return;
+  if (software_ && put_canvas()) return;  // only the changed parts go to the canvas
 #endif
   SDL_SetRenderTarget(renderer_, nullptr);
   if (direct_) {  // the frame is in the window already

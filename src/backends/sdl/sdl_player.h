@@ -330,6 +330,11 @@ class Player : public Device, public Renderer {
   // Draws the recorded frame into the frame picture: whole, or only inside
   // `area` (the rest of the picture keeps the last frame's pixels).
   void replay(const SDL_Rect* area = nullptr);
+  // replay()'s pictures ops[i .. j), all of one texture: more than one go as
+  // one batch of triangles (quad_, quad_idx_ hold it).
+  void replay_copies(size_t i, size_t j);
+  std::vector<SDL_Vertex> quad_;
+  std::vector<int> quad_idx_;
   void measure(Canvas& c) const;  // fills in bounds, clips and keys
   // The parts of the picture that differ between the last frame and this
   // one, as a few disjoint rectangles; false when that is too much to be
