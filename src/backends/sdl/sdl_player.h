@@ -379,6 +379,7 @@ class Player : public Device, public Renderer {
   void inspector_tick();
   void inspector_click(float x, float y);  // frame pixels, y down
   void inspector_commit();
+  struct InspectorDraw;  // sdl_inspector.cpp: the drawing of one frame of the panel
   void record_clip(const SDL_Rect* r);
   std::unique_ptr<Inspector> inspector_;
   InspectorView iv_;
