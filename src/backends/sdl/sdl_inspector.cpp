@@ -321,111 +321,132 @@ void Player::inspector_click(float x, float y) {
   }
 }
 
+// The fingers on the screen, for the three-finger hold: its start when a
+// third goes down, its end when the count changes (watched while closed too).
+void Player::inspector_fingers(const SDL_Event& e) {
+  const size_t before = iv_.fingers.size();
+  if (e.type == SDL_FINGERDOWN) iv_.fingers.insert(int64_t(e.tfinger.fingerId));
+  else iv_.fingers.erase(int64_t(e.tfinger.fingerId));
+  const size_t n = iv_.fingers.size();
+  if (n == 3 && before == 2) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
+  else if (n != 3) iv_.three_since = 0;
+  if (n == 0) iv_.gesture_done = false;
+}
+
+void Player::inspector_toggle() {
+  Inspector& in = *inspector_;
+  in.set_open(!in.is_open());
+  iv_.editing = iv_.pressed = false;
+  iv_.dragged = {};
+  iv_.choosing.clear();
+  iv_.message.clear();
+  if (in.is_open()) {
+    // The game lets go of what it held: the inspector has the pointer now.
+    Input& input = world_->input();
+    input.pointer_down = false;
+    for (Touch& t : input.touches) t.phase = TouchPhase::Cancelled;
+    finger_ids_.clear();
+    pointer_finger_ = -1;
+  }
+  stale_ = true;
+}
+
+// The mouse, or one finger: a press on the panel clicks it, a press on the
+// scene selects what is under it, and moving while pressed drags it.
+void Player::inspector_pointer(const SDL_Event& e) {
+  Inspector& in = *inspector_;
+  const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP;
+  if (!finger && e.motion.which == SDL_TOUCH_MOUSEID) return;
+  if (finger && (iv_.fingers.size() > 1 || iv_.gesture_done)) return;  // only one finger points
+  Vec3 p;
+  if (finger) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    p = to_screen(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+  } else if (e.type == SDL_MOUSEMOTION) {
+    p = to_screen(float(e.motion.x), float(e.motion.y));
+  } else {
+    p = to_screen(float(e.button.x), float(e.button.y));
+  }
+  iv_.pointer = p;
+  iv_.pointer_in = true;
+  const bool down = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+  const bool up = e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP;
+  const float fx = p.x, fy = float(target_h_) - p.y;
+  CameraView cv = world_->camera_view();
+  Vec3 wp = cv.screen_to_world({p.x, p.y, -cv.position.z});
+  if (down && (finger || e.button.button == SDL_BUTTON_LEFT)) {
+    if (in_box(iv_.panel, fx, fy)) return inspector_click(fx, fy);
+    if (iv_.editing) inspector_commit();
+    Object* o = in.under(p);
+    in.select(o);
+    iv_.choosing.clear();
+    iv_.pressed = o != nullptr;
+    iv_.dragged = ObjRef(o);
+    if (o) iv_.grab = o->position() - wp;
+  } else if (up) {
+    iv_.pressed = false;
+    iv_.dragged = {};
+  } else if (!down && !up && iv_.pressed) {
+    if (Object* o = iv_.dragged.get()) in.move(*o, wp + iv_.grab);
+  }
+}
+
+// The wheel scrolls the part of the panel under the pointer.
+void Player::inspector_wheel(const SDL_Event& e) {
+  if (e.wheel.which == SDL_TOUCH_MOUSEID) return;
+  const float fx = iv_.pointer.x, fy = float(target_h_) - iv_.pointer.y;
+  float d = -e.wheel.preciseY * kRow * 3 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+  if (in_box(iv_.tree, fx, fy)) iv_.tree_scroll = std::max(0.0f, iv_.tree_scroll + d);
+  else if (in_box(iv_.details, fx, fy)) iv_.details_scroll = std::max(0.0f, iv_.details_scroll + d);
+}
+
+// Keys while typing a value: Enter sets it, Escape leaves it, Backspace
+// takes off the last character (UTF-8). Else Escape closes a list of choices.
+void Player::inspector_key(SDL_Keycode k) {
+  if (!iv_.editing) {
+    if (k == SDLK_ESCAPE) iv_.choosing.clear();
+    return;
+  }
+  if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
+    inspector_commit();
+  } else if (k == SDLK_ESCAPE) {
+    iv_.editing = false;
+  } else if (k == SDLK_BACKSPACE && !iv_.edit_text.empty()) {
+    size_t n = iv_.edit_text.size() - 1;
+    while (n > 0 && (static_cast<unsigned char>(iv_.edit_text[n]) & 0xC0) == 0x80) --n;
+    iv_.edit_text.erase(n);
+  }
+}
+
+// F2 opens and closes the inspector; while it is open it takes the pointer,
+// the wheel and the keys (true: the game does not see the event).
 bool Player::inspector_event(const SDL_Event& e) {
   if (!inspector_ || !world_) return false;
-  Inspector& in = *inspector_;
-  Input& input = world_->input();
-  // The fingers on the screen, for the three-finger hold (watched while closed too).
-  if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP) {
-    const size_t before = iv_.fingers.size();
-    if (e.type == SDL_FINGERDOWN) iv_.fingers.insert(int64_t(e.tfinger.fingerId));
-    else iv_.fingers.erase(int64_t(e.tfinger.fingerId));
-    const size_t n = iv_.fingers.size();
-    if (n == 3 && before == 2) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
-    else if (n != 3) iv_.three_since = 0;
-    if (n == 0) iv_.gesture_done = false;
-  }
-  auto toggle = [&] {
-    in.set_open(!in.is_open());
-    iv_.editing = iv_.pressed = false;
-    iv_.dragged = {};
-    iv_.choosing.clear();
-    iv_.message.clear();
-    if (in.is_open()) {
-      // The game lets go of what it held: the inspector has the pointer now.
-      input.pointer_down = false;
-      for (Touch& t : input.touches) t.phase = TouchPhase::Cancelled;
-      finger_ids_.clear();
-      pointer_finger_ = -1;
-    }
-    stale_ = true;
-  };
+  if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP) inspector_fingers(e);
   if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F2) {
-    if (!e.key.repeat) toggle();
+    if (!e.key.repeat) inspector_toggle();
     return true;
   }
-  if (!in.is_open()) return false;
-  const float H = float(target_h_);
+  if (!inspector_->is_open()) return false;
   switch (e.type) {
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-      const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP;
-      if (!finger && e.motion.which == SDL_TOUCH_MOUSEID) return true;
-      if (finger && (iv_.fingers.size() > 1 || iv_.gesture_done)) return true;  // only one finger points
-      Vec3 p;
-      if (finger) {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(window_, &ww, &wh);
-        p = to_screen(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
-      } else if (e.type == SDL_MOUSEMOTION) {
-        p = to_screen(float(e.motion.x), float(e.motion.y));
-      } else {
-        p = to_screen(float(e.button.x), float(e.button.y));
-      }
-      iv_.pointer = p;
-      iv_.pointer_in = true;
-      const bool down = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
-      const bool up = e.type == SDL_MOUSEBUTTONUP || e.type == SDL_FINGERUP;
-      const float fx = p.x, fy = H - p.y;
-      CameraView cv = world_->camera_view();
-      Vec3 wp = cv.screen_to_world({p.x, p.y, -cv.position.z});
-      if (down && (finger || e.button.button == SDL_BUTTON_LEFT)) {
-        if (in_box(iv_.panel, fx, fy)) return inspector_click(fx, fy), true;
-        if (iv_.editing) inspector_commit();
-        Object* o = in.under(p);
-        in.select(o);
-        iv_.choosing.clear();
-        iv_.pressed = o != nullptr;
-        iv_.dragged = ObjRef(o);
-        if (o) iv_.grab = o->position() - wp;
-      } else if (up) {
-        iv_.pressed = false;
-        iv_.dragged = {};
-      } else if (!down && !up && iv_.pressed) {
-        if (Object* o = iv_.dragged.get()) in.move(*o, wp + iv_.grab);
-      }
+    case SDL_FINGERUP:
+      inspector_pointer(e);
       return true;
-    }
-    case SDL_MOUSEWHEEL: {
-      if (e.wheel.which == SDL_TOUCH_MOUSEID) return true;
-      const float fx = iv_.pointer.x, fy = H - iv_.pointer.y;
-      float d = -e.wheel.preciseY * kRow * 3 * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
-      if (in_box(iv_.tree, fx, fy)) iv_.tree_scroll = std::max(0.0f, iv_.tree_scroll + d);
-      else if (in_box(iv_.details, fx, fy)) iv_.details_scroll = std::max(0.0f, iv_.details_scroll + d);
+    case SDL_MOUSEWHEEL:
+      inspector_wheel(e);
       return true;
-    }
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_LEAVE) iv_.pointer_in = false;
       return false;
-    case SDL_KEYDOWN: {
-      SDL_Keycode k = e.key.keysym.sym;
-      if (iv_.editing) {
-        if (k == SDLK_RETURN || k == SDLK_KP_ENTER) inspector_commit();
-        else if (k == SDLK_ESCAPE) iv_.editing = false;
-        else if (k == SDLK_BACKSPACE && !iv_.edit_text.empty()) {
-          size_t n = iv_.edit_text.size() - 1;
-          while (n > 0 && (static_cast<unsigned char>(iv_.edit_text[n]) & 0xC0) == 0x80) --n;
-          iv_.edit_text.erase(n);
-        }
-      } else if (k == SDLK_ESCAPE) {
-        iv_.choosing.clear();
-      }
+    case SDL_KEYDOWN:
+      inspector_key(e.key.keysym.sym);
       return true;
-    }
     case SDL_KEYUP:
       return true;
     case SDL_TEXTINPUT:
