@@ -383,6 +383,13 @@ class Player : public Device, public Renderer {
   void inspector_tick();
   void inspector_click(float x, float y);  // frame pixels, y down
   void inspector_commit();
+  struct InspectorDraw;  // sdl_inspector.cpp: the drawing of one frame of the panel
+  // inspector_event() by kind of event.
+  void inspector_fingers(const SDL_Event& e);  // a finger down or up
+  void inspector_toggle();                     // F2
+  void inspector_pointer(const SDL_Event& e);  // the mouse or a finger
+  void inspector_wheel(const SDL_Event& e);
+  void inspector_key(SDL_Keycode k);
   void record_clip(const SDL_Rect* r);
   std::unique_ptr<Inspector> inspector_;
   InspectorView iv_;
