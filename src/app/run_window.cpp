@@ -129,10 +129,12 @@ int run(const RunOptions& o) {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
     // A run of a fixed number of frames draws them all; otherwise a still
-    // world rests until input, posted work or its next change, looking at
-    // the scene file about three times a second.
+    // world rests until input, posted work or its next change, at most a
+    // quarter of a second: the scene file is looked at about three times a
+    // second, and a quit signal, which SDL turns into an event only when
+    // events are read, is answered.
     const bool may_rest = extra < 0;
-    const double max_rest = o.no_reload ? 3600.0 : 0.3;
+    const double max_rest = 0.25;
     for (long n = 0; (extra < 0 || n < extra) && !w.quit_requested(); ++n) {
       if (!o.no_reload && reloader.poll(w)) player.show_problems(reloader.problems());
       auto t0 = clock::now();
