@@ -143,8 +143,19 @@ int run(const RunOptions& o) {
       w.set_frame_time(n == 0 || dt <= 0 ? 1.0f / 60.0f : std::min(dt, 0.1f));
       one_frame();
       if (may_rest) {
-        // The time slept is the world's already (World::skip_time), not the next frame's.
-        if (double slept = player.rest(w, max_rest); slept > 0) {
+        // The time slept is the world's already (World::skip_time), not the
+        // next frame's. A rest that ran out with the world still due later
+        // only looks at the scene file and rests again, without a frame.
+        double slept = 0;
+        for (double s; (s = player.rest(w, max_rest)) > 0;) {
+          slept += s;
+          if (player.woken() || !(player.still_for(w) > 0)) break;
+          if (!o.no_reload && reloader.poll(w)) {
+            player.show_problems(reloader.problems());
+            break;
+          }
+        }
+        if (slept > 0) {
           last += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(slept));
           continue;
         }
