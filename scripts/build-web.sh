@@ -50,8 +50,47 @@ if ! ls "$app"/fonts/*.[tToO][tT][fF] >/dev/null 2>&1; then
   pack+=("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 fi
 python3 /usr/share/emscripten/tools/file_packager.py "$out/taman.data" --preload "${pack[@]}" \
-  --js-output="$out/taman-data.js" >/dev/null
-title=$(python3 -c 'import json,sys,html; a=json.load(open(sys.argv[1])); print(html.escape(a.get("title") or a.get("id") or "Taman"))' "$app/app.json")
-sed "s|@TITLE@|$title|" src/app/web/index.html >"$out/index.html"
+  --js-output="$out/taman-data.js" >/dev/null 2>"$web/packager.log" ||
+  { cat "$web/packager.log"; exit 1; }
+# The packager's reminder about -sFORCE_FILESYSTEM is for a player built
+# without it; this one is (src/app/web/CMakeLists.txt).
+grep -v 'sFORCE_FILESYSTEM' "$web/packager.log" >&2 || true
+# --- installable and offline: icons, manifest, service worker -------------
+# The icons are drawn by the asset script; the manifest takes the app's
+# title and its orientation (where app.json gives one); the service worker's
+# cache is named by a hash of every file it keeps, so a new build replaces it.
+python3 scripts/make_assets.py --web-icons "$out"
+python3 - "$app/app.json" "$out" src/app/web <<'PY'
+import hashlib, html, json, os, re, sys
+app, out, web = sys.argv[1:4]
+a = json.load(open(app, encoding="utf-8"))
+name = a.get("title") or a.get("id") or "Taman"
+theme = "#101018"  # the bars around the frame
+page = open(os.path.join(web, "index.html"), encoding="utf-8").read()
+page = page.replace("@TITLE@", html.escape(name)).replace("@THEME@", theme)
+open(os.path.join(out, "index.html"), "w", encoding="utf-8").write(page)
+manifest = {"name": name, "short_name": name if len(name) <= 12 else name.split(":")[0][:12].strip(),
+            "id": "./", "start_url": "./", "scope": "./", "display": "fullscreen",
+            "background_color": "#000000", "theme_color": theme,
+            "icons": [{"src": "icon-192.png", "sizes": "192x192", "type": "image/png"},
+                      {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"}]}
+if a.get("orientation"):
+    manifest["orientation"] = a["orientation"]
+with open(os.path.join(out, "manifest.webmanifest"), "w", encoding="utf-8") as f:
+    json.dump(manifest, f, indent=1, ensure_ascii=False)
+files = sorted(f for f in os.listdir(out) if not f.endswith((".gz", ".br")) and f != "sw.js")
+h = hashlib.sha256()
+for f in files:
+    h.update(f.encode() + b"\0" + open(os.path.join(out, f), "rb").read())
+app_id = re.sub(r"[^A-Za-z0-9_.-]", "_", a.get("id", "app"))
+sw = open(os.path.join(web, "sw.js"), encoding="utf-8").read()
+sw = sw.replace("@APP@", app_id).replace("@VERSION@", h.hexdigest()[:16]).replace("@FILES@", json.dumps(["./"] + files))
+open(os.path.join(out, "sw.js"), "w", encoding="utf-8").write(sw)
+PY
+# --- precompressed copies beside the large files, for servers that send them
+for f in taman.wasm taman.data taman.js; do
+  gzip -9 -n -k -f "$out/$f"
+  if command -v brotli >/dev/null; then brotli -q 11 -f -k "$out/$f"; fi
+done
 du -b "$out"/* | sort -k2
 echo "== web: done; serve $out with any static server (python3 -m http.server -d $out)"

@@ -12,6 +12,11 @@ libx264 and its own AAC and FLAC encoders on one thread, bit-exact, so every
 run gives the same bytes; without ffmpeg they are kept.
 
     scripts/make_assets.py [APP_DIR]     (default: content/demo)
+    scripts/make_assets.py --web-icons DIR
+
+The second form draws only the web page's icons into DIR (the logo at 192 and
+512 pixels for the app manifest, and at 48 as the favicon), for
+scripts/build-web.sh.
 """
 import math
 import os
@@ -884,8 +889,19 @@ def videos(ffmpeg, images, out_dir, fixture_dir):
     subprocess.run(cmd + [os.path.join(fixture_dir, "range_full.mp4")], check=True)
 
 
+def web_icons(out):
+    os.makedirs(out, exist_ok=True)
+    for name, P in (("icon-192.png", 192), ("icon-512.png", 512), ("favicon.png", 48)):
+        c = Canvas(P, P)
+        logo(c)
+        write_png(os.path.join(out, name), P, P, c.pixels())
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    if len(sys.argv) == 3 and sys.argv[1] == "--web-icons":
+        web_icons(sys.argv[2])
+        return
     app = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "content", "demo")
     images, sounds = os.path.join(app, "images"), os.path.join(app, "sounds")
     os.makedirs(images, exist_ok=True)

@@ -11,7 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg
   xvfb xdotool xauth python3 python3-jsonschema vorbis-tools
   clang libclang-rt-dev time
-  emscripten dpkg-dev make tcl chromium chromium-driver python3-selenium python3-pil
+  emscripten dpkg-dev make tcl chromium chromium-driver python3-selenium python3-pil brotli
 )
 
 # Debian source packages the web player is built from with emcc

@@ -180,8 +180,9 @@ for name, flags, srcs in libs:
 # emcc would link at every probe), the configuration then pointed at emcc,
 # and built by its own makefiles, which compile only what is enabled. Only
 # what the app's videos need: the MP4 demuxer, the H.264 and AAC decoders,
-# the file protocol; the resampler for their sound and the scaler for
-# pictures that are not 8-bit 4:2:0. No encoders, network, threads or asm.
+# the resampler for their sound and the scaler for pictures that are not
+# 8-bit 4:2:0. No encoders, no network, no protocols (the player reads
+# through its own I/O), no threads, no asm.
 ff = package("ffmpeg")
 ff_build = os.path.join(deps, "ffmpeg")
 os.makedirs(ff_build, exist_ok=True)
@@ -190,7 +191,7 @@ ff_options = ("--cc=clang --pkg-config=false --disable-everything --disable-auto
               "--disable-pthreads --disable-w32threads --disable-os2threads "
               "--disable-asm --disable-inline-asm --disable-x86asm --disable-runtime-cpudetect --disable-debug "
               "--disable-faan --disable-iconv --disable-zlib "
-              "--enable-demuxer=mov --enable-decoder=h264,aac --enable-protocol=file")
+              "--enable-demuxer=mov --enable-decoder=h264,aac")
 ff_libs = [f"prefix/lib/lib{n}.a" for n in ("avformat", "avcodec", "swscale", "swresample", "avutil")]
 out += ["rule ffmpeg",
         f"  command = cd {ff_build} && {ff}/configure --prefix={prefix} {ff_options} >configure.log 2>&1"

@@ -42,6 +42,13 @@ TEST(PlayScript, CommandsRunTheirFramesAndMoveThePointer) {
       {"drag \"A\" \"B\" soon", 0, 0, 0, "script:1: drag takes FROM TO [SECONDS], each point a name or X Y"},
       {"drag 10 20", 0, 0, 0, "script:1: missing a point: an object name or X Y"},
       {"drag \"A\"", 0, 0, 0, "script:1: drag takes 2 to 5 arguments"},
+      // Pointer commands take the button at the end of the line.
+      {"tap \"A\" --button secondary", 2, 496, 360, ""},
+      {"press 100 200 --button secondary\nrelease --button secondary", 2, 100, 200, ""},
+      {"drag \"A\" \"B\" 0.25 --button secondary", 17, 856, 432, ""},
+      {"tap \"A\" --button middle", 0, 0, 0, "script:1: --button takes primary or secondary, not \"middle\""},
+      {"tap --button secondary \"A\"", 0, 0, 0, "script:1: tap takes 1 to 2 arguments"},
+      {"drag \"A\" --button primary", 0, 0, 0, "script:1: drag takes 2 to 5 arguments"},
       {"hop 1 2", 0, 0, 0, "script:1: unknown command \"hop\""},
       {"say \"open", 0, 0, 0, "script:1: unclosed quote"},
       {"expect scene \"elsewhere\"", 0, 0, 0, "script:1: expected scene \"elsewhere\", got \"s\""},
@@ -95,7 +102,8 @@ TEST(PlayScript, SetDestroyParentAndTheirExpectations) {
       {"id":"a","name":"A","scale":[0.5,3,1],"components":[{"type":"sprite","shape":"rect"}]},
       {"id":"b","name":"B"}]},
     {"id":"c","name":"C","position":[4,0,0]},
-    {"id":"q","name":"Q","components":[{"type":"exitapp"}]}]})";
+    {"id":"q","name":"Q","components":[{"type":"exitapp"}]},
+    {"id":"r","name":"R","rotation":30,"children":[{"id":"s","name":"S","rotation":45}]}]})";
   struct Case {
     const char* script;
     std::vector<std::string> failures;
@@ -115,6 +123,13 @@ TEST(PlayScript, SetDestroyParentAndTheirExpectations) {
       {"expect scale A 1 1", {"script:1: expected the world scale of \"A\" 1 1, got 1 6 1"}},
       {"expect sibling A 1", {"script:1: expected \"A\" at sibling index 1, got 0"}},
       {"wait 1f\nexpect no-trace-new quit \"\"\nwait 1f", {}},
+      // Numbers of fields compare within 0.01, as positions do; whole numbers exactly.
+      {"set A sprite.color [1,0.9,0.9,1]\nexpect field A sprite.color [1,0.905,0.895,1]", {}},
+      {"expect field A sprite.color [1,0.98,1,1]", {"script:1: expected sprite.color of \"A\" = [1,0.98,1,1], got [1.0,1.0,1.0,1.0]"}},
+      {"set A sprite.size [2.5,1]\nexpect field A sprite.size [2.509,1,0]", {}},
+      // The world rotation, modulo 360.
+      {"expect rotation R 30\nexpect rotation R/S 75\nexpect rotation R/S -285.005", {}},
+      {"expect rotation R/S 45", {"script:1: expected \"R/S\" turned 45 degrees, got 75"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -307,7 +322,7 @@ TEST(PlayScript, TheDocsListExactlyTheCommandTable) {
         commands[s.usage.substr(at, next - at)] = s.runs_frames;
       }
   }
-  std::ifstream in(std::string(TAMAN_SOURCE_DIR) + "/docs/play-scripts.md");
+  std::ifstream in(std::string(TAMAN_SOURCE_DIR "/docs/play-scripts.md"));
   ASSERT_TRUE(in);
   std::set<std::string> listed;
   bool has_frames = false;
@@ -326,7 +341,7 @@ TEST(PlayScript, TheDocsListExactlyTheCommandTable) {
       ADD_FAILURE() << "docs/play-scripts.md lists `" << usage << "`, which is no command";
       continue;
     }
-    if (has_frames) EXPECT_EQ(row[1] != "0", it->second) << usage;
+    if (has_frames) { EXPECT_EQ(row[1] != "0", it->second) << usage; }
   }
   for (const auto& [usage, frames] : commands) EXPECT_TRUE(listed.contains(usage)) << "not in the docs: " << usage;
 }

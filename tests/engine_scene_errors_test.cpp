@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
              "bad.json:1:23: invalid JSON: a string in single quotes: JSON takes double quotes (\"text\")"},
         Case{"list left open", "{\"objects\": [\n",
              "bad.json:2:1: invalid JSON: the text ends inside the list opened at line 1, column 13: a ']' is missing"},
+        Case{"comment", "{\"objects\": [] // none yet\n}",
+             "bad.json:1:16: invalid JSON: JSON takes no comments; a \"comment\" key holds one"},
         Case{"wrong closing bracket", R"({"objects": [{"name": "A"}}})",
              "bad.json:1:27: invalid JSON: '}' closes the list opened at line 1, column 13, which needs a ']'"},
         Case{"unknown component", R"({"objects":[{"id":"a","name":"A","components":[{"type":"nope"}]}]})",
@@ -241,7 +243,7 @@ TEST(SceneErrorsAll, LayersByNameFromTheApp) {
   const auto* p = a->get<ErrProbe>();
   EXPECT_EQ(p->mask.bits, 1u | 1u << 8 | 1u << 31);
   EXPECT_EQ(p->type().field("mask")->save(*p).dump(), "[0,8,31]");
-  w.discard_staged(b.roots);
+  discard_scene(w, b.roots);
 }
 
 // Keys are read as a JSON object keeps them: of equal keys the last one
@@ -270,7 +272,7 @@ TEST(SceneErrorsAll, TheLastOfEqualKeysCountsWithAWarning) {
   const ErrProbe* probe = a->get<ErrProbe>();
   ASSERT_NE(probe, nullptr);
   EXPECT_EQ(probe->n, 4);
-  h.world->discard_staged(b.roots);
+  discard_scene(*h.world, b.roots);
 }
 
 // A field value nested far deeper than any object is read without

@@ -10,6 +10,7 @@
 #include "app/register_all.h"
 #include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
+#include "backends/video/ffmpeg_video.h"
 #include "platform/playscript.h"
 #include "platform/registry.h"
 #include "platform/scene_file.h"
@@ -51,7 +52,8 @@ class Harness {
     world = std::make_unique<World>(app, *store, opt);
     ads = std::make_unique<SimAds>(ad_settings(app));
     ads->connect(world.get());
-    services = std::make_unique<HeadlessServices>(*world, ads.get());
+    video = std::make_unique<FfmpegVideoSource>(app.dir + "/videos");
+    services = std::make_unique<HeadlessServices>(*world, ads.get(), video.get());
     world->scene_source = [this](const std::string& n, std::string& text, std::string& file) {
       auto it = scenes_.find(n);
       if (it == scenes_.end()) return false;
@@ -104,7 +106,8 @@ class Harness {
   std::map<std::string, std::string> scenes_;
   std::unique_ptr<Store> store;
   std::unique_ptr<World> world;
-  std::unique_ptr<SimAds> ads;                 // the simulated ad service, with the app's settings
+  std::unique_ptr<SimAds> ads;               // the simulated ad service, with the app's settings
+  std::unique_ptr<FfmpegVideoSource> video;  // the app's videos, as the players decode them
   std::unique_ptr<HeadlessServices> services;  // declared last: unplugged before the world goes
 };
 
@@ -117,7 +120,7 @@ inline void expect_ok(const std::vector<std::string>& failures) {
 // the checks run; a scene that builds is discarded again.
 inline std::vector<std::string> scene_errors(World& w, const std::string& text) {
   SceneBuild b = build_scene(w, text, "t.json", true);
-  if (b.errors.empty()) w.discard_staged(b.roots);
+  if (b.errors.empty()) discard_scene(w, b.roots);
   return b.errors;
 }
 

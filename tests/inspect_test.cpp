@@ -11,6 +11,7 @@
 #include "app/scene_reload.h"
 #include "app/session.h"
 #include "platform/inspect.h"
+#include "platform/playscript.h"
 #include "platform/sprite.h"
 #include "platform/world.h"
 
@@ -198,6 +199,12 @@ TEST(Inspector, SaveRefusesChangesTheFileCannotHoldAndWritesNothing) {
              << p;
        },
        "s.json: object \"Btn\", component button, field on_click: refers to \"Box/Note\", which has no id in the scene file"},
+      {"a player that keeps the app's files as they are",
+       [](App& a, Inspector& in) {
+         in.saving = false;
+         in.move(*a.find("Btn"), {1, 1, 0});
+       },
+       "this player does not write the app's files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,6 +216,31 @@ TEST(Inspector, SaveRefusesChangesTheFileCannotHoldAndWritesNothing) {
     EXPECT_EQ(joined(problems), c.problem + "\n");
     EXPECT_EQ(a.file(), kScene);
   }
+}
+
+// A script drives the same inspector: a tap in it selects, `inspect set` and
+// `inspect save` change the file, `dump` prints what the panel shows.
+TEST(Inspector, AScriptSelectsSetsSavesAndDumps) {
+  App a;
+  PlayScript ps;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(parse_script("inspect tap \"Btn\"\ninspect open\ninspect tap \"Btn\"\ninspect selected \"Btn\"\n"
+                           "inspect set button.interactable false\ninspect save\ndump\n",
+                           "t.play", ps, errors));
+  ScriptHooks hooks;
+  hooks.frame = [&] { a.world().frame(); };
+  std::vector<std::string> said;
+  hooks.say = [&](const std::string& l) { said.push_back(l); };
+  EXPECT_EQ(joined(run_script(a.world(), ps, hooks)), "t.play:1: the inspector is not open (inspect open)\n");
+  ASSERT_GE(said.size(), 2u);
+  EXPECT_EQ(said[1], "object \"Btn\"");
+  EXPECT_NE(std::find(said.begin(), said.end(),
+                      "    interactable = false  # the button takes clicks; when false it is drawn greyed and calls nothing"),
+            said.end())
+      << joined(said);
+  EXPECT_NE(a.file().find(R"({"id": "btn", "name": "Btn", "position": [4, 0], "components": [{"type": "button", "interactable": false}]})"),
+            std::string::npos)
+      << a.file();
 }
 
 // After a reload the selection is the object of the same path in the new scene.

@@ -220,7 +220,7 @@ TEST(Linkassets, EachSectionFillsInDescendingOrderAndHidesWhenEmpty) {
                          "Heading sound (off)", "sound:-:https://editor.example (off)",
                          "Heading partner", "partner:Penerbit:https://penerbit.example", "partner2:P2:https://p2.example",
                          "Heading other", "other:-:https://editor.example"}));
-  EXPECT_EQ(h.log_lines(), (std::vector<std::string>{"ui2 - https://b.example", "ui3 - https://c.example"}));
+  EXPECT_EQ(h.log_lines(), (std::vector<std::string>{"linkassets: ui2 - https://b.example", "linkassets: ui3 - https://c.example"}));
   // A copy's own start did nothing: a frame later the list is the same.
   h.frames(2);
   EXPECT_EQ(h.find("List")->child_count(), 13u);
@@ -247,8 +247,8 @@ TEST(Linkassets, EdgesOfTheFill) {
                                                 "partner:Penerbit: (off)", "Heading ui", "ui:A:https://a.example",
                                                 "ui3:C:", "ui2:B:"}));
   EXPECT_EQ(h.log_lines(), (std::vector<std::string>{
-                               "credits row \"List/ui\": 3 texts but 1 addresses; the entries without one open an empty address",
-                               "ui2 - ", "ui3 - "}));
+                               "linkassets: credits row \"List/ui\": 3 texts but 1 addresses; the entries without one open an empty address",
+                               "linkassets: ui2 - ", "linkassets: ui3 - "}));
 }
 
 TEST(Linkassets, WithoutDataAppsTheRowStaysAsItIs) {
@@ -256,7 +256,7 @@ TEST(Linkassets, WithoutDataAppsTheRowStaysAsItIs) {
   h.start();
   EXPECT_EQ(rows(h), (std::vector<std::string>{"Heading 3D", "3D:-:https://editor.example"}));
   EXPECT_EQ(h.log_lines(), (std::vector<std::string>{
-                               "credits row \"List/3D\": no DataApps object with data_apps; the row is left as it is"}));
+                               "linkassets: credits row \"List/3D\": no DataApps object with data_apps; the row is left as it is"}));
   EXPECT_EQ(scene_errors(*h.world, list_scene(R"({"name":"ui","components":[{"type":"linkassets"}]})")),
             (std::vector<std::string>{"t.json: /objects/2/children/0/components/0: object \"List/ui\", component "
                                       "linkassets: a credits row's first child needs a text label to show its entry"}));

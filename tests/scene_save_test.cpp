@@ -22,7 +22,7 @@ std::string load_and_save(World& w, const std::string& text, const std::string& 
   SceneBuild b = build_scene(w, text, file, false);
   EXPECT_EQ(b.errors, std::vector<std::string>{}) << file;
   std::string saved = save_scene_text(b.roots);
-  w.discard_staged(b.roots);
+  discard_scene(w, b.roots);
   return saved;
 }
 
@@ -68,7 +68,7 @@ TEST(SceneSave, ReferencesAreIdsAndBoundCallsKeepTheirArgument) {
   SceneBuild b = build_scene(*h.world, h.scenes_.at("s"), "s.json", false);
   ASSERT_EQ(b.errors, std::vector<std::string>{});
   nlohmann::json s = nlohmann::json::parse(save_scene_text(b.roots));
-  h.world->discard_staged(b.roots);
+  discard_scene(*h.world, b.roots);
   const auto& objs = s["objects"];
   EXPECT_EQ(objs[0], nlohmann::json::parse(R"({"id":"lbl","name":"Label","components":[{"type":"text_label","text":"hi"}]})"));
   EXPECT_EQ(objs[1], nlohmann::json::parse(R"({"name":"Plain","tag":"pos","layer":3,"active":false,
@@ -99,7 +99,7 @@ TEST(SceneSave, AReferencedObjectWithoutAnIdGetsOne) {
   // And the saved text loads back with the reference in place.
   SceneBuild b = build_scene(*h.world, s.dump(), "saved.json", false);
   ASSERT_EQ(b.errors, std::vector<std::string>{});
-  h.world->discard_staged(b.roots);
+  discard_scene(*h.world, b.roots);
 }
 
 }  // namespace

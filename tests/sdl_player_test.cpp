@@ -818,7 +818,7 @@ std::string frames_in_parts_equal_frames_whole(sdl::RendererChoice renderer, boo
     const uint64_t before = parts.frames_partial();
     f.change();
     step(parts, *ha.world), step(whole, *hb.world);
-    if (!under_x) EXPECT_EQ(parts.frames_partial(), before + (f.in_parts ? 1 : 0));
+    if (!under_x) { EXPECT_EQ(parts.frames_partial(), before + (f.in_parts ? 1 : 0)); }
     if (!parts.frame_pixels(a) || !whole.frame_pixels(b) || a.size() != b.size())
       return ADD_FAILURE() << "cannot read the frames", "";
     size_t differ = 0, first = 0;
@@ -1225,6 +1225,40 @@ TEST(SdlRun, ScreenshotOfTheLastFrame) {
   SDL_FreeSurface(img);
 }
 
+// `taman run --script` drives the window's own inspector: its save writes the
+// scene file, and the window shows the panel over the scene.
+TEST(SdlRun, AScriptedWindowInspectsAndSavesIntoTheSceneFile) {
+  TempDir tmp;
+  std::ofstream(tmp / "app.json") << R"({"id": "t", "first_scene": "s", "scenes": {"s": "s.json"}})";
+  const std::string scene = R"({"objects": [
+  {"id": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "background": [0, 0, 0, 1]}]},
+  {"id": "box", "components": [{"type": "sprite", "size": [2, 2], "color": [0, 1, 0, 1]}]}
+]}
+)";
+  std::ofstream(tmp / "s.json") << scene;
+  std::ofstream(tmp / "s.play") << "wait 1f\ninspect open\ninspect tap box\ninspect set sprite.color \"#FF0000\"\ninspect save\n"
+                                   "inspect selected box\nwait 1f\n";
+  EXPECT_EQ(run_window("'" + tmp.path.string() + "' --store '" + (tmp / "store.db") + "' --script '" + (tmp / "s.play") +
+                       "' --screenshot '" + (tmp / "shot.png") + "'"),
+            0);
+  std::ifstream in(tmp / "s.json");
+  std::string saved((std::istreambuf_iterator<char>(in)), {});
+  std::string want = scene;
+  want.replace(want.find("[0, 1, 0, 1]"), 12, "[1, 0, 0, 1]");
+  EXPECT_EQ(saved, want);
+  SDL_Surface* img = IMG_Load((tmp / "shot.png").c_str());
+  ASSERT_TRUE(img);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_RGBA32, 0);
+  auto at = [&](int x, int y) {
+    const uint8_t* px = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  EXPECT_TRUE(near(at(640, 360), {255, 0, 0}));  // the box, red at once
+  EXPECT_FALSE(near(at(1270, 400), {0, 0, 0}));  // the panel at the right, not the black background
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(img);
+}
+
 // --- under Xvfb: a real click -------------------------------------------------------------
 
 bool on_path(const std::string& prog) {
@@ -1348,8 +1382,9 @@ TEST_F(XvfbFixture, TheHardwareRendererDrawsWhatTheSoftwareRendererDraws) {
     w.load_scene(scene);
     step(p, w, 3);
     software = p.software();
-    if (choice == sdl::RendererChoice::Hardware)
+    if (choice == sdl::RendererChoice::Hardware) {
       EXPECT_EQ(logs(w, "no hardware renderer").size(), software ? 1u : 0u) << p.renderer_name();
+    }
     for (int y = 20; y < w.screen_height(); y += 45)
       for (int x = 20; x < w.screen_width(); x += 45) {
         uint8_t c[4] = {};

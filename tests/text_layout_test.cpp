@@ -143,7 +143,9 @@ TEST(TextLayout, LinksKeepTheirIdTextAndABoxPerLine) {
 
 TEST(TextLayout, OnlyTheFirstShownBytesAreLaidOut) {
   // A multi-byte character across the limit is left out whole.
-  std::string text = std::string(kMaxShownTextBytes - 1, 'a') + "\xc3\xa9" + std::string(8 << 20, 'b');
+  std::string text(kMaxShownTextBytes - 1, 'a');
+  text += "\xc3\xa9";
+  text += std::string(8 << 20, 'b');
   TextLayout l = lay_out(dejavu(), text, {20, true, Align::Left, true});
   EXPECT_TRUE(l.cut);
   EXPECT_EQ(l.glyphs.size(), kMaxShownTextBytes - 1);
@@ -198,7 +200,7 @@ TEST(TextLimits, LongTextsAreWarnedAboutAndStillLoad) {
   EXPECT_EQ(b.warnings, (std::vector<std::string>{
                             "t.json: /objects/0/components/0/text: object \"Long\", component text_label, field text: warning: " + tail,
                             "t.json: /objects/0/components/1/placeholder: object \"Long\", component text_input, field placeholder: warning: " + tail}));
-  h.world->discard_staged(b.roots);
+  discard_scene(*h.world, b.roots);
   h.start();
   EXPECT_EQ(h.world->scene_name(), "s");
   EXPECT_EQ(h.log_lines().size(), 2u);

@@ -1,9 +1,12 @@
 // The tutorial's app: it passes `taman check` and its playtests, and every
-// file snippet of docs/tutorial.md is a real part of the file it names.
+// file snippet of docs/tutorial.md (and of docs/extending.md, from the
+// own-component example) is the file it names, or a real part of it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,23 +56,33 @@ bool appears_in(const std::vector<std::string>& snippet, const std::vector<std::
   return false;
 }
 
-TEST(Tutorial, EverySnippetIsPartOfTheFileItNames) {
-  const auto doc = lines_of(kRoot + "/docs/tutorial.md");
+// A snippet marked "from FILE" is a run of the file's lines; one marked "the
+// whole of FILE" is the file itself, and every file of the app is shown whole.
+// With `every_file`, each file of that folder is shown whole.
+void check_snippets(const std::string& doc_name, const std::string& every_file = "") {
+  const auto doc = lines_of(kRoot + "/" + doc_name);
   ASSERT_FALSE(doc.empty());
   size_t checked = 0;
+  std::set<std::string> whole;
   for (size_t i = 0; i < doc.size(); ++i) {
     if (doc[i].rfind("```", 0) != 0 || doc[i] == "```") continue;
     // A fenced block with a language: the line before names its file.
     const std::string marker = i > 0 ? doc[i - 1] : "";
-    const std::string open = "<!-- from ", close = " -->";
-    ASSERT_TRUE(marker.rfind(open, 0) == 0 && marker.ends_with(close))
-        << "docs/tutorial.md:" << i + 1 << ": a snippet without a <!-- from FILE --> line before it";
-    const std::string file = marker.substr(open.size(), marker.size() - open.size() - close.size());
+    const std::string part = "<!-- from ", all = "<!-- the whole of ", outside = "<!-- outside the app: ", close = " -->";
+    const bool is_part = marker.starts_with(part), is_whole = marker.starts_with(all);
+    ASSERT_TRUE((is_part || is_whole || marker.starts_with(outside)) && marker.ends_with(close))
+        << doc_name + ":" << i + 1 << ": a snippet without a <!-- from FILE --> or <!-- the whole of FILE --> line";
     std::vector<std::string> snippet;
     size_t j = i + 1;
     for (; j < doc.size() && doc[j] != "```"; ++j) snippet.push_back(doc[j]);
-    ASSERT_LT(j, doc.size()) << "docs/tutorial.md:" << i + 1 << ": unclosed snippet";
-    SCOPED_TRACE("docs/tutorial.md:" + std::to_string(i + 1) + " from " + file);
+    ASSERT_LT(j, doc.size()) << doc_name + ":" << i + 1 << ": unclosed snippet";
+    if (!is_part && !is_whole) {
+      i = j;
+      continue;
+    }
+    const size_t from = (is_part ? part : all).size();
+    const std::string file = marker.substr(from, marker.size() - from - close.size());
+    SCOPED_TRACE(doc_name + ":" + std::to_string(i + 1) + " from " + file);
     if (doc[i] == "```json") {
       std::string text;
       for (const auto& l : snippet) text += l + "\n";
@@ -77,12 +90,31 @@ TEST(Tutorial, EverySnippetIsPartOfTheFileItNames) {
     }
     const auto lines = lines_of(kRoot + "/" + file);
     ASSERT_FALSE(lines.empty()) << "cannot read " << file;
-    EXPECT_TRUE(appears_in(snippet, lines)) << "not in " << file << " as written";
+    if (is_whole) {
+      EXPECT_EQ(snippet, lines) << file << " is not shown as it is";
+      whole.insert(file);
+    } else {
+      EXPECT_TRUE(appears_in(snippet, lines)) << "not in " << file << " as written";
+    }
     ++checked;
     i = j;
   }
-  EXPECT_GE(checked, 10u);
+  EXPECT_GE(checked, 6u);
+  if (every_file.empty()) return;
+  namespace fs = std::filesystem;
+  for (const auto& e : fs::recursive_directory_iterator(kRoot + "/" + every_file)) {
+    const std::string rel = fs::relative(e.path(), kRoot).generic_string();
+    if (e.is_regular_file() && e.path().filename() != "scene.schema.json") {
+      EXPECT_TRUE(whole.count(rel)) << rel << " is not shown whole in " << doc_name;
+    }
+  }
 }
+
+TEST(Tutorial, EverySnippetIsPartOfTheFileItNamesAndEveryFileIsShownWhole) {
+  check_snippets("docs/tutorial.md", "examples/first-app");
+}
+
+TEST(Tutorial, TheExtendingGuideShowsTheExampleProjectsFilesAsTheyAre) { check_snippets("docs/extending.md"); }
 
 }  // namespace
 }  // namespace taman::test

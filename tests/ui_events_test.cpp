@@ -54,6 +54,10 @@ TEST_F(Ui, APressOnAColliderAndAUiElementReachesBoth) {
     EXPECT_TRUE(h.play(std::string("tap \"") + c.target + "\"\n").empty());
     EXPECT_EQ(g_events, c.want) << c.target;
   }
+  // A collider's pointer hooks take any button.
+  g_events.clear();
+  EXPECT_TRUE(h.play("tap \"col_only\" --button secondary\n").empty());
+  EXPECT_EQ(g_events, (std::vector<std::string>{"col_only:pointer_down", "col_only:pointer_up"}));
 }
 
 TEST_F(Ui, AButtonClickCallsItsBindingsOnlyWhenReleasedOverIt) {
@@ -74,6 +78,8 @@ TEST_F(Ui, AButtonClickCallsItsBindingsOnlyWhenReleasedOverIt) {
       {"press 10 10\nrelease \"ok\"\n", {}},             // pressed elsewhere
       {"tap \"off\"\n", {}},                             // not interactable
       {"drag \"ok\" \"off\" 0.1\n", {}},                 // released over another button
+      {"tap \"ok\" --button secondary\n", {}},          // a button clicks on the primary button only
+      {"tap \"ok\" --button primary\n", {"counter:hit7", "counter:hit8"}},
   };
   for (const Case& c : cases) {
     g_events.clear();

@@ -8,29 +8,17 @@
 namespace taman {
 
 namespace {
-
-struct PositionName {
-  const char* name;
-  BannerPosition pos;
-};
-constexpr PositionName kPositions[] = {
-    {"atas", BannerPosition::Top},           {"bawah", BannerPosition::Bottom},
-    {"ataskiri", BannerPosition::TopLeft},   {"ataskanan", BannerPosition::TopRight},
-    {"bawahkiri", BannerPosition::BottomLeft}, {"bawahkanan", BannerPosition::BottomRight},
-    {"tengah", BannerPosition::Center},
-};
-
-struct SizeName {
-  const char* name;
-  BannerSize size;
-};
-constexpr SizeName kSizes[] = {
-    {"SIZE_320X50", BannerSize::Standard},     {"SIZE_300X250", BannerSize::MediumRectangle},
-    {"SIZE_468X60", BannerSize::FullBanner},   {"SIZE_728X90", BannerSize::Leaderboard},
-    {"SMART_BANNER", BannerSize::Smart},
-};
-
+template <class Entry>
+std::string listed(std::span<const Entry> table) {
+  std::string out;
+  for (size_t i = 0; i < table.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == table.size() ? " or " : ", ") + std::string(table[i].scene_name);
+  return out;
+}
 }  // namespace
+
+std::string myads::position_names() { return listed(banner_positions()); }
+std::string myads::size_names() { return listed(banner_sizes()); }
 
 AdClient* myads::client() const { return world().services().ads; }
 
@@ -86,12 +74,8 @@ void myads::reqbanner() {
   if (!c) return;
   const std::string id = unit(*c, AdKind::Banner, AndroBannerId);
   if (banner_) c->destroy(banner_);
-  const PositionName* p = nullptr;
-  const SizeName* s = nullptr;
-  for (const auto& x : kPositions)
-    if (posisibaner == x.name) p = &x;
-  for (const auto& x : kSizes)
-    if (sizebaner == x.name) s = &x;
+  const BannerPositionEntry* p = banner_position_named(posisibaner);
+  const BannerSizeEntry* s = banner_size_named(sizebaner);
   if (!p || !s) {
     std::string bad;
     if (!p) bad = "position \"" + printable(posisibaner) + "\"";
@@ -99,7 +83,7 @@ void myads::reqbanner() {
     world().log("myads: banner " + bad + " not in the tables; no banner was made");
     return;
   }
-  banner_ = c->create_banner(id, s->size, p->pos);
+  banner_ = c->create_banner(id, s->size, p->position);
   subscribe(banner_, {AdEvent::Loaded, AdEvent::FailedToLoad, AdEvent::Opening, AdEvent::Closed,
                       AdEvent::LeftApplication});
   c->load(banner_, request());

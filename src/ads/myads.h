@@ -43,10 +43,8 @@ class myads : public Component {
                "interstitial unit identifier (the service's test unit in test mode)")
         .field("AndroVideoId", &myads::AndroVideoId,
                "rewarded-video unit identifier (the service's test unit in test mode)")
-        .field("posisibaner", &myads::posisibaner,
-               "position of the next banner: atas, bawah, ataskiri, ataskanan, bawahkiri, bawahkanan or tengah")
-        .field("sizebaner", &myads::sizebaner,
-               "size of the next banner: SIZE_320X50, SIZE_300X250, SIZE_468X60, SIZE_728X90 or SMART_BANNER")
+        .field("posisibaner", &myads::posisibaner, ("position of the next banner: " + position_names()).c_str())
+        .field("sizebaner", &myads::sizebaner, ("size of the next banner: " + size_names()).c_str())
         .field("testAds", &myads::testAds, "test mode: the service's test units and test devices");
     d.state("destroy", &myads::destroy_)
         .state("onloadedbanner", &myads::onloadedbanner_)
@@ -65,6 +63,9 @@ class myads : public Component {
   }
 
  private:
+  // The scene names of banner_positions() and banner_sizes(): "atas, bawah, ... or tengah".
+  static std::string position_names();
+  static std::string size_names();
   AdClient* client() const;
   AdRequest request() const;
   std::string unit(AdClient& c, AdKind k, const std::string& own) const;

@@ -1,3 +1,5 @@
+#include "register.h"
+
 #include "myads.h"
 #include "platform/registry.h"
 #include "triggers.h"

@@ -1,16 +1,24 @@
 #include "triggers.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "myads.h"
+#include "platform/ads.h"
 #include "platform/escape.h"
 #include "platform/world.h"
 
 namespace taman {
 
 namespace {
-constexpr EnumName kPos[] = {{"atas", 1},       {"bawah", 2},     {"ataskanan", 3}, {"ataskiri", 4},
-                             {"bawahkanan", 5}, {"bawahkiri", 6}, {"tengah", 7}};
-constexpr EnumName kSize[] = {
-    {"SIZE_320X50", 1}, {"SIZE_300X250", 2}, {"SIZE_468X60", 3}, {"SIZE_728X90", 4}, {"SMART_BANNER", 5}};
+// A table's scene names by their stored numbers, in the order of the numbers.
+template <class Entry>
+std::vector<EnumName> stored_names(std::span<const Entry> table) {
+  std::vector<EnumName> out;
+  for (const Entry& e : table) out.push_back({e.scene_name, e.stored});
+  std::sort(out.begin(), out.end(), [](const EnumName& a, const EnumName& b) { return a.value < b.value; });
+  return out;
+}
 
 // The enumerator's name, or the stored value's digits when it is none.
 template <class E>
@@ -21,8 +29,14 @@ std::string name_of(E v) {
 }
 }  // namespace
 
-std::span<const EnumName> enum_names(banner_req::pos) { return kPos; }
-std::span<const EnumName> enum_names(banner_req::size) { return kSize; }
+std::span<const EnumName> enum_names(banner_req::pos) {
+  static const std::vector<EnumName> names = stored_names(banner_positions());
+  return names;
+}
+std::span<const EnumName> enum_names(banner_req::size) {
+  static const std::vector<EnumName> names = stored_names(banner_sizes());
+  return names;
+}
 
 myads* find_myads(const Component& from) {
   Object* o = from.world().find("myads");

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "platform/component.h"
+#include "platform/trigger_switches.h"
 
 namespace taman {
 
@@ -15,62 +16,42 @@ class myads;
 // the trigger, when there is none.
 myads* find_myads(const Component& from);
 
-#define TAMAN_ONLOAD_DOC "act by itself when the object becomes active, instead of on the pointer"
+// Declares the trigger's `onload` switch; `desc` narrows its line.
+template <class T>
+void declare_onload(Decl<T>& d,
+                    const char* desc = "act by itself when the object becomes active, instead of on the pointer") {
+  d.field("onload", &TriggerSwitches::onload, desc);
+}
 
-class banner_req : public Component {
+// The triggers that act when their object becomes active (onload set) or on
+// a press (onload clear).
+template <class Self>
+using ad_simple_trigger = Switched<Self, ActAt<At::Enable, When::OnLoad>, ActAt<At::PointerDown, When::NotOnLoad>,
+                                   ActAt<At::UiDown, When::NotOnLoad>>;
+
+class banner_req : public ad_simple_trigger<banner_req> {
  public:
-  enum class pos { atas = 1, bawah, ataskanan, ataskiri, bawahkanan, bawahkiri, tengah };
-  enum class size { SIZE_320X50 = 1, SIZE_300X250, SIZE_468X60, SIZE_728X90, SMART_BANNER };
-  bool onload = false;
+  // The numbers stored for the names of banner_positions() and banner_sizes()
+  // (platform/ads.h): "atas" is 1, "SIZE_320X50" is 1; neither has a 0.
+  enum class pos : int {};
+  enum class size : int {};
   pos posisibanner{};
   size sizebanner{};
 
   // Writes the position and size names into the manager, then asks for a banner.
   void banner_request();
-  void on_enable() override {
-    if (onload) banner_request();
-  }
-  void pointer_down() override { press(); }
-  void ui_down() override { press(); }
+  void act() { banner_request(); }
 
   static void declare(Decl<banner_req>& d) {
     d.doc("Asks the ad manager for a banner at `posisibanner` of size `sizebanner`.");
-    d.field("onload", &banner_req::onload, TAMAN_ONLOAD_DOC)
-        .field("posisibanner", &banner_req::posisibanner, "where the banner goes on the screen")
+    declare_onload(d);
+    d.field("posisibanner", &banner_req::posisibanner, "where the banner goes on the screen")
         .field("sizebanner", &banner_req::sizebanner, "the banner's size, in the ad service's units");
     d.op("banner_request", &banner_req::banner_request);
-  }
-
- private:
-  void press() {
-    if (!onload) banner_request();
   }
 };
 std::span<const EnumName> enum_names(banner_req::pos);
 std::span<const EnumName> enum_names(banner_req::size);
-
-// The triggers that call one manager operation when their object becomes
-// active (onload set) or on a press (onload clear).
-template <class Self>
-class ad_simple_trigger : public Component {
- public:
-  bool onload = false;
-  void on_enable() override {
-    if (onload) static_cast<Self*>(this)->act();
-  }
-  void pointer_down() override { press(); }
-  void ui_down() override { press(); }
-
- protected:
-  static void declare_onload(Decl<Self>& d) {
-    d.field("onload", static_cast<bool Self::*>(&ad_simple_trigger::onload), TAMAN_ONLOAD_DOC);
-  }
-
- private:
-  void press() {
-    if (!onload) static_cast<Self*>(this)->act();
-  }
-};
 
 class banner_show : public ad_simple_trigger<banner_show> {
  public:
@@ -122,107 +103,74 @@ class video_req : public ad_simple_trigger<video_req> {
   }
 };
 
+// The moments of the triggers that may act on the press or the release: by
+// themselves (onload; `start` names the hook), on a press (ondown, whatever
+// onload holds), or on a release (both clear).
+template <class Self, At start>
+using ad_press_or_release_trigger =
+    Switched<Self, ActAt<start, When::OnLoad>, ActAt<At::PointerDown, When::OnDown>, ActAt<At::UiDown, When::OnDown>,
+             ActAt<At::PointerUp, When::Release>, ActAt<At::UiUp, When::Release>>;
+
 // Shows a loaded interstitial: when the object becomes active (onload), on a
 // press (ondown, whatever onload holds), or on a release (both clear).
-class inters_show : public Component {
+class inters_show : public ad_press_or_release_trigger<inters_show, At::Enable> {
  public:
-  bool onload = false, ondown = false;
   void act();
-  void on_enable() override {
-    if (onload) act();
-  }
-  void pointer_down() override { press(); }
-  void ui_down() override { press(); }
-  void pointer_up() override { release(); }
-  void ui_up() override { release(); }
   static void declare(Decl<inters_show>& d) {
     d.doc("Asks the ad manager to show its loaded interstitial.");
-    d.field("onload", &inters_show::onload, TAMAN_ONLOAD_DOC)
-        .field("ondown", &inters_show::ondown, "act on the press (whatever onload holds) instead of the release");
-  }
-
- private:
-  void press() {
-    if (ondown) act();
-  }
-  void release() {
-    if (!onload && !ondown) act();
+    declare_onload(d);
+    d.field("ondown", &TriggerSwitches::ondown, "act on the press (whatever onload holds) instead of the release");
   }
 };
 
 // Counts its moments and asks for the interstitial at every `repmax`-th.
-class inters_showrep : public Component {
+class inters_showrep : public ad_press_or_release_trigger<inters_showrep, At::Start> {
  public:
-  bool onload = false, ondown = false;
   int repmax = 3;
   void count();
-  void start() override {
-    if (onload) count();
-  }
-  void pointer_down() override { press(); }
-  void ui_down() override { press(); }
-  void pointer_up() override { release(); }
-  void ui_up() override { release(); }
+  void act() { count(); }
   static void declare(Decl<inters_showrep>& d) {
     d.doc("Counts presses or releases (or its start) and asks the ad manager for the interstitial at every "
           "`repmax`-th.");
-    d.field("onload", &inters_showrep::onload, "count once by itself before the first frame, instead of the pointer")
-        .field("ondown", &inters_showrep::ondown, "count the press (whatever onload holds) instead of the release")
+    declare_onload(d, "count once by itself before the first frame, instead of the pointer");
+    d.field("ondown", &TriggerSwitches::ondown, "count the press (whatever onload holds) instead of the release")
         .field("repmax", &inters_showrep::repmax, "counted moments per interstitial asked for; 1 or less: every one");
     d.state("rep", &inters_showrep::rep);
   }
 
  private:
   int rep = 0;
-  void press() {
-    if (ondown) count();
-  }
-  void release() {
-    if (!onload && !ondown) count();
-  }
 };
+
+// The moments of the triggers on the reward path: by themselves (onload;
+// `start` names the hook), else on the release of a pointer press and on a
+// UI press.
+template <class Self, At start>
+using ad_reward_trigger = Switched<Self, ActAt<start, When::OnLoad>, ActAt<At::PointerUp, When::NotOnLoad>,
+                                   ActAt<At::UiDown, When::NotOnLoad>>;
 
 // The reward path: shows a loaded interstitial and stores "reward", or asks
 // for one. Once before the first frame (onload), else on the release of a
 // pointer press and on a UI press.
-class inters_showreward : public Component {
+class inters_showreward : public ad_reward_trigger<inters_showreward, At::Start> {
  public:
-  bool onload = false;
   void act();
-  void start() override {
-    if (onload) act();
-  }
-  void pointer_up() override {
-    if (!onload) act();
-  }
-  void ui_down() override {
-    if (!onload) act();
-  }
   static void declare(Decl<inters_showreward>& d) {
     d.doc("Asks the ad manager for its interstitial on the reward path (shows it and stores \"reward\", or asks "
           "for a new one).");
-    d.field("onload", &inters_showreward::onload, "act once by itself before the first frame, instead of the pointer");
+    declare_onload(d, "act once by itself before the first frame, instead of the pointer");
   }
 };
 
 // Shows the rewarded video: when the object becomes active (onload), else on
 // the release of a pointer press and on a UI press; loadvideo() at any time.
-class video_show : public Component {
+class video_show : public ad_reward_trigger<video_show, At::Enable> {
  public:
-  bool onload = false;
   void loadvideo();
-  void on_enable() override {
-    if (onload) loadvideo();
-  }
-  void pointer_up() override {
-    if (!onload) loadvideo();
-  }
-  void ui_down() override {
-    if (!onload) loadvideo();
-  }
+  void act() { loadvideo(); }
   static void declare(Decl<video_show>& d) {
     d.doc("Asks the ad manager to show the rewarded video.");
-    d.field("onload", &video_show::onload, TAMAN_ONLOAD_DOC);
+    declare_onload(d);
     d.op("loadvideo", &video_show::loadvideo);
   }
 };

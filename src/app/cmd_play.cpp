@@ -2,6 +2,7 @@
 
 #include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
+#include "backends/video/ffmpeg_video.h"
 #include "commands.h"
 #include "platform/playscript.h"
 
@@ -11,7 +12,8 @@ std::vector<std::string> play_headless(Session& s, const std::string& script, lo
   World& w = *s.world;
   SimAds ads(s.ads);  // the simulated ad service, with the session's settings
   ads.connect(&w);
-  HeadlessServices services(w, &ads);
+  FfmpegVideoSource video(w.app().dir + "/videos");  // decoded as in the window
+  HeadlessServices services(w, &ads, &video);
   // Quiet runs still show the log lines: they tell why an expectation failed
   // (a scene that did not load, a refused link).
   if (echo != Echo::Nothing)

@@ -1,21 +1,20 @@
 #include "register_all.h"
 
+#include "ads/register.h"
 #include "backends/ads_sim/ads_sim.h"
+#include "drag/register.h"
+#include "links/register.h"
+#include "media/register.h"
+#include "nav/register.h"
 #include "platform/inspect.h"
 #include "platform/playscript.h"
 #include "platform/registry.h"
+#include "prefs/register.h"
+#include "score/register.h"
+#include "shell/register.h"
+#include "toolkit/register.h"
 
 namespace taman {
-
-void register_shell(Registry&);
-void register_drag(Registry&);
-void register_score(Registry&);
-void register_prefs(Registry&);
-void register_toolkit(Registry&);
-void register_nav(Registry&);
-void register_media(Registry&);
-void register_links(Registry&);
-void register_ads(Registry&);
 
 void register_all() {
   static bool done = false;

@@ -1,4 +1,6 @@
 #pragma once
+// A player of the whole kit: registering every component type and the `taman`
+// command line, for a studio's own player (examples/own-component).
 namespace taman {
 class Registry;
 

@@ -1,3 +1,5 @@
+#include "register.h"
+
 #include "drag_objek.h"
 #include "drag_variants.h"
 #include "platform/registry.h"

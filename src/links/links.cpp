@@ -135,14 +135,14 @@ void linkassets::fill() {
   const bool partner = row.name() == "partner";
   data_apps* d = find_data_apps(w);
   if (!d) {
-    w.log("credits row \"" + printable(row.path()) + "\": no DataApps object with data_apps; the row is left as it is");
+    w.log("linkassets: credits row \"" + printable(row.path()) + "\": no DataApps object with data_apps; the row is left as it is");
     return;
   }
   // Copies of the lists: the copies made below must not see a changed configuration.
   const std::vector<std::string> texts = d->*sec.texts, links = d->*sec.links;
   const size_t n = texts.size();
   if (links.size() < n)
-    w.log("credits row \"" + printable(row.path()) + "\": " + std::to_string(n) + " texts but " +
+    w.log("linkassets: credits row \"" + printable(row.path()) + "\": " + std::to_string(n) + " texts but " +
           std::to_string(links.size()) + " addresses; the entries without one open an empty address");
   auto address = [&](size_t k) { return k < links.size() ? links[k] : std::string(); };
   if (n == 0) {
@@ -160,7 +160,7 @@ void linkassets::fill() {
       copy->set_name(row.name() + std::to_string(k));
       set_label(*copy, texts[k - 1]);
       if (auto* c = copy->get<linkassets>()) c->link = address(k - 1);
-      if (row.name() == "ui") w.log(copy->name() + " - " + printable(address(k - 1)));
+      if (row.name() == "ui") w.log("linkassets: " + copy->name() + " - " + printable(address(k - 1)));
     }
   }
   if (partner) {

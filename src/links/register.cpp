@@ -1,3 +1,5 @@
+#include "register.h"
+
 #include "links.h"
 #include "platform/registry.h"
 

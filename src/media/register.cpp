@@ -1,3 +1,5 @@
+#include "register.h"
+
 #include "platform/registry.h"
 #include "press.h"
 #include "sound.h"

@@ -56,8 +56,8 @@ void play_sound::declare(Decl<play_sound>& d) {
   d.doc("Plays suara each time its object becomes active (OnStart) and on a pointer press (unless untouch); "
         "its operations play suara, an entry of suara_array, or the audio source of an object found by name.");
   d.required("suara", &play_sound::suara, "the sound played on activation, on a press and by playsound");
-  d.field("OnStart", &play_sound::OnStart, "play suara each time the object becomes active");
-  d.field("untouch", &play_sound::untouch, "ignore pointer presses on the object");
+  d.field("OnStart", &TriggerSwitches::onstart, "play suara each time the object becomes active");
+  d.field("untouch", &TriggerSwitches::untouch, "ignore pointer presses on the object");
   d.required("suara_array", &play_sound::suara_array, "the sounds playsound_array(i) chooses from, by index from 0");
   d.op("playsound", &play_sound::playsound);
   d.op("playsound_array", &play_sound::playsound_array);
@@ -83,14 +83,6 @@ void play_sound::playsound_multi(std::string name) {
     return note(*this, "playsound_multi(\"" + name + "\"): the object \"" + o->path() +
                            "\" has no audio_source; nothing played");
   a->play();
-}
-
-void play_sound::on_enable() {
-  if (OnStart) playsound();
-}
-
-void play_sound::pointer_down() {
-  if (!untouch) playsound();
 }
 
 // --- sound_setting -------------------------------------------------------------

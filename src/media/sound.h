@@ -7,6 +7,7 @@
 
 #include "platform/audio_source.h"
 #include "platform/component.h"
+#include "platform/trigger_switches.h"
 
 namespace taman {
 
@@ -24,19 +25,18 @@ class bgm : public Component {
 };
 
 // Plays configured sounds when its object becomes active, on a press, or when called.
-class play_sound : public Component {
+// Its switches: onstart is spelled OnStart.
+class play_sound
+    : public Switched<play_sound, ActAt<At::Enable, When::OnStart>, ActAt<At::PointerDown, When::Touched>> {
  public:
   CompRef<AudioSource> suara;
-  bool OnStart = false;
-  bool untouch = false;
   std::vector<CompRef<AudioSource>> suara_array;
 
   void playsound();
   void playsound_array(int i);
   void playsound_multi(std::string name);
+  void act() { playsound(); }
 
-  void on_enable() override;
-  void pointer_down() override;
   static void declare(Decl<play_sound>& d);
 };
 

@@ -1,3 +1,5 @@
+#include "register.h"
+
 #include "nav.h"
 #include "platform/registry.h"
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,30 @@ const char* ad_event_name(AdEvent e);
 // Banner sizes in the service's units (device-independent pixels).
 enum class BannerSize { Standard, MediumRectangle, FullBanner, Leaderboard, Smart };
 enum class BannerPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
+
+// The banner positions and sizes, one table each, in the order of the enums
+// above: the name trace lines use, the name scene files use (the kit's
+// `posisibanner` and `posisibaner`, `sizebanner` and `sizebaner`), and the
+// number the kit's banner trigger stores it as.
+struct BannerPositionEntry {
+  BannerPosition position;
+  const char* name;        // "top-left"
+  const char* scene_name;  // "ataskiri"
+  int stored;              // 4
+};
+struct BannerSizeEntry {
+  BannerSize size;
+  const char* name;        // "320x50"
+  const char* scene_name;  // "SIZE_320X50"
+  int stored;              // 1
+  int width, height;       // in service units; the smart banner's are chosen by the service
+};
+std::span<const BannerPositionEntry> banner_positions();
+std::span<const BannerSizeEntry> banner_sizes();
+// The entry of a scene file's name, or null.
+const BannerPositionEntry* banner_position_named(const std::string& scene_name);
+const BannerSizeEntry* banner_size_named(const std::string& scene_name);
+
 const char* banner_size_name(BannerSize s);
 const char* banner_position_name(BannerPosition p);
 // Width and height in service units; the smart banner is 0 wide (the

@@ -36,6 +36,8 @@ constexpr AppKey kAppKeys[] = {
        "web": {"type": "string", "description": "the publisher's web address"}}})",
      "the publisher's credit line and web address, shown and opened by the credits list's partner row"},
     {"ads", R"({"$ref": "#/$defs/ads"})", "the simulated ad service's settings"},
+    {"orientation", R"({"enum": ["landscape", "portrait"]})",
+     "the screen orientation the installed web app asks the device for (its manifest); none: either"},
     {"$schema", R"({"type": "string"})", "the schema an editor validates the file with; ignored"},
     {"comment", R"({"type": "string"})", "a note for people; ignored"},
     {"$comment", R"({"type": "string"})", "a note for people; ignored"},
@@ -61,6 +63,27 @@ namespace {
 AdsSectionCheck& ads_check() {
   static AdsSectionCheck check;
   return check;
+}
+
+// The publisher's credit line and web address.
+void read_publisher(const nlohmann::ordered_json& v, AppInfo& out, const AppError& err) {
+  if (!v.is_object()) return err("/publisher", "expected an object with \"credit\" and \"web\" strings");
+  for (auto p = v.begin(); p != v.end(); ++p) {
+    if (p.key() != "credit" && p.key() != "web") {
+      err("/publisher/" + p.key(), "unknown key \"" + printable(p.key()) + "\"");
+    } else if (!p->is_string()) {
+      err("/publisher/" + p.key(), "expected a string");
+    } else {
+      (p.key() == "credit" ? out.publisher_credit : out.publisher_web) = p->get<std::string>();
+    }
+  }
+}
+
+// The "ads" section: kept as written for the ad service, which checks it.
+void read_ads(const nlohmann::ordered_json& v, AppInfo& out, const AppError& err) {
+  if (!v.is_object()) return err("/ads", "expected an object");
+  if (ads_check()) ads_check()(v, err);
+  out.ads = v;
 }
 }  // namespace
 
@@ -130,26 +153,13 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
         out.scene_order.push_back(s.key());
       }
     } else if (k == "ads") {
-      if (!v.is_object()) {
-        err("/ads", "expected an object");
-        continue;
-      }
-      if (ads_check()) ads_check()(v, err);
-      out.ads = v;
+      read_ads(v, out, err);
+    } else if (k == "orientation") {
+      if (!v.is_string() || (v.get<std::string>() != "landscape" && v.get<std::string>() != "portrait"))
+        err("/orientation", "expected \"landscape\" or \"portrait\"");
+      else out.orientation = v.get<std::string>();
     } else if (k == "publisher") {
-      if (!v.is_object()) {
-        err("/publisher", "expected an object with \"credit\" and \"web\" strings");
-        continue;
-      }
-      for (auto p = v.begin(); p != v.end(); ++p) {
-        if (p.key() != "credit" && p.key() != "web") {
-          err("/publisher/" + p.key(), "unknown key \"" + printable(p.key()) + "\"");
-        } else if (!p->is_string()) {
-          err("/publisher/" + p.key(), "expected a string");
-        } else {
-          (p.key() == "credit" ? out.publisher_credit : out.publisher_web) = p->get<std::string>();
-        }
-      }
+      read_publisher(v, out, err);
     } else if (k == "layers") {
       if (!v.is_object()) {
         err("/layers", "expected an object of layer name -> number (0 to 31)");

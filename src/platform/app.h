@@ -17,6 +17,7 @@ struct AppInfo {
   std::string title;
   std::string first_scene;
   std::string store_file = "settings.db";
+  std::string orientation;  // "landscape", "portrait" or empty (either): the web manifest's
   std::map<std::string, std::string> scenes;  // name -> file, relative to dir
   std::vector<std::string> scene_order;       // as listed in app.json
   // The "ads" section as written (an object; empty when absent): the

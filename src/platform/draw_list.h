@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // What a frame draws, in drawing order: every enabled component with a look
 // on an object active in the hierarchy and in front of the camera. Both
 // renderers draw from it, so a headless run knows what a window would show.

@@ -15,9 +15,9 @@ namespace taman {
 
 namespace {
 
-std::string limit_text(size_t bytes) {
-  if (bytes % (size_t(1) << 30) == 0) return std::to_string(bytes >> 30) + " GB";
-  return bytes % (size_t(1) << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " bytes";
+std::string limit_text(uint64_t bytes) {
+  if (bytes % (uint64_t(1) << 30) == 0) return std::to_string(bytes >> 30) + " GB";
+  return bytes % (uint64_t(1) << 20) == 0 ? std::to_string(bytes >> 20) + " MB" : std::to_string(bytes) + " bytes";
 }
 
 // The path with every link resolved, or empty.
@@ -32,7 +32,7 @@ bool inside(const std::string& base, const std::string& file) {
 }
 
 // Opens `path` (links not followed when `no_links`) and checks what was opened.
-bool open_checked(const std::string& path, bool no_links, size_t max_bytes, const std::string& the, int& fd_out,
+bool open_checked(const std::string& path, bool no_links, uint64_t max_bytes, const std::string& the, int& fd_out,
                   uint64_t& size_out, std::string& problem) {
   // Looked at before it is opened: opening a device can act on it.
   struct stat pre {};
@@ -110,13 +110,13 @@ long OpenFile::read_at(uint64_t at, void* buf, size_t n) const {
   }
 }
 
-bool open_regular_file(const std::string& path, size_t max_bytes, const char* what, OpenFile& out,
+bool open_regular_file(const std::string& path, uint64_t max_bytes, const char* what, OpenFile& out,
                        std::string& problem) {
   out = OpenFile();
   return open_checked(path, false, max_bytes, std::string("the ") + what, out.fd_, out.size_, problem);
 }
 
-bool open_app_file(const std::string& dir, const std::string& rel, size_t max_bytes, const char* what,
+bool open_app_file(const std::string& dir, const std::string& rel, uint64_t max_bytes, const char* what,
                    OpenFile& out, std::string& problem) {
   out = OpenFile();
   const std::string the = std::string("the ") + what;

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Opening content files: the one door every file of an app goes through.
 // Only regular files, with a bound on their size; an app's files only from
 // inside its folder once every link is resolved, and the descriptor that is
@@ -12,9 +13,10 @@
 
 namespace taman {
 
-constexpr size_t kMaxSceneFileBytes = size_t(16) << 20;   // a scene file, app.json, a play script
-constexpr size_t kMaxMediaFileBytes = size_t(256) << 20;  // a picture or a sound
-constexpr size_t kMaxVideoFileBytes = size_t(4) << 30;    // a video, streamed rather than read whole
+// 64-bit, so that they hold on the 32-bit web build too.
+constexpr uint64_t kMaxSceneFileBytes = uint64_t(16) << 20;   // a scene file, app.json, a play script
+constexpr uint64_t kMaxMediaFileBytes = uint64_t(256) << 20;  // a picture or a sound
+constexpr uint64_t kMaxVideoFileBytes = uint64_t(4) << 30;  // a video, streamed rather than read whole
 
 // A regular file open for reading; closed when destroyed. Reads never go
 // past the size it had when opened, so a file that grows is read no further.
@@ -34,8 +36,8 @@ class OpenFile {
   long read_at(uint64_t at, void* buf, size_t n) const;
 
  private:
-  friend bool open_regular_file(const std::string&, size_t, const char*, OpenFile&, std::string&);
-  friend bool open_app_file(const std::string&, const std::string&, size_t, const char*, OpenFile&, std::string&);
+  friend bool open_regular_file(const std::string&, uint64_t, const char*, OpenFile&, std::string&);
+  friend bool open_app_file(const std::string&, const std::string&, uint64_t, const char*, OpenFile&, std::string&);
   int fd_ = -1;
   uint64_t size_ = 0;
 };
@@ -44,13 +46,13 @@ class OpenFile {
 // `problem`, a phrase about "the WHAT": "the scene file does not exist",
 // "cannot read the scene file", "the scene file is not a regular file", "the
 // scene file is larger than ...".
-bool open_regular_file(const std::string& path, size_t max_bytes, const char* what, OpenFile& out,
+bool open_regular_file(const std::string& path, uint64_t max_bytes, const char* what, OpenFile& out,
                        std::string& problem);
 
 // The same for `rel`, a path inside the folder `dir`: the file it resolves to
 // (through any links) must lie inside `dir` as resolved, or it is refused
 // with "the WHAT lies outside the app folder".
-bool open_app_file(const std::string& dir, const std::string& rel, size_t max_bytes, const char* what,
+bool open_app_file(const std::string& dir, const std::string& rel, uint64_t max_bytes, const char* what,
                    OpenFile& out, std::string& problem);
 
 // open_regular_file / open_app_file, then the whole file into `out`.

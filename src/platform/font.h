@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // The app's font: metrics for laying text out and glyph pictures for drawing
 // it, read with FreeType. Metrics are unhinted and in em (multiples of the
 // font size), so a layout is the same at every size, headless and in a window.

@@ -26,4 +26,23 @@ bool parse_touch_phase(const std::string& s, TouchPhase& out) {
   return false;
 }
 
+void Input::drop_keys() {
+  back_down = false;
+  typed.clear();
+  backspaces = 0;
+  submit = false;
+}
+
+void Input::end_frame() {
+  prev_pointer_down = pointer_down;
+  prev_back_down = back_down;
+  typed.clear();
+  backspaces = 0;
+  wheel = {};
+  submit = false;
+  toggle_debug = false;
+  std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled; });
+  for (Touch& t : touches) t.phase = TouchPhase::Stationary;
+}
+
 }  // namespace taman

@@ -44,6 +44,14 @@ struct Input {
   bool pointer_released() const { return !pointer_down && prev_pointer_down; }
   // The back key went down in this frame.
   bool back_pressed() const { return back_down && !prev_back_down; }
+
+  // Drops the keys of this frame (back, typed text, backspaces, enter): a
+  // full-screen ad covers the screen.
+  void drop_keys();
+  // The end of a frame: the held state becomes the previous frame's, what
+  // happened during the frame is cleared, lifted touches are gone and the
+  // others stand still.
+  void end_frame();
 };
 
 }  // namespace taman

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "camera.h"
@@ -227,10 +228,7 @@ std::string new_object_value(Kind k, std::string_view key) {
 }  // namespace
 
 bool Inspector::Change::operator<(const Change& o) const {
-  const Object *a = object.get(), *b = o.object.get();
-  if (a != b) return std::less<const Object*>()(a, b);
-  if (component != o.component) return component < o.component;
-  return field < o.field;
+  return std::tie(index, gen, component, field) < std::tie(o.index, o.gen, o.component, o.field);
 }
 
 Inspector::Inspector(World& w) : w_(w) {}
@@ -458,11 +456,13 @@ void Inspector::move(Object& o, Vec3 world) {
 
 void Inspector::note(Object& o, int component, const std::string& field) {
   follow();
-  changes_.insert({ObjRef(&o), component, field});
+  changes_.insert({ObjRef(&o), o.index(), o.generation(), component, field});
 }
 
 bool Inspector::save(std::vector<std::string>& problems) {
   follow();
+  if (changes_.empty()) return true;  // nothing to write: the file stays as it is
+  if (!saving) return problems.push_back("this player does not write the app's files"), false;
   const AppInfo& app = w_.app();
   auto it = app.scenes.find(w_.scene_name());
   if (it == app.scenes.end()) return problems.push_back("no scene file to save into"), false;
@@ -481,7 +481,8 @@ bool Inspector::save(std::vector<std::string>& problems) {
   // names of it and its parents (the n-th of equal names among siblings).
   std::function<bool(const Object&, std::string&)> entry_of = [&](const Object& o, std::string& ptr) {
     if (!list) return false;
-    if (!o.id().empty()) return find_id(*list, "/objects", o.id(), ptr);
+    if (!o.id().empty())  // an object kept from another scene may have an id this file uses too
+      return find_id(*list, "/objects", o.id(), ptr) && entry_name(file.at(json::json_pointer(ptr))) == o.name();
     std::string base = "/objects";
     const json* siblings = list;
     const std::vector<Object*>* live = &w_.roots();

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // The live inspector's model, shared by the window, the web page and the
 // play scripts' `dump` and `inspect` lines: the scene's tree, the selection,
 // every value of the selected object as text (read from the declarations),
@@ -15,6 +16,7 @@
 //   the file keeps its text. A change that cannot be written (an object made
 //   while the scene ran, a reference to an object the file cannot name) stops
 //   the save before anything is written.
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -102,16 +104,20 @@ class Inspector {
 
   // Values changed and not yet saved.
   size_t unsaved() const { return changes_.size(); }
-  // Writes the changes into the current scene's file. False with one line
-  // per problem (nothing written then).
+  // Writes the changes into the current scene's file (with none, leaves it
+  // alone). False with one line per problem (nothing written then).
   bool save(std::vector<std::string>& problems);
+  // False: save() refuses, for runs that must never write the app's files
+  // (the web page's packed copy, a fuzzer's scripts).
+  bool saving = true;
   // Told the file's path after a save: the hot reload takes the file as read.
   std::function<void(const std::string& path)> on_saved;
 
  private:
   struct Change {
     ObjRef object;
-    int component;       // -1: an object key
+    uint32_t index, gen;  // the object's, kept for the order after it is gone
+    int component;        // -1: an object key
     std::string field;
     bool operator<(const Change& o) const;
   };

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // A read-only JSON document in three flat arrays (values, object members,
 // string bytes), for reading a scene file once: it costs a few allocations
 // in all instead of several per value, and is freed in one piece. Objects

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Parsing content JSON without exceptions escaping: every failure, a syntax
 // error or a number too large for a double alike, is one located line.
 #include <nlohmann/json_fwd.hpp>

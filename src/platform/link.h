@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Which addresses may be handed to the desktop's opener: http, https and
 // mailto only, with no leading '-' or whitespace and no control characters,
 // and no mailto address that asks for an attachment.

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Files a scene names by their name inside a folder of the app: pictures in
 // images/, sounds in sounds/, videos in videos/. The players read them with
 // read_media_file; `taman check` checks each with check_media_file. Every

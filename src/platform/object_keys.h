@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // The keys of a scene object in a scene file, listed once. The loader
 // (scene_file.cpp), the saver, the copier (World::instantiate) and the schema
 // (taman schema) all read this list, so they cannot drift apart.

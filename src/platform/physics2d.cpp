@@ -296,10 +296,29 @@ uint64_t cell_key(int32_t x, int32_t y) { return (uint64_t(uint32_t(x)) << 32) |
 uint32_t cell_hash(int32_t x, int32_t y) { return uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u; }
 }  // namespace
 
+namespace {
+// The bucket of a cell: its place in the dense array of the grid's area, or
+// its hash.
+inline uint32_t bucket_index(bool dense, int32_t gx0, int32_t gy0, int64_t nx, uint32_t mask, int32_t x, int32_t y) {
+  return dense ? uint32_t((int64_t(x) - gx0) + (int64_t(y) - gy0) * nx) : (cell_hash(x, y) & mask);
+}
+}  // namespace
+
+// The grid broad phase, in stages: 1. the cell size, 2. each collider's
+// cells, 3. the colliders filed by bucket, 4. the pairs of filed colliders,
+// 5. the pairs of the colliders too large for a cell.
 void Physics2DState::pairs_grid() {
   const auto n = static_cast<uint32_t>(bodies_.size());
   big_.clear();
   if (n < 2) return;
+  measure_cell(n);                             // 1
+  const uint32_t filed = span_bodies(n);       // 2
+  file_bodies(n, filed);                       // 3
+  pairs_filed(filed);                          // 4
+  if (!big_.empty()) pairs_with_big(n);        // 5
+}
+
+void Physics2DState::measure_cell(uint32_t n) {
   // Cell size: the largest collider extent up to four times the median, so
   // a collider fits in a cell and overlaps only colliders filed in its own
   // or the neighbouring cells. Larger colliders are tested against all.
@@ -320,13 +339,15 @@ void Physics2DState::pairs_grid() {
     cell_age_ = 32;
   }
   --cell_age_;
-  const double cell = cell_, inv = 1.0 / cell_;
+}
 
+uint32_t Physics2DState::span_bodies(uint32_t n) {
   // Each collider is filed in the cell of its lower corner. Its reach, where
   // any collider it overlaps is filed, runs from one cell below and left of
   // its lower corner (anything filed further away ends before it starts) to
   // the cell of its upper corner.
   spans_.resize(n);
+  const double cell = cell_, inv = 1.0 / cell_;
   int32_t gx0 = INT32_MAX, gy0 = INT32_MAX, gx1 = INT32_MIN, gy1 = INT32_MIN;
   for (uint32_t i = 0; i < n; ++i) {
     const auto& b = bodies_[i].b;
@@ -350,8 +371,12 @@ void Physics2DState::pairs_grid() {
     s = {cell_of(x0, inv), cell_of(y0, inv), cell_of(x1, inv), cell_of(y1, inv), cell_of(x0 - cell * 1.001, inv)};
     gx0 = std::min(gx0, s.x0), gy0 = std::min(gy0, s.y0), gx1 = std::max(gx1, s.x0), gy1 = std::max(gy1, s.y0);
   }
-  const uint32_t filed = n - uint32_t(big_.size());
+  gx0_ = gx0, gy0_ = gy0, gx1_ = gx1, gy1_ = gy1;
+  return n - uint32_t(big_.size());
+}
 
+void Physics2DState::file_bodies(uint32_t n, uint32_t filed) {
+  const int32_t gx0 = gx0_, gy0 = gy0_, gx1 = gx1_, gy1 = gy1_;
   // Buckets: a dense array of cells when the filed cells form a compact
   // area, else hashed cells (several may share a bucket; entries compare
   // their cell). A counting sort places the entries by bucket, each with a
@@ -365,9 +390,7 @@ void Physics2DState::pairs_grid() {
     while (m < size_t(filed) * 2) m <<= 1;
   }
   const uint32_t mask = static_cast<uint32_t>(m - 1);
-  auto bucket_of = [&](int32_t x, int32_t y) {
-    return dense ? uint32_t((int64_t(x) - gx0) + (int64_t(y) - gy0) * nx) : (cell_hash(x, y) & mask);
-  };
+  auto bucket_of = [&](int32_t x, int32_t y) { return bucket_index(dense, gx0, gy0, nx, mask, x, y); };
   bucket_start_.assign(m + 1, 0);
   entry_bucket_.resize(n);
   for (uint32_t i = 0; i < n; ++i) {
@@ -395,9 +418,16 @@ void Physics2DState::pairs_grid() {
   }
   grid_built_ = true;
   dense_ = dense;
-  gx0_ = gx0, gy0_ = gy0, gx1_ = gx1, gy1_ = gy1, nx_ = nx;
+  nx_ = nx;
   mask_ = mask;
+}
 
+void Physics2DState::pairs_filed(uint32_t filed) {
+  const bool dense = dense_;
+  const int32_t gx0 = gx0_, gy0 = gy0_, gx1 = gx1_, gy1 = gy1_;
+  const int64_t nx = nx_;
+  const uint32_t mask = mask_;
+  auto bucket_of = [&](int32_t x, int32_t y) { return bucket_index(dense, gx0, gy0, nx, mask, x, y); };
   // Every filed collider, in cell order, against the colliders of its reach
   // that come after it in that order: the rest of its own cell, the cells to
   // its right in its own row and its reach in the rows above. Each
@@ -423,7 +453,7 @@ void Physics2DState::pairs_grid() {
         const bool eligible = ((e.group_flags >> kGroupShift) != group) &
                               (((e.group_flags | trig) & kTriggerFlag) != 0) &
                               (((e.group_flags | changed) & kChangedFlag) != 0) & (!cells || cells[q] == key);
-        const bool near = (std::fabs(b.cx - e.b.cx) <= b.hx + e.b.hx) & (std::fabs(b.cy - e.b.cy) <= b.hy + e.b.hy);
+        const bool near = int(std::fabs(b.cx - e.b.cx) <= b.hx + e.b.hx) & int(std::fabs(b.cy - e.b.cy) <= b.hy + e.b.hy);
         tests += eligible;
         cand[nc] = q;
         nc += eligible & near;
@@ -454,7 +484,9 @@ void Physics2DState::pairs_grid() {
   }
   pairs_.resize(np);
   tests_ += tests;
-  if (big_.empty()) return;
+}
+
+void Physics2DState::pairs_with_big(uint32_t n) {
   std::vector<char>& is_big = is_big_;
   is_big.assign(n, 0);
   for (uint32_t b : big_) is_big[b] = 1;

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // The overlap step's own state: the live colliders, the bodies of a step,
 // the grid broad phase, contacts and the pick index. Only physics2d.cpp and
 // its tests look inside.
@@ -51,6 +52,12 @@ struct Physics2DState {
   void sort_pairs();
   void pairs_all();
   void pairs_grid();
+  // The stages of pairs_grid.
+  void measure_cell(uint32_t n);
+  uint32_t span_bodies(uint32_t n);
+  void file_bodies(uint32_t n, uint32_t filed);
+  void pairs_filed(uint32_t filed);
+  void pairs_with_big(uint32_t n);
   void consider(uint32_t i, uint32_t j);
   template <bool Stable, bool Partial>
   void merge();

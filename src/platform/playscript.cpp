@@ -18,14 +18,19 @@ namespace taman {
 
 namespace {
 
-// A saved field against an expected value: numbers, also inside lists (a
-// position, a colour), compare as 32-bit floats, the fields' own precision.
+// How near a number must be to the one expected: positions, scales,
+// rotations (in degrees) and the numbers of fields.
+constexpr double kNear = 0.01;
+
+// A saved field against an expected value: whole numbers exactly; other
+// numbers, also inside lists (a position, a colour), within kNear.
 bool same_saved(const json& got, const json& want) {
   if (got.is_number() && want.is_number()) {
+    // Whole numbers exactly; other numbers within the tolerance of positions.
+    if (got.is_number_integer() && want.is_number_integer()) return got == want;
     const double g = got.get<double>(), w = want.get<double>();
-    const double most = double(std::numeric_limits<float>::max());
-    if (!(std::fabs(g) <= most && std::fabs(w) <= most)) return g == w;  // beyond a float: as doubles
-    return float(g) == float(w);
+    if (!std::isfinite(g) || !std::isfinite(w)) return g == w;
+    return std::fabs(g - w) <= kNear;
   }
   if (got.is_array() && want.is_array()) {
     if (got.size() != want.size()) return false;
@@ -187,16 +192,27 @@ std::string touch_problem(const ScriptWords& w) {
 // --- commands ---------------------------------------------------------------
 
 // Presses the primary button at a point.
-void press_at(Input& in, Vec3 p) {
+void press_at(Input& in, Vec3 p, int button) {
   in.pointer = p;
   in.pointer_down = true;
-  in.pointer_button = 0;
+  in.pointer_button = button;
 }
 
-void run_press(ScriptContext& r, const ScriptWords& a) {
+// `--button primary|secondary` at the end of a pointer command: the button
+// (0 primary, 1 secondary), and the words without the option.
+int button_of(const ScriptWords& a, ScriptWords& rest) {
+  rest = a;
+  if (a.size() < 3 || a[a.size() - 2] != "--button") return 0;
+  rest.resize(a.size() - 2);
+  return a.back() == "secondary" ? 1 : 0;
+}
+
+void run_press(ScriptContext& r, const ScriptWords& words) {
+  ScriptWords a;
+  const int button = button_of(words, a);
   Vec3 p;
   if (!r.point(a, 1, p, nullptr)) return;
-  press_at(r.world().input(), p);
+  press_at(r.world().input(), p, button);
   r.frame();
 }
 
@@ -207,8 +223,11 @@ void run_move(ScriptContext& r, const ScriptWords& a) {
   r.frame();
 }
 
-void run_release(ScriptContext& r, const ScriptWords& a) {
+void run_release(ScriptContext& r, const ScriptWords& words) {
+  ScriptWords a;
+  const int button = button_of(words, a);
   Input& in = r.world().input();
+  if (words.size() != a.size()) in.pointer_button = button;
   Vec3 p;
   if (a.size() > 1 && !r.point(a, 1, p, nullptr)) return;
   if (a.size() > 1) in.pointer = p;
@@ -216,18 +235,22 @@ void run_release(ScriptContext& r, const ScriptWords& a) {
   r.frame();
 }
 
-void run_tap(ScriptContext& r, const ScriptWords& a) {
+void run_tap(ScriptContext& r, const ScriptWords& words) {
+  ScriptWords a;
+  const int button = button_of(words, a);
   Input& in = r.world().input();
   Vec3 p;
   if (!r.point(a, 1, p, nullptr)) return;
-  press_at(in, p);
+  press_at(in, p, button);
   r.frame();
   in.pointer_down = false;
   r.frame();
 }
 
 // drag FROM TO [SECONDS], each point an object name or "X Y".
-void run_drag(ScriptContext& r, const ScriptWords& a) {
+void run_drag(ScriptContext& r, const ScriptWords& words) {
+  ScriptWords a;
+  const int button = button_of(words, a);
   Input& in = r.world().input();
   Vec3 from, to;
   size_t n1 = 0, n2 = 0;
@@ -236,7 +259,7 @@ void run_drag(ScriptContext& r, const ScriptWords& a) {
   double secs = 0.5;
   if (a.size() > rest + 1 || (a.size() == rest + 1 && (!number(a[rest], secs) || secs < 0)))
     return r.fail("drag takes FROM TO [SECONDS], each point a name or X Y");
-  press_at(in, from);
+  press_at(in, from, button);
   r.frame();
   long n = r.frames_for(secs);
   for (long i = 1; i <= n; ++i) {
@@ -430,12 +453,12 @@ void expect_enabled(ScriptContext& r, const ScriptWords& a) {
   if (comp->enabled() != want) r.fail("expected " + a[3] + " of \"" + a[2] + "\" " + (want ? "enabled" : "disabled"));
 }
 
-// Whether `q` is within 0.01 of the X Y [Z] at words 3 to 5; false after
+// Whether `q` is within kNear of the X Y [Z] at words 3 to 5; false after
 // failing the line with `usage` when they are not numbers.
 bool near_point(ScriptContext& r, const ScriptWords& a, Vec3 q, const std::string& usage, bool& ok) {
   double x, y, z = 0;
   if (!number(a[3], x) || !number(a[4], y) || (a.size() > 5 && !number(a[5], z))) return r.fail(usage), false;
-  ok = std::fabs(q.x - x) <= 0.01 && std::fabs(q.y - y) <= 0.01 && (a.size() <= 5 || std::fabs(q.z - z) <= 0.01);
+  ok = std::fabs(q.x - x) <= kNear && std::fabs(q.y - y) <= kNear && (a.size() <= 5 || std::fabs(q.z - z) <= kNear);
   return true;
 }
 
@@ -465,6 +488,18 @@ void expect_position(ScriptContext& r, const ScriptWords& a) {
   bool ok;
   if (!near_point(r, a, q, "expect position NAME X Y [Z]", ok)) return;
   if (!ok) r.fail("expected \"" + a[2] + "\" at " + expected_got(a, q));
+}
+
+// expect rotation NAME DEGREES: the world rotation, compared modulo 360.
+void expect_rotation(ScriptContext& r, const ScriptWords& a) {
+  Object* o = named(r, a[2]);
+  if (!o) return;
+  double want;
+  if (!number(a[3], want)) return r.fail("expect rotation NAME DEGREES");
+  const double got = o->rotation();
+  const double off = std::remainder(got - want, 360.0);
+  if (!(std::fabs(off) <= kNear))
+    r.fail("expected \"" + a[2] + "\" turned " + a[3] + " degrees, got " + format_number(float(got)));
 }
 
 void expect_sibling(ScriptContext& r, const ScriptWords& a) {
@@ -612,13 +647,8 @@ void expect_traces(ScriptContext& r, const ScriptWords& a) {
 // which of the line's words must be true or false.
 ScriptCommand expectation(const char* name, size_t min, size_t max, int bool_at, const char* usage,
                           void (*run)(ScriptContext&, const ScriptWords&)) {
-  ScriptCommand c;
-  c.name = name;
-  c.min = min;
-  c.max = max;
+  ScriptCommand c = script_command(name, min, max, false, usage, run);
   c.bool_at = bool_at;
-  c.usage = usage;
-  c.run = run;
   return c;
 }
 
@@ -638,6 +668,7 @@ std::vector<ScriptCommand> expectations() {
       expectation("missing", 1, 1, -1, "expect missing NAME", expect_missing),
       expectation("count", 2, 2, -1, "expect count NAME N", expect_count),
       expectation("position", 3, 4, -1, "expect position NAME X Y [Z]", expect_position),
+      expectation("rotation", 2, 2, -1, "expect rotation NAME DEGREES", expect_rotation),
       expectation("text", 2, 2, -1, "expect text NAME TEXT", expect_text),
       expectation("store", 2, 3, -1, "expect store KEY int|float|string VALUE, or expect store KEY missing", expect_store),
       expectation("field", 3, 3, -1, "expect field NAME component.field JSON", expect_field),
@@ -649,49 +680,53 @@ std::vector<ScriptCommand> expectations() {
 
 // --- the table ----------------------------------------------------------------
 
-ScriptCommand command(const char* name, size_t min, size_t max, bool runs_frames, const char* usage,
-                      void (*run)(ScriptContext&, const ScriptWords&),
-                      std::string (*check)(const ScriptWords&) = nullptr) {
-  ScriptCommand c;
-  c.name = name;
-  c.min = min;
-  c.max = max;
-  c.runs_frames = runs_frames;
-  c.usage = usage;
-  c.run = run;
-  if (check) c.check = check;
+// A pointer command that takes `--button primary|secondary` at its end: two
+// more words, checked when the script is read.
+ScriptCommand with_button(ScriptCommand c) {
+  auto check = c.check;
+  c.usage += " [--button primary|secondary]";
+  c.option = "--button";
+  c.check = [usage = c.usage, check](const ScriptWords& words) -> std::string {
+    ScriptWords a;
+    button_of(words, a);
+    for (size_t i = 1; i < a.size(); ++i)
+      if (a[i] == "--button") return "--button and its button go at the end of the line: " + usage;
+    if (words.size() != a.size() && words.back() != "primary" && words.back() != "secondary")
+      return "--button takes primary or secondary, not \"" + printable(words.back()) + "\"";
+    return check ? check(a) : std::string();
+  };
   return c;
 }
 
 std::vector<ScriptCommand> builtin_commands() {
   std::vector<ScriptCommand> t = {
-      command("press", 1, 2, true, "press POINT", run_press),
-      command("move", 1, 2, true, "move POINT", run_move),
-      command("release", 0, 2, true, "release [POINT]", run_release),
-      command("tap", 1, 2, true, "tap POINT", run_tap),
-      command("drag", 2, 5, true, "drag FROM TO [SECONDS]", run_drag, drag_problem),
-      command("wheel", 2, 4, true, "wheel POINT UP [RIGHT]", run_wheel),
-      command("key", 1, 2, true, "key back [FRAMES]", run_key, key_problem),
-      command("type", 1, 2, true, "type [\"FIELD\"] \"TEXT\"", run_type),
-      command("backspace", 0, 1, true, "backspace [N]", run_backspace, backspace_problem),
-      command("wait", 1, 2, true, "wait TIME", run_wait, wait_problem),
-      command("load", 1, 1, true, "load \"SCENE\"", run_load),
-      command("touch", 3, 4, true, "touch ID PHASE POINT", run_touch, touch_problem),
-      command("screen", 1, 1, false, "screen WxH", run_screen, screen_problem),
-      command("screenshot", 1, 1, false, "screenshot NAME",
+      with_button(script_command("press", 1, 2, true, "press POINT", run_press)),
+      script_command("move", 1, 2, true, "move POINT", run_move),
+      with_button(script_command("release", 0, 2, true, "release [POINT]", run_release)),
+      with_button(script_command("tap", 1, 2, true, "tap POINT", run_tap)),
+      with_button(script_command("drag", 2, 5, true, "drag FROM TO [SECONDS]", run_drag, drag_problem)),
+      script_command("wheel", 2, 4, true, "wheel POINT UP [RIGHT]", run_wheel),
+      script_command("key", 1, 2, true, "key back [FRAMES]", run_key, key_problem),
+      script_command("type", 1, 2, true, "type [\"FIELD\"] \"TEXT\"", run_type),
+      script_command("backspace", 0, 1, true, "backspace [N]", run_backspace, backspace_problem),
+      script_command("wait", 1, 2, true, "wait TIME", run_wait, wait_problem),
+      script_command("load", 1, 1, true, "load \"SCENE\"", run_load),
+      script_command("touch", 3, 4, true, "touch ID PHASE POINT", run_touch, touch_problem),
+      script_command("screen", 1, 1, false, "screen WxH", run_screen, screen_problem),
+      script_command("screenshot", 1, 1, false, "screenshot NAME",
               [](ScriptContext& r, const ScriptWords& a) {
                 if (r.hooks().screenshot) r.hooks().screenshot(a[1]);
               }),
-      command("say", 1, 1, false, "say TEXT",
+      script_command("say", 1, 1, false, "say TEXT",
               [](ScriptContext& r, const ScriptWords& a) {
                 if (r.hooks().say) r.hooks().say(a[1]);
               }),
-      command("set", 3, 3, false, "set NAME TYPE.FIELD JSON", run_set),
-      command("destroy", 1, 1, false, "destroy NAME", run_destroy),
-      command("parent", 2, 2, false, "parent NAME NEW_PARENT", run_parent),
-      command("platform", 1, 1, false, "platform android|desktop|html", run_platform, platform_problem),
-      command("seed", 1, 1, false, "seed N", run_seed, seed_problem),
-      command("expect", 1, 5, false, "expect WHAT ...", nullptr),
+      script_command("set", 3, 3, false, "set NAME TYPE.FIELD JSON", run_set),
+      script_command("destroy", 1, 1, false, "destroy NAME", run_destroy),
+      script_command("parent", 2, 2, false, "parent NAME NEW_PARENT", run_parent),
+      script_command("platform", 1, 1, false, "platform android|desktop|html", run_platform, platform_problem),
+      script_command("seed", 1, 1, false, "seed N", run_seed, seed_problem),
+      script_command("expect", 1, 5, false, "expect WHAT ...", nullptr),
   };
   for (ScriptCommand& c : t)
     if (c.name == "platform" || c.name == "seed") c.opening = true;
@@ -709,7 +744,9 @@ std::vector<ScriptCommand>& table() {
 // --- reading ------------------------------------------------------------------
 
 // "NAME takes 1 to 2 arguments", or "" when the count fits.
-std::string count_problem(const ScriptCommand& c, size_t args) {
+std::string count_problem(const ScriptCommand& c, const ScriptWords& w) {
+  size_t args = w.size() - 1;
+  if (!c.option.empty() && w.size() >= 3 && w[w.size() - 2] == c.option) args -= 2;
   if (args >= c.min && args <= c.max) return "";
   return c.name + " takes " + std::to_string(c.min) + (c.max != c.min ? " to " + std::to_string(c.max) : "") +
          " arguments";
@@ -731,7 +768,7 @@ std::string subcommand_problem(const ScriptCommand& group, const ScriptWords& w)
 std::string line_problem(const ScriptWords& w, const std::vector<ScriptLine>& earlier) {
   const ScriptCommand* c = find_command(table(), w[0]);
   if (!c) return "unknown command \"" + printable(w[0]) + "\"";
-  if (std::string why = count_problem(*c, w.size() - 1); !why.empty()) return why;
+  if (std::string why = count_problem(*c, w); !why.empty()) return why;
   if (!c->subcommands.empty()) return subcommand_problem(*c, w);
   if (c->check)
     if (std::string why = c->check(w); !why.empty()) return why;
@@ -899,6 +936,20 @@ class Runner final : public ScriptContext {
 };
 
 }  // namespace
+
+ScriptCommand script_command(std::string name, size_t min, size_t max, bool runs_frames, std::string usage,
+                             std::function<void(ScriptContext&, const ScriptWords&)> run,
+                             std::function<std::string(const ScriptWords&)> check) {
+  ScriptCommand c;
+  c.name = std::move(name);
+  c.min = min;
+  c.max = max;
+  c.runs_frames = runs_frames;
+  c.usage = std::move(usage);
+  c.run = std::move(run);
+  c.check = std::move(check);
+  return c;
+}
 
 const std::vector<ScriptCommand>& script_commands() { return table(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Play scripts: a line-based text format for automated playtests. Each line
 // is one command; input commands run frames, expectations check the state.
 //
@@ -90,6 +91,9 @@ struct ScriptCommand {
   std::function<void(ScriptContext&, const ScriptWords&)> run;
   // Allowed only before every command that is not opening as well.
   bool opening = false;
+  // A trailing option and its value ("--button secondary"), not counted in
+  // min and max; "" when the command takes none.
+  std::string option;
 
   // A command of subcommands (`expect`, `ad`) is picked by its second word
   // from `subcommands`; `unknown` is the error for a second word none has.
@@ -100,6 +104,11 @@ struct ScriptCommand {
   int bool_at = -1;
   std::string wrong_count;
 };
+
+// A command (or subcommand) from its parts, for the table or add_script_command.
+ScriptCommand script_command(std::string name, size_t min, size_t max, bool runs_frames, std::string usage,
+                             std::function<void(ScriptContext&, const ScriptWords&)> run,
+                             std::function<std::string(const ScriptWords&)> check = {});
 
 // The commands scripts may use: the built-in ones, then those added.
 const std::vector<ScriptCommand>& script_commands();

@@ -11,17 +11,7 @@
 
 namespace taman {
 
-struct RecordField {
-  std::string name;
-  Kind kind = Kind::Bool;
-  Kind elem = Kind::Bool;
-  const TypeInfo** ref_type = nullptr;
-  const RecordInfo* record = nullptr;
-  bool nullable = false;
-  bool required = false;  // the key must be written
-  TextKind text_kind = TextKind::Plain;  // what a string names
-  std::vector<EnumName> enum_names;
-  std::string desc;
+struct RecordField : FieldMeta {
   std::function<bool(void*, const json&, LoadCtx&)> load;
   std::function<void(const void*, json&)> save_to;  // null for an unset optional key
   std::function<void(void*, const void*, const CopyCtx&)> copy;
@@ -71,23 +61,9 @@ class RecordDecl {
  private:
   template <class F>
   RecordDecl& add(const char* name, F R::*m, bool required, const char* desc) {
-    static_assert(requires { FieldTraits<F>::kind; }, "a record key needs a field type");
     using Tr = FieldTraits<F>;
     RecordField f;
-    f.name = name;
-    f.kind = Tr::kind;
-    f.required = required;
-    f.desc = desc;
-    f.record = record_of<F>();
-    f.nullable = nullable_of<F>();
-    if constexpr (Tr::kind == Kind::Array) {
-      f.elem = Tr::elem;
-      using E = typename F::value_type;
-      if constexpr (Tr::elem == Kind::Component) f.ref_type = &TypeTag<typename E::element_type>::info;
-      if constexpr (Tr::elem == Kind::Enum) f.enum_names = FieldTraits<E>::names();
-    }
-    if constexpr (Tr::kind == Kind::Component) f.ref_type = &TypeTag<typename F::element_type>::info;
-    if constexpr (Tr::kind == Kind::Enum) f.enum_names = Tr::names();
+    f.template fill<F>(name, required, desc);
     f.load = [m](void* r, const json& j, LoadCtx& ctx) { return Tr::load(j, static_cast<R*>(r)->*m, ctx); };
     f.save_to = [m](const void* r, json& out) { Tr::save(static_cast<const R*>(r)->*m, out); };
     f.copy = [m](void* d, const void* s, const CopyCtx& cc) {

@@ -357,18 +357,46 @@ constexpr bool nullable_of() {
   else return false;
 }
 
-struct FieldInfo {
+// What a component's field or a record's key is, as the loader, the schema
+// and the docs read it; filled from its C++ type by `FieldMeta::fill`.
+struct FieldMeta {
   std::string name;
   Kind kind = Kind::Bool;
   Kind elem = Kind::Bool;               // element kind of an Array
   const TypeInfo** ref_type = nullptr;  // component type of a Component field (or its elements)
   const RecordInfo* record = nullptr;   // the keys of a Record field (or its elements)
-  bool nullable = false;
+  bool nullable = false;                // null stands for unset (an optional record key)
   std::vector<EnumName> enum_names;
-  bool editor = true;     // false: private state, never loaded or copied
-  bool required = false;  // a reference that must be set in the scene
+  bool required = false;  // a reference that must be set in the scene; a record key that must be written
   TextKind text_kind = TextKind::Plain;  // what a string (or its elements) names
   std::string desc;       // one line for scene designers: meaning and unit
+
+  template <class F>
+  void fill(const char* field_name, bool is_required, const char* description) {
+    static_assert(requires { FieldTraits<F>::kind; },
+                  "a field is a bool, int, float, std::string, Vec3, Color, enum, ObjRef, CompRef<T>, Binding, "
+                  "LayerMask, a record or a std::vector of these");
+    using Tr = FieldTraits<F>;
+    name = field_name;
+    kind = Tr::kind;
+    required = is_required;
+    desc = description;
+    record = record_of<F>();
+    nullable = nullable_of<F>();
+    if constexpr (Tr::kind == Kind::Array) {
+      elem = Tr::elem;
+      using E = typename F::value_type;
+      if constexpr (Tr::elem == Kind::Component) ref_type = &TypeTag<typename E::element_type>::info;
+      if constexpr (Tr::elem == Kind::Enum) enum_names = FieldTraits<E>::names();
+    }
+    if constexpr (Tr::kind == Kind::Component) ref_type = &TypeTag<typename F::element_type>::info;
+    if constexpr (Tr::kind == Kind::Enum) enum_names = Tr::names();
+  }
+};
+
+struct FieldInfo : FieldMeta {
+  bool editor = true;     // false: private state, never loaded or copied
+  bool replaced = false;  // the scene's value is replaced at run time (the schema says readOnly)
   std::function<bool(Component&, const json&, LoadCtx&)> load;
   std::function<void(Component&, const Component&, const CopyCtx&)> copy;
   std::function<void(const Component&, json&)> save_to;
@@ -539,6 +567,13 @@ class Decl {
     t_.idle_notes.push_back(std::move(n));
     return *this;
   }
+  // The field just declared takes its value at run time: what a scene sets
+  // is replaced (the schema marks it readOnly, so editors do not offer it first).
+  Decl& replaced() {
+    if (t_.fields.empty()) throw std::logic_error(t_.name + " marks a field replaced before declaring one");
+    t_.fields.back().replaced = true;
+    return *this;
+  }
   // Replaces the description of a field declared already (one from a group,
   // where this type gives the field a narrower meaning).
   Decl& describe(const char* name, const char* desc) {
@@ -559,25 +594,10 @@ class Decl {
 
   template <class F>
   Decl& add(const char* name, F T::*m, bool editor, bool required, const char* desc) {
-    static_assert(requires { FieldTraits<F>::kind; },
-                  "a field is a bool, int, float, std::string, Vec3, Color, enum, ObjRef, CompRef<T>, Binding, "
-                  "LayerMask or a std::vector of these");
     using Tr = FieldTraits<F>;
     FieldInfo f;
-    f.name = name;
-    f.kind = Tr::kind;
+    f.template fill<F>(name, required, desc);
     f.editor = editor;
-    f.required = required;
-    f.desc = desc;
-    f.record = record_of<F>();
-    if constexpr (Tr::kind == Kind::Array) {
-      f.elem = Tr::elem;
-      using E = typename F::value_type;
-      if constexpr (Tr::elem == Kind::Component) f.ref_type = &TypeTag<typename E::element_type>::info;
-      if constexpr (Tr::elem == Kind::Enum) f.enum_names = FieldTraits<E>::names();
-    }
-    if constexpr (Tr::kind == Kind::Component) f.ref_type = &TypeTag<typename F::element_type>::info;
-    if constexpr (Tr::kind == Kind::Enum) f.enum_names = Tr::names();
     f.load = [m](Component& c, const json& j, LoadCtx& ctx) { return Tr::load(j, static_cast<T&>(c).*m, ctx); };
     f.copy = [m](Component& d, const Component& s, const CopyCtx& cc) {
       Tr::copy(static_cast<T&>(d).*m, static_cast<const T&>(s).*m, cc);

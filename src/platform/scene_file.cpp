@@ -14,6 +14,7 @@
 #include "registry.h"
 #include "suggest.h"
 #include "world.h"
+#include "world_internal.h"
 
 namespace taman {
 
@@ -155,7 +156,7 @@ class Loader : public LoadCtx, public CheckCtx {
     } else if (JsonDoc::Value id = j.find("id"); id.valid() && id.is_string()) {
       name = id.str();
     }
-    Object* o = w_.create_staged(std::move(name));
+    Object* o = SceneStaging::create(w_, std::move(name));
     o->parent_for_build(parent);
     obj_ = o;
     for (const JsonDoc::Entry m : j.members()) {
@@ -475,12 +476,14 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
     if (p.warning) out.warnings.push_back(p.text);
   all.insert(all.end(), std::make_move_iterator(L.notes.begin()), std::make_move_iterator(L.notes.end()));
   if (!out.errors.empty()) {
-    w.discard_staged(L.roots);
+    SceneStaging::discard(w, L.roots);
     return out;
   }
   out.roots = std::move(L.roots);
   return out;
 }
+
+void discard_scene(World& w, const std::vector<Object*>& roots) { SceneStaging::discard(w, roots); }
 
 // World's loading entry points live here, beside the loader they drive.
 

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Scene files: a JSON tree of objects with their components and field
 // values. Loading validates everything before anything of the new scene runs.
 #include <nlohmann/json_fwd.hpp>
@@ -28,6 +29,8 @@ struct SceneBuild {
 
 // Parses and builds a scene into staged objects. With errors, nothing is kept.
 SceneBuild build_scene(World& w, const std::string& text, const std::string& file, bool run_checks);
+// Throws away the staged objects of a build that is not to be loaded.
+void discard_scene(World& w, const std::vector<Object*>& roots);
 
 // Writes objects with their children and components as a scene file: the
 // inverse of build_scene. References are written as ids (a referenced object

@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Sound bytes handed from the main thread to an audio device's own thread:
 // the main thread opens streams, queues bytes, clears and closes them; the
 // device's thread takes what each stream holds, in order, as it plays. One

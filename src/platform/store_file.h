@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // The settings store's file: SQLite in WAL mode with synchronous=FULL, bound
 // parameters only. A file that is not a readable store is moved aside.
 #include <functional>

@@ -65,21 +65,13 @@ void warn_long(CheckCtx& ctx, const Component& c, const char* field, const std::
 }  // namespace
 
 void Label::check(CheckCtx& ctx) const { warn_long(ctx, *this, "text", text); }
-void TextInput::check(CheckCtx& ctx) const {
+void InputField::check(CheckCtx& ctx) const {
   warn_long(ctx, *this, "text", text);
   warn_long(ctx, *this, "placeholder", placeholder);
 }
-void RichTextInput::check(CheckCtx& ctx) const {
-  warn_long(ctx, *this, "text", text);
-  warn_long(ctx, *this, "placeholder", placeholder);
-}
-const TextLayout& TextInput::layout(bool ph) const {
+const TextLayout& InputField::layout(bool ph) const {
   TextFrame f = text_frame(font_size);
-  return cache_.get(world().font(), ph ? placeholder : text, {f.box_em, false, Align::Left, false});
-}
-const TextLayout& RichTextInput::layout(bool ph) const {
-  TextFrame f = text_frame(font_size);
-  return cache_.get(world().font(), ph ? placeholder : text, {f.box_em, false, Align::Left, true});
+  return cache_.get(world().font(), ph ? placeholder : text, {f.box_em, false, Align::Left, rich_});
 }
 
 std::string RichTextLabel::plain_text() const { return taman::plain_text(text, true); }
@@ -120,8 +112,7 @@ void VerticalLayout::arrange() {
   }
 }
 
-void TextInput::ui_down() { world().ui().focused = object().ref(); }
-void RichTextInput::ui_down() { world().ui().focused = object().ref(); }
+void InputField::ui_down() { world().ui().focused = object().ref(); }
 
 void Button::ui_click(int button) {
   if (!interactable || button != 0) return;

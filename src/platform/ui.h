@@ -109,10 +109,10 @@ class RichTextLabel : public Label {
   }
 };
 
-// The input fields: the current text, and typed text while focused.
-class TextInput : public UiElement, public TakesTypedText {
+// What the input fields share: the current text, typed text while focused,
+// and a placeholder shown while the text is empty, on one line.
+class InputField : public UiElement, public TakesTypedText {
  public:
-  static constexpr Look look = Look::Input;
   std::string placeholder;
   float font_size = 0.5f;
   Color color{0.1f, 0.1f, 0.2f, 1};
@@ -120,42 +120,43 @@ class TextInput : public UiElement, public TakesTypedText {
   void check(CheckCtx& ctx) const override;
   // The text (or the placeholder when it is empty) on one line, left-aligned.
   const TextLayout& layout(bool placeholder_text = false) const;
-  static void declare(Decl<TextInput>& d) {
-    d.doc("A single-line text input field.");
+
+ protected:
+  explicit InputField(bool rich) : rich_(rich) {}
+  template <class T>
+  static void declare_input(Decl<T>& d) {
     declare_rect(d);
-    d.field("text", &TextInput::text, "the current text; what the user types is added to it");
-    d.field("placeholder", &TextInput::placeholder, "hint shown greyed while the text is empty");
-    d.field("font_size", &TextInput::font_size, "height of the text in world units, before the object's scale");
-    d.field("color", &TextInput::color, "text colour (red, green, blue, alpha from 0 to 1)");
-    d.op("set_text", &TextInput::set_text);
+    d.field("text", &InputField::text, "the current text; what the user types is added to it");
+    d.field("placeholder", &InputField::placeholder, "hint shown greyed while the text is empty");
+    d.field("font_size", &InputField::font_size, "height of the text in world units, before the object's scale");
+    d.field("color", &InputField::color, "text colour (red, green, blue, alpha from 0 to 1)");
+    d.op("set_text", &InputField::set_text);
   }
 
  private:
+  bool rich_;
   mutable LayoutCache cache_;
 };
 
-class RichTextInput : public UiElement, public TakesTypedText {
+class TextInput : public InputField {
+ public:
+  static constexpr Look look = Look::Input;
+  TextInput() : InputField(false) {}
+  static void declare(Decl<TextInput>& d) {
+    d.doc("A single-line text input field.");
+    declare_input(d);
+  }
+};
+
+// An input field whose text may carry markup, drawn as a rich-text label draws it.
+class RichTextInput : public InputField {
  public:
   static constexpr Look look = Look::RichInput;
-  std::string placeholder;
-  float font_size = 0.5f;
-  Color color{0.1f, 0.1f, 0.2f, 1};
-  void ui_down() override;
-  void check(CheckCtx& ctx) const override;
-  // The text (or the placeholder when it is empty) on one line, left-aligned.
-  const TextLayout& layout(bool placeholder_text = false) const;
+  RichTextInput() : InputField(true) {}
   static void declare(Decl<RichTextInput>& d) {
     d.doc("A single-line rich-text input field.");
-    declare_rect(d);
-    d.field("text", &RichTextInput::text, "the current text; what the user types is added to it");
-    d.field("placeholder", &RichTextInput::placeholder, "hint shown greyed while the text is empty");
-    d.field("font_size", &RichTextInput::font_size, "height of the text in world units, before the object's scale");
-    d.field("color", &RichTextInput::color, "text colour (red, green, blue, alpha from 0 to 1)");
-    d.op("set_text", &RichTextInput::set_text);
+    declare_input(d);
   }
-
- private:
-  mutable LayoutCache cache_;
 };
 
 class Button : public UiElement {

@@ -462,12 +462,7 @@ void World::frame() {
   last_pointer_ = input_.pointer;
   // While a full-screen ad covers the screen the scene takes no input.
   covered_ = services_.ads && services_.ads->covers_screen();
-  if (covered_) {
-    input_.back_down = false;
-    input_.typed.clear();
-    input_.backspaces = 0;
-    input_.submit = false;
-  }
+  if (covered_) input_.drop_keys();
   apply_pending_load();      // 1
   run_starts();              // 2
   physics_->step(*this);     // 3
@@ -480,18 +475,7 @@ void World::frame() {
   destroy_marked();          // 9
   const size_t commits = store_.commit();  // 10
   still_ = !frame_changed(order0, xform0, hooks0, scene0, trace0, commits, input);
-  input_.prev_pointer_down = input_.pointer_down;
-  input_.prev_back_down = input_.back_down;
-  input_.typed.clear();
-  input_.backspaces = 0;
-  input_.wheel = {};
-  input_.submit = false;
-  input_.toggle_debug = false;
-  // Touches as the next frame first sees them: lifted ones are gone, the others stand still.
-  std::erase_if(input_.touches, [](const Touch& t) {
-    return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled;
-  });
-  for (Touch& t : input_.touches) t.phase = TouchPhase::Stationary;
+  input_.end_frame();
   in_frame_ = false;
 }
 

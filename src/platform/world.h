@@ -29,11 +29,14 @@ class Physics3D;
 class UiSystem;
 struct Ray;
 
+// The screen a world starts with, until the player tells it the real one.
+inline constexpr int kDefaultScreenWidth = 1280, kDefaultScreenHeight = 720;
+
 // The main camera as a frame sees it: orthographic, `size` half the visible height.
 struct CameraView {
   Vec3 position{0, 0, -10};
   float size = 5;
-  int width = 1280, height = 720;  // screen pixels
+  int width = kDefaultScreenWidth, height = kDefaultScreenHeight;  // screen pixels
   float aspect() const { return height > 0 ? float(width) / float(height) : 1.0f; }
   // Screen points are pixels with the origin at the bottom left; a screen z is
   // the depth in front of the camera.
@@ -44,8 +47,9 @@ struct CameraView {
 struct WorldOptions {
   Platform platform = Platform::Android;
   uint64_t seed = 0;
-  int width = 1280, height = 720;
-  size_t max_objects = 1'000'000;  // World::kMaxObjects; tests set a lower ceiling
+  int width = kDefaultScreenWidth, height = kDefaultScreenHeight;
+  // The most objects a world holds at once (World::max_objects); tests set a lower ceiling.
+  size_t max_objects = 1'000'000;
 };
 
 class World {
@@ -72,7 +76,6 @@ class World {
   // The most objects a world holds at once. A create or a copy that would go
   // beyond is refused (null, and one log line for a run of refusals), so that
   // runaway copying cannot take the machine down.
-  static constexpr size_t kMaxObjects = 1'000'000;
   size_t max_objects() const { return opt_.max_objects; }
   // Creates an active root object (or a child of `parent`) with no components;
   // null at the ceiling.
@@ -207,7 +210,11 @@ class World {
   // unset, the players take a missing file as they meet it (docs/player.md).
   std::function<bool(TextKind kind, const std::string& name, std::string& problem)> check_file;
 
-  // Engine-internal: component lifecycle plumbing used by Object and Component.
+ private:
+  friend class Object;
+  friend class Component;
+  friend struct SceneStaging;  // world_internal.h: scene loading stages objects
+  // Component lifecycle plumbing, for Object and the engine's own files.
   void on_structure_changed() {
     order_dirty_ = updaters_dirty_ = true;
     ++order_version_;
@@ -223,9 +230,6 @@ class World {
   // an object goes with the end-of-frame destruction exactly when it or a
   // parent was marked.
   void refresh_destroying(Object* o);
-
- private:
-  friend class Object;
   void apply_pending_load();
   void run_pointer();
   template <class Fn>
@@ -241,7 +245,6 @@ class World {
   void destroy_marked();
   void destroy_now(Object* o);
   void unload_scene();
-  void activate_tree(Object* o);
   void rebuild_order();
   Object* alloc(std::string name);
   bool room_for(size_t more, std::string_view what, std::string_view name);

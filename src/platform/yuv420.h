@@ -1,4 +1,5 @@
 #pragma once
+// Internal to the engine: not installed, not for components (docs/architecture.md).
 // Decoded video pictures (8-bit 4:2:0 planes) to 4-byte pixels, in fixed
 // point: the headless picture and the window's texture of a frame come from
 // here, so both show the same colours.

@@ -133,17 +133,10 @@ bool set_perf::write_all() {
   return write_float() && write_int() && write_string() && write_string_field() && write_string_tmp_field();
 }
 
-void set_perf::start() {
+void set_perf::act(At at) {
   // The input fields are not written at start.
-  if (onstart) (void)(write_float() && write_int() && write_string());
-}
-
-void set_perf::pointer_down() {
-  if (ondown) write_all();
-}
-
-void set_perf::pointer_up() {
-  if (onup) write_all();
+  if (at == At::Start) (void)(write_float() && write_int() && write_string());
+  else write_all();
 }
 
 void set_perf::check(CheckCtx& ctx) const {
@@ -235,16 +228,5 @@ void del_perf::reset() {
   s.set_int(keys::volume_bgm, volume_bgm);
 }
 
-void del_perf::on_enable() {
-  if (onstart) reset();
-}
-
-void del_perf::pointer_down() {
-  if (ondown) reset();
-}
-
-void del_perf::pointer_up() {
-  if (onup) reset();
-}
 
 }  // namespace taman

@@ -10,7 +10,8 @@
 namespace taman {
 
 // Writes lists of key-value pairs: fixed values, or the texts of input fields.
-class set_perf : public Component, public TriggerSwitches {
+class set_perf : public Switched<set_perf, ActAt<At::Start, When::OnStart>, ActAt<At::PointerDown, When::OnDown>,
+                                 ActAt<At::PointerUp, When::OnUp>> {
  public:
   std::vector<std::string> perf_int;
   std::vector<int> value_int;
@@ -29,9 +30,8 @@ class set_perf : public Component, public TriggerSwitches {
   void set_string_field() { write_string_field(); }
   void set_string_tmp_field() { write_string_tmp_field(); }
 
-  void start() override;
-  void pointer_down() override;
-  void pointer_up() override;
+  // Before the first frame the fixed values only; on the pointer every list.
+  void act(At at);
   void check(CheckCtx& ctx) const override;
   static void declare(Decl<set_perf>& d);
 
@@ -70,13 +70,11 @@ class get_perf : public Component {
 };
 
 // Clears the store except the name, the attendance number and the music flag.
-class del_perf : public Component, public TriggerSwitches {
+class del_perf : public Switched<del_perf, ActAt<At::Enable, When::OnStart>, ActAt<At::PointerDown, When::OnDown>,
+                                 ActAt<At::PointerUp, When::OnUp>> {
  public:
-
   void reset();
-  void on_enable() override;
-  void pointer_down() override;
-  void pointer_up() override;
+  void act() { reset(); }
   static void declare(Decl<del_perf>& d);
 };
 

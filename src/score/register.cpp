@@ -1,3 +1,5 @@
+#include "register.h"
+
 #include "answers.h"
 #include "platform/registry.h"
 #include "skor.h"

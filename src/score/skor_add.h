@@ -7,7 +7,8 @@
 
 namespace taman {
 
-class skor_add : public Component, public TriggerSwitches {
+// Its ondown switch acts on the release.
+class skor_add : public Switched<skor_add, ActAt<At::PointerUp, When::OnDown>> {
  public:
   CompRef<ScoreCounter> skor;  // the counter (an object carrying `skor`)
   int add_score = 0;
@@ -17,9 +18,7 @@ class skor_add : public Component, public TriggerSwitches {
     if (benar) add(add_score);
   }
   void add_skor_baru(int n) { add(n); }
-  void pointer_up() override {
-    if (ondown) Add_Score();
-  }
+  void act() { Add_Score(); }
 
   static void declare(Decl<skor_add>& d) {
     d.doc("Adds `add_score` (or a given number) to the `score` of its `skor` counter.");

@@ -1,3 +1,5 @@
+#include "register.h"
+
 #include "bukascene.h"
 #include "esc_scene.h"
 #include "informasi_awal.h"

@@ -39,8 +39,8 @@ void play_anim::declare(Decl<play_anim>& d) {
   d.doc("Plays the animators of animasi on the pointer press (onmousedown) or release, resuming where they "
         "froze; freezes them on each activation when stop_on_awake.");
   d.required("animasi", &play_anim::animasi, "the animators played and frozen, in order");
-  d.field("stop_on_awake", &play_anim::stop_on_awake, "freeze them each time this object becomes active");
-  d.field("onmousedown", &play_anim::onmousedown, "true: play on the pointer press; false: on its release");
+  d.field("stop_on_awake", &TriggerSwitches::onstart, "freeze them each time this object becomes active");
+  d.field("onmousedown", &TriggerSwitches::ondown, "true: play on the pointer press; false: on its release");
   d.op("play_animasi", &play_anim::play_animasi).op("stop_animasi", &play_anim::stop_animasi);
 }
 
@@ -57,16 +57,9 @@ void play_anim::play_animasi() {
     }
 }
 
-void play_anim::on_enable() {
-  if (stop_on_awake) stop_animasi();
-}
-
-void play_anim::pointer_down() {
-  if (onmousedown) play_animasi();
-}
-
-void play_anim::pointer_up() {
-  if (!onmousedown) play_animasi();
+void play_anim::act(At at) {
+  if (at == At::Enable) stop_animasi();
+  else play_animasi();
 }
 
 // --- pausenplay_anim -----------------------------------------------------------
@@ -96,7 +89,7 @@ void button_animtrigger::declare(Decl<button_animtrigger>& d) {
   d.field("obj", &button_animtrigger::obj, "list mode: the objects whose animators get the trigger, in order");
   d.field("anim_obj", &button_animtrigger::anim_obj, "single mode: the object whose animator gets the trigger");
   d.field("anim_trigger", &button_animtrigger::anim_trigger, "the name of the trigger set");
-  d.field("ondown", &button_animtrigger::ondown, "true: fire on the pointer press; false: on its release");
+  d.field("ondown", &TriggerSwitches::ondown, "true: fire on the pointer press; false: on its release");
   d.field("onarray", &button_animtrigger::onarray, "true: list mode (obj); false: single mode (anim_obj)");
   d.op("trigger", &button_animtrigger::trigger).op("array_trigger", &button_animtrigger::array_trigger);
 }
@@ -110,15 +103,7 @@ void button_animtrigger::array_trigger() {
     if (Animator* a = animator_of(obj[i])) a->set_trigger(anim_trigger);
 }
 
-void button_animtrigger::fire() { onarray ? array_trigger() : trigger(); }
-
-void button_animtrigger::pointer_down() {
-  if (ondown) fire();
-}
-
-void button_animtrigger::pointer_up() {
-  if (!ondown) fire();
-}
+void button_animtrigger::act() { onarray ? array_trigger() : trigger(); }
 
 void button_animtrigger::check(CheckCtx& ctx) const {
   // Only the mode in use is required: list mode ignores anim_obj, single mode obj.
@@ -140,8 +125,8 @@ void button_animtrigger::check(CheckCtx& ctx) const {
 void setscale::declare(Decl<setscale>& d) {
   d.doc("Gives every object of obj the local scale size: each time this object becomes active (onstart; after "
         "2.9999 s with onwait), or on the pointer press (ondown).");
-  d.field("onstart", &setscale::onstart, "scale each time this object becomes active");
-  d.field("ondown", &setscale::ondown, "scale on the pointer press on this object");
+  d.field("onstart", &TriggerSwitches::onstart, "scale each time this object becomes active");
+  d.field("ondown", &TriggerSwitches::ondown, "scale on the pointer press on this object");
   d.field("onwait", &setscale::onwait, "with onstart: scale 2.9999 seconds after becoming active instead of at once");
   d.required("obj", &setscale::obj, "the objects scaled, in order");
   d.field("size", &setscale::size, "the local scale given to each of them");
@@ -157,14 +142,9 @@ void setscale::waitscale() {
   wait(kWait, [this] { scale(); });
 }
 
-void setscale::on_enable() {
-  if (!onstart) return;
-  if (onwait) waitscale();
+void setscale::act(At at) {
+  if (at == At::Enable && onwait) waitscale();
   else scale();
-}
-
-void setscale::pointer_down() {
-  if (ondown) scale();
 }
 
 // --- set_pos -------------------------------------------------------------------
@@ -238,21 +218,14 @@ void setvaluescroll::declare(Decl<setvaluescroll>& d) {
         "pointer release (unless untouch).");
   d.required("scroll", &setvaluescroll::scroll, "the scroll bar set");
   d.field("value", &setvaluescroll::value, "the value given to it: the handle's position from 0 to 1");
-  d.field("onstart", &setvaluescroll::onstart, "set it each time this object becomes active");
-  d.field("untouch", &setvaluescroll::untouch, "ignore the pointer release on this object");
+  d.field("onstart", &TriggerSwitches::onstart, "set it each time this object becomes active");
+  d.field("untouch", &TriggerSwitches::untouch, "ignore the pointer release on this object");
 }
 
 void setvaluescroll::set_value() {
   if (ScrollBar* s = scroll.get()) s->set_value(value);
 }
 
-void setvaluescroll::on_enable() {
-  if (onstart) set_value();
-}
-
-void setvaluescroll::pointer_up() {
-  if (!untouch) set_value();
-}
 
 // --- reset_field ---------------------------------------------------------------
 

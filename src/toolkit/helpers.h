@@ -9,24 +9,22 @@
 #include "platform/animator.h"
 #include "platform/component.h"
 #include "platform/sprite.h"
+#include "platform/trigger_switches.h"
 #include "platform/ui.h"
 #include "platform/widgets.h"
 
 namespace taman {
 
 // Plays (speed 1, on in the current state) and freezes (speed 0) a list of animators.
-class play_anim : public Component {
+// Its switches: onstart is stop_on_awake, ondown is onmousedown.
+class play_anim : public Switched<play_anim, ActAt<At::Enable, When::OnStart>, ActAt<At::PointerDown, When::OnDown>,
+                                  ActAt<At::PointerUp, When::Release>> {
  public:
   std::vector<CompRef<Animator>> animasi;
-  bool stop_on_awake = false;
-  bool onmousedown = false;
 
   void play_animasi();
   void stop_animasi();
-
-  void on_enable() override;
-  void pointer_down() override;
-  void pointer_up() override;
+  void act(At at);  // freezes on activation, else plays
 
   static void declare(Decl<play_anim>& d);
 };
@@ -41,42 +39,34 @@ class pausenplay_anim : public Component {
 };
 
 // Sets a named trigger on the animator of one object, or of each of a list.
-class button_animtrigger : public Component {
+class button_animtrigger
+    : public Switched<button_animtrigger, ActAt<At::PointerDown, When::OnDown>, ActAt<At::PointerUp, When::Release>> {
  public:
   std::vector<ObjRef> obj;
   ObjRef anim_obj;
   std::string anim_trigger;
-  bool ondown = false;
   bool onarray = false;
 
   void trigger();
   void array_trigger();
+  void act();  // the trigger in the chosen mode
 
-  void pointer_down() override;
-  void pointer_up() override;
   void check(CheckCtx& ctx) const override;
 
   static void declare(Decl<button_animtrigger>& d);
-
- private:
-  void fire();
 };
 
 // Gives a list of objects one local scale: on activation (at once or after
 // 2.9999 s), or on the pointer press.
-class setscale : public Component {
+class setscale : public Switched<setscale, ActAt<At::Enable, When::OnStart>, ActAt<At::PointerDown, When::OnDown>> {
  public:
   static constexpr float kWait = 2.9999f;
-  bool onstart = false;
-  bool ondown = false;
   bool onwait = false;
   std::vector<ObjRef> obj;
   Vec3 size{0, 0, 0};
 
   void scale();
-
-  void on_enable() override;
-  void pointer_down() override;
+  void act(At at);  // on activation after the wait when onwait, else at once
 
   static void declare(Decl<setscale>& d);
 
@@ -120,15 +110,13 @@ class set_color : public Component {
 };
 
 // Sets a scroll bar's value on activation (onstart) and on the pointer release (unless untouch).
-class setvaluescroll : public Component {
+class setvaluescroll
+    : public Switched<setvaluescroll, ActAt<At::Enable, When::OnStart>, ActAt<At::PointerUp, When::Touched>> {
  public:
   CompRef<ScrollBar> scroll;
   float value = 0;
-  bool onstart = false;
-  bool untouch = false;
 
-  void on_enable() override;
-  void pointer_up() override;
+  void act() { set_value(); }
 
   static void declare(Decl<setvaluescroll>& d);
 

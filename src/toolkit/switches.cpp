@@ -60,7 +60,7 @@ void set_act_nact::non_active_specific_obj(int a) {
   if (Object* o = obj_nonactive[size_t(a)].get()) o->set_active(false);
 }
 
-void set_act_nact::trigger() {
+void set_act_nact::act() {
   if (ondelay) return Delay();
   active_obj();
   non_active_obj();
@@ -74,13 +74,6 @@ void set_act_nact::Delay() {
   });
 }
 
-void set_act_nact::on_enable() {
-  if (onstart) trigger();
-}
-
-void set_act_nact::pointer_up() {
-  if (!untouch) trigger();
-}
 
 // --- set_box -------------------------------------------------------------------
 
@@ -99,14 +92,7 @@ void set_box::declare(Decl<set_box>& d) {
 void set_box::active_obj_box() { set_all_enabled(obj_active, true); }
 void set_box::non_active_obj_box() { set_all_enabled(obj_nonactive, false); }
 
-void set_box::start() {
-  if (!onstart) return;
-  active_obj_box();
-  non_active_obj_box();
-}
-
-void set_box::pointer_up() {
-  if (untouch) return;
+void set_box::act() {
   active_obj_box();
   non_active_obj_box();
 }
@@ -130,14 +116,7 @@ void set_sprite::declare(Decl<set_sprite>& d) {
 void set_sprite::active_obj_sprite() { set_all_enabled(obj_active, true); }
 void set_sprite::non_active_obj_sprite() { set_all_enabled(obj_nonactive, false); }
 
-void set_sprite::on_enable() {
-  if (!onstart) return;
-  active_obj_sprite();
-  non_active_obj_sprite();
-}
-
-void set_sprite::pointer_up() {
-  if (untouch) return;
+void set_sprite::act() {
   active_obj_sprite();
   non_active_obj_sprite();
 }
@@ -159,14 +138,7 @@ void anim_enable::declare(Decl<anim_enable>& d) {
 void anim_enable::active_anim() { set_all_enabled(animasi_act, true); }
 void anim_enable::nonactive_anim() { set_all_enabled(animasi_nact, false); }
 
-void anim_enable::on_enable() {
-  if (!onstart) return;
-  active_anim();
-  nonactive_anim();
-}
-
-void anim_enable::pointer_down() {
-  if (untouch) return;
+void anim_enable::act() {
   active_anim();
   nonactive_anim();
 }

@@ -18,7 +18,8 @@
 namespace taman {
 
 // Shows the first list's objects and hides the second's, at once or after a wait.
-class set_act_nact : public Component, public TriggerSwitches {
+class set_act_nact
+    : public Switched<set_act_nact, ActAt<At::Enable, When::OnStart>, ActAt<At::PointerUp, When::Touched>> {
  public:
   std::vector<ObjRef> obj_active;
   std::vector<ObjRef> obj_nonactive;
@@ -29,58 +30,51 @@ class set_act_nact : public Component, public TriggerSwitches {
   void non_active_obj();
   void active_specific_obj(int a);
   void non_active_specific_obj(int a);
-
-  void on_enable() override;
-  void pointer_up() override;
+  void act();  // a pass now, or a fresh delayed one
 
   static void declare(Decl<set_act_nact>& d);
 
  private:
-  void trigger();  // a pass now, or a fresh delayed one
   void Delay();
 };
 
 // Enables the first list's box colliders and disables the second's.
-class set_box : public Component, public TriggerSwitches {
+class set_box : public Switched<set_box, ActAt<At::Start, When::OnStart>, ActAt<At::PointerUp, When::Touched>> {
  public:
   std::vector<CompRef<BoxCollider2D>> obj_active;
   std::vector<CompRef<BoxCollider2D>> obj_nonactive;
 
   void active_obj_box();
   void non_active_obj_box();
-
-  void start() override;
-  void pointer_up() override;
+  void act();
 
   static void declare(Decl<set_box>& d);
 };
 
 // Draws the first list's sprites and hides the second's; the objects stay active.
-class set_sprite : public Component, public TriggerSwitches {
+class set_sprite
+    : public Switched<set_sprite, ActAt<At::Enable, When::OnStart>, ActAt<At::PointerUp, When::Touched>> {
  public:
   std::vector<CompRef<Sprite>> obj_active;
   std::vector<CompRef<Sprite>> obj_nonactive;
 
   void active_obj_sprite();
   void non_active_obj_sprite();
-
-  void on_enable() override;
-  void pointer_up() override;
+  void act();
 
   static void declare(Decl<set_sprite>& d);
 };
 
 // Enables the first list's animators and disables the second's; acts on the press.
-class anim_enable : public Component, public TriggerSwitches {
+class anim_enable
+    : public Switched<anim_enable, ActAt<At::Enable, When::OnStart>, ActAt<At::PointerDown, When::Touched>> {
  public:
   std::vector<CompRef<Animator>> animasi_act;
   std::vector<CompRef<Animator>> animasi_nact;
 
   void active_anim();
   void nonactive_anim();
-
-  void on_enable() override;
-  void pointer_down() override;
+  void act();
 
   static void declare(Decl<anim_enable>& d);
 };

@@ -10,10 +10,12 @@
 #include "app/register_all.h"
 #include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
+#include "backends/video/ffmpeg_video.h"
 #include "platform/app.h"
 #include "platform/font.h"
 #include "platform/json_text.h"
 #include "platform/media_files.h"
+#include "platform/inspect.h"
 #include "platform/playscript.h"
 #include "platform/scene_file.h"
 #include "platform/store_file.h"
@@ -34,11 +36,13 @@ struct Rig {
     world = std::make_unique<World>(app, store, WorldOptions{});
     ads = std::make_unique<SimAds>(ad_settings(app));
     ads->connect(world.get());
-    services = std::make_unique<HeadlessServices>(*world, ads.get());
+    video = std::make_unique<FfmpegVideoSource>(app.dir + "/videos");
+    services = std::make_unique<HeadlessServices>(*world, ads.get(), video.get());
   }
   Store store;
   std::unique_ptr<World> world;
   std::unique_ptr<SimAds> ads;
+  std::unique_ptr<FfmpegVideoSource> video;
   std::unique_ptr<HeadlessServices> services;
 };
 
@@ -69,7 +73,7 @@ int scene(const uint8_t* data, size_t size) {
   static Rig rig(one_scene_app());
   const std::string text(reinterpret_cast<const char*>(data), size);
   SceneBuild b = build_scene(*rig.world, text, "f.json", true);
-  if (b.errors.empty()) rig.world->discard_staged(b.roots);
+  if (b.errors.empty()) discard_scene(*rig.world, b.roots);
   // `taman check --format json` places each problem by its pointer: always inside the text.
   for (const SceneProblem& p : b.problems)
     if (json_pointer_offset(text, p.pointer) > text.size()) std::abort();
@@ -122,7 +126,7 @@ int playscript(const uint8_t* data, size_t size) {
   static const AppInfo demo = [] {
     AppInfo a;
     std::vector<std::string> errs;
-    load_app(std::string(TAMAN_SOURCE_DIR) + "/content/demo", a, errs);
+    load_app(std::string(TAMAN_SOURCE_DIR "/content/demo"), a, errs);
     return a;
   }();
   Rig rig(demo);
@@ -135,6 +139,9 @@ int playscript(const uint8_t* data, size_t size) {
     if (--budget < 0) w.quit();
     else w.frame();
   };
+  Inspector inspector(w);  // `inspect save` must never write into the demo's files
+  inspector.saving = false;
+  hooks.inspector = &inspector;
   run_script(w, ps, hooks);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "app/register_all.h"
 #include "backends/ads_sim/ads_sim.h"
 #include "backends/headless/headless.h"
+#include "backends/video/ffmpeg_video.h"
 #include "platform/app.h"
 #include "platform/world.h"
 
@@ -58,7 +59,8 @@ inline Result run(const std::string& app_dir, uint64_t seed, long frames, long s
   World w(app, store, opt);
   SimAds ads(ad_settings(app));
   ads.connect(&w);
-  HeadlessServices services(w, &ads);
+  FfmpegVideoSource video(w.app().dir + "/videos");
+  HeadlessServices services(w, &ads, &video);
   w.trace().on_entry = [&](const TraceEntry& e) {
     if (e.kind == "scene") ++r.scenes_entered;
     if (e.kind == "log" && (e.text.find("was not loaded") != std::string::npos ||

@@ -14,7 +14,8 @@ Selenium:
     corrupt store is moved aside;
   - a link opens in a new tab;
   - quitting shows the "Selesai" page;
-  - the video checks of tests/web/video_checks.py.
+  - the video checks of tests/web/video_checks.py;
+  - phones, tablets, touch, offline and speed: mobile_test.py.
 OUT_DIR gets the pictures and a browser screenshot of the menu.
 """
 import base64
@@ -194,6 +195,17 @@ def main():
             check(not res["failures"] and opened == [["https://taman-belajar.example", "_blank"]],
                   f"a link opens in a new tab: {opened}")
 
+            # The inspector: a script opens it and picks an object; its panel covers the right of the picture.
+            res = run_script(d, base, "play/web_inspect.play")
+            shot = os.path.join(out, "web-inspect.png")
+            with open(shot, "wb") as f:
+                f.write(read_file(d, "/shots/inspect.png"))
+            pic = Image.open(shot).convert("RGB")
+            panel, scene = pic.getpixel((1270, 400)), pic.getpixel((100, 400))
+            check(not res["failures"] and max(panel) < 80 and min(scene) > 120,
+                  f"the inspector opens in the page (panel {panel}, scene {scene})"
+                  + "".join("\n      " + f for f in res["failures"]))
+
             # Quitting: the "Selesai" page in place of the canvas.
             res = run_script(d, base, "play/web_quit.play", "&platform=android")
             shown = d.execute_script("var e = document.getElementById('taman-done');"
@@ -206,6 +218,14 @@ def main():
         finally:
             d.quit()
             httpd.shutdown()
+
+        # Phones, tablets and laptops, touch, offline, quitting, speed
+        # (mobile_test.py), each in a browser of its own.
+        import mobile_test
+        mobile_test.run(mobile_test.Ctx(browser=browser, run_script=run_script, wait_synced=wait_synced,
+                                        read_file=read_file, check=check, tolerance=TOLERANCE,
+                                        max_different=MAX_DIFFERENT, site=site, taman=taman, demo=DEMO,
+                                        out=out, tmp=tmp))
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:

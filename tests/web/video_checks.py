@@ -4,6 +4,8 @@
     seeks) match the desktop player's pictures of the same frames;
   - scrubbing by touch on the live Video Hewan page moves the video to
     floor(value x frames) and changes the picture;
+  - the video's sound plays through the page's audio while the video plays,
+    and stops with it;
   - videos that cannot be played give the same debug-log lines in the page
     as on the desktop (tests/fixtures/video_app's "bad" scene);
   - a benchmark: showing a frame of the 640x360 video in the page against the
@@ -16,6 +18,7 @@ import os
 import shutil
 import struct
 import subprocess
+import time
 
 from PIL import Image, ImageChops
 
@@ -92,6 +95,55 @@ def check_touch_scrub(bt, d, base):
     bt.check(changed, "the picture changes with the touch scrub")
 
 
+# Adds up the energy of what the page's audio output plays (SDL fills a
+# script processor's buffers; the page's own handler runs first).
+SOUND_METER = """
+window.tamanSound = {energy: 0, blocks: 0};
+(function () {
+  var make = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function () {
+    var node = make.apply(this, arguments), handler = null;
+    Object.defineProperty(node, 'onaudioprocess', {
+      get: function () { return handler; },
+      set: function (f) {
+        handler = f;
+        node.addEventListener('audioprocess', function (e) {
+          f.call(node, e);
+          var c = e.outputBuffer.getChannelData(0), s = 0;
+          for (var i = 0; i < c.length; ++i) s += c[i] * c[i];
+          window.tamanSound.energy += s;
+          window.tamanSound.blocks += 1;
+        });
+      }
+    });
+    return node;
+  };
+})();
+"""
+
+
+def sound_over(d, seconds):
+    """The energy and the number of the audio output's blocks played in that time."""
+    a = d.execute_script("return Object.assign({}, window.tamanSound)")
+    time.sleep(seconds)
+    b = d.execute_script("return Object.assign({}, window.tamanSound)")
+    return b["energy"] - a["energy"], b["blocks"] - a["blocks"]
+
+
+def check_sound(bt, d, base):
+    d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": SOUND_METER})
+    bt.run_script(d, base, "play/web_video_page.play")
+    quiet, blocks = sound_over(d, 0.5)
+    live_script(bt, d, "tap Putar\n")
+    playing, _ = sound_over(d, 0.6)
+    live_script(bt, d, "tap Jeda\n")
+    time.sleep(0.4)  # what was queued ahead plays out
+    paused, _ = sound_over(d, 0.6)
+    bt.check(blocks > 0 and quiet == 0 and playing > 1 and paused == 0,
+             f"the video's sound plays in the page while it plays and stops with a pause"
+             f" (energy {quiet:.1f} before, {playing:.1f} playing, {paused:.1f} paused; {blocks} audio blocks)")
+
+
 def log_lines(text, app_dir):
     """The debug-log lines of a run, with the app folder's path as in the page."""
     return [l.replace(app_dir, "/app") for l in text.splitlines() if l.strip()]
@@ -125,29 +177,31 @@ def check_bad_videos(bt, d, web_dir, site, base, taman, tmp):
              + "".join("\n      the page's: " + l for l in web if l not in desk))
 
 
-def run_bench(bt, d, base, taman):
-    res = bt.run_script(d, base, "play/web_video_page.play")
-    d.execute_script("Module.tamanBench = null; Module.ccall('taman_bench_video', null, ['string', 'number'], ['hewan.mp4', 10]);")
+def run_bench(bt, d, base, taman, tmp):
+    """Showing the demo's frames in the page and on the desktop (SDL's software
+    renderer both), printed; the page's first round only warms it up."""
+    bt.run_script(d, base, "play/web_video_page.play")
+    d.execute_script("Module.ccall('taman_bench_video', null, ['string', 'number'], ['hewan.mp4', 1]);"
+                     "Module.tamanBench = null; Module.ccall('taman_bench_video', null, ['string', 'number'], ['hewan.mp4', 5]);")
     web = d.execute_script("return Module.tamanBench")
-    bench = os.path.join(os.path.dirname(taman), "bench", "taman_bench")
-    desk = None
-    if os.path.exists(bench):
-        r = subprocess.run([bench, "--benchmark_filter=BM_VideoShowVsDecode/0", "--benchmark_format=json"],
-                           env=DESKTOP_ENV, capture_output=True, text=True)
-        try:
-            desk = json.loads(r.stdout)["benchmarks"][0]
-        except (ValueError, KeyError, IndexError):
-            desk = None
     if not web or web.get("error"):
         bt.check(False, f"the page's video benchmark runs: {web}")
         return
     line = (f"bench: showing a {web['width']}x{web['height']} frame in the page: {web['show_us']:.0f} us"
-            f" (bare decode {web['bare_us']:.0f} us, ratio {web['show_us'] / web['bare_us']:.2f};"
-            f" the conversion alone {web['convert_us']:.0f} us)")
-    if desk and "show_us" in desk:
-        line += (f"; on the desktop {desk['show_us']:.0f} us (bare decode {desk['bare_us']:.0f} us);"
-                 f" page / desktop {web['show_us'] / desk['show_us']:.2f}x,"
-                 f" showing beyond decoding {(web['show_us'] - web['bare_us']) / max(1e-9, desk['show_us'] - desk['bare_us']):.2f}x")
+            f" (bare decode {web['bare_us']:.0f} us, the conversion alone {web['convert_us']:.0f} us)")
+    bench = os.path.join(os.path.dirname(taman), "bench", "taman_bench")
+    if os.path.exists(bench):
+        result = os.path.join(tmp, "video-bench.json")
+        subprocess.run([bench, "--benchmark_filter=BM_VideoShowVsDecode/0", "--benchmark_out=" + result,
+                        "--benchmark_out_format=json"], env=DESKTOP_ENV, capture_output=True)
+        try:
+            with open(result) as f:
+                desk = json.load(f)["benchmarks"][0]
+            line += (f"; on the desktop {desk['show_us']:.0f} us (bare decode {desk['bare_us']:.0f} us):"
+                     f" page / desktop {web['show_us'] / desk['show_us']:.2f}x, decoding alone"
+                     f" {web['bare_us'] / desk['bare_us']:.2f}x")
+        except (OSError, ValueError, KeyError, IndexError):
+            line += "; the desktop's benchmark gave no figures"
     print(line, flush=True)
 
 
@@ -173,5 +227,6 @@ def run(bt, d, base, web_dir, site, taman, tmp, out):
         bt.compare(web_png, os.path.join(desk, name), name)
 
     check_touch_scrub(bt, d, base)
-    run_bench(bt, d, base, taman)
+    check_sound(bt, d, base)
+    run_bench(bt, d, base, taman, tmp)
     check_bad_videos(bt, d, web_dir, site, base, taman, tmp)

@@ -81,3 +81,31 @@ if (!Module['tamanDone']) Module['tamanDone'] = function () {
   if (done) done.hidden = false;
   else document.body.textContent = 'Selesai';
 };
+
+// Touch: SDL reports a cancelled touch as lifted, so the page notes the
+// identifiers the browser cancelled (seen before SDL's own listener) and the
+// player asks about each as it lifts. Nothing on the page scrolls, zooms or
+// opens a long-press menu under a finger.
+(function () {
+  var cancelled = {};
+  window.addEventListener('touchcancel', function (e) {
+    for (var i = 0; i < e.changedTouches.length; i++) cancelled[e.changedTouches[i].identifier] = true;
+  }, true);
+  Module['tamanTouchCancelled'] = function (id) {
+    var was = !!cancelled[id];
+    delete cancelled[id];
+    return was;
+  };
+  document.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+  document.addEventListener('gesturestart', function (e) { e.preventDefault(); });
+  document.addEventListener('dblclick', function (e) { e.preventDefault(); }, { passive: false });
+})();
+
+// Offline: the service worker (sw.js, written by the build) keeps the page's
+// files; it needs https or localhost, and a page opened from a file has none.
+if ('serviceWorker' in navigator && (location.protocol === 'https:' || location.hostname === 'localhost' ||
+    location.hostname === '127.0.0.1')) {
+  navigator.serviceWorker.register('sw.js').catch(function (e) {
+    console.info('taman: the page cannot be kept for offline use (' + e + ')');
+  });
+}

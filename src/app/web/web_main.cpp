@@ -160,9 +160,6 @@ int web_main(int argc, char** argv) {
     std::cerr << "taman: " << err << "\n";
     return 2;
   }
-  // SDL takes the canvas's size on the page (its CSS box) at a resize of the
-  // browser's window: one now, so the frame is letterboxed from the start.
-  EM_ASM({ window.dispatchEvent(new Event('resize')); });
   for (const auto& l : early) w.log(l);
   p->audio.open(w, (fs::path(kAppDir) / "sounds").string());
   p->ads = std::make_unique<SimAds>(p->session->ads, SimAds::Delivery::CallerThread);
@@ -172,6 +169,8 @@ int web_main(int argc, char** argv) {
   services.ads = p->ads.get();
   services.video = &p->video;
   w.set_services(services);
+  // The page's app files are a packed copy: the inspector has nothing to save into.
+  p->player.inspector().saving = false;
   w.load_scene(p->session->app.first_scene);
 
   if (!script.empty()) {
@@ -181,6 +180,7 @@ int web_main(int argc, char** argv) {
     std::vector<std::string> lines;
     ScriptHooks hooks;
     hooks.frame = [p] { one_frame(*p, false); };
+    hooks.inspector = &p->player.inspector();  // `inspect` lines drive the page's own panel
     hooks.say = [&lines](const std::string& l) {
       std::cout << l << "\n";
       lines.push_back(l);

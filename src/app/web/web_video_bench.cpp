@@ -8,6 +8,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,11 +28,44 @@ extern "C" {
 namespace taman {
 namespace {
 
+// The file in memory, read by the demuxer through its own I/O.
+struct MemoryIo {
+  std::vector<uint8_t> bytes;
+  int64_t pos = 0;
+  static int read(void* self, uint8_t* buf, int size) {
+    auto* m = static_cast<MemoryIo*>(self);
+    const int64_t n = std::min<int64_t>(size, int64_t(m->bytes.size()) - m->pos);
+    if (n <= 0) return AVERROR_EOF;
+    std::memcpy(buf, m->bytes.data() + m->pos, size_t(n));
+    m->pos += n;
+    return int(n);
+  }
+  static int64_t seek(void* self, int64_t offset, int whence) {
+    auto* m = static_cast<MemoryIo*>(self);
+    const int64_t size = int64_t(m->bytes.size());
+    if ((whence & ~AVSEEK_FORCE) == AVSEEK_SIZE) return size;
+    const int64_t to = whence == SEEK_CUR ? m->pos + offset : whence == SEEK_END ? size + offset : offset;
+    return to < 0 ? AVERROR(EINVAL) : (m->pos = to);
+  }
+};
+
 // Decodes every frame of the file with libavcodec alone, on this thread; the
 // frame count, or -1 when the file does not open.
 int bare_decode(const std::string& path) {
-  AVFormatContext* fmt = nullptr;
-  if (avformat_open_input(&fmt, ("file:" + path).c_str(), nullptr, nullptr) < 0) return -1;
+  MemoryIo io;
+  std::ifstream in(path, std::ios::binary);
+  io.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  constexpr int kBuffer = 1 << 16;
+  AVIOContext* pb = avio_alloc_context(static_cast<unsigned char*>(av_malloc(kBuffer)), kBuffer, 0, &io,
+                                       &MemoryIo::read, nullptr, &MemoryIo::seek);
+  AVFormatContext* fmt = avformat_alloc_context();
+  fmt->pb = pb;
+  fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (avformat_open_input(&fmt, "", nullptr, nullptr) < 0) {
+    av_freep(&pb->buffer);
+    avio_context_free(&pb);
+    return -1;
+  }
   AVCodecContext* dec = nullptr;
   AVPacket* pkt = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
@@ -50,6 +87,8 @@ int bare_decode(const std::string& path) {
   av_packet_free(&pkt);
   avcodec_free_context(&dec);
   avformat_close_input(&fmt);
+  av_freep(&pb->buffer);
+  avio_context_free(&pb);
   return n;
 }
 

@@ -462,12 +462,7 @@ void ad_shows(ScriptContext& r, const ScriptWords& a) {
 
 ScriptCommand ad_subcommand(const char* name, size_t words, bool runs_frames, std::string usage,
                             void (*run)(ScriptContext&, const ScriptWords&)) {
-  ScriptCommand c;
-  c.name = name;
-  c.min = c.max = words;
-  c.runs_frames = runs_frames;
-  c.usage = std::move(usage);
-  c.run = run;
+  ScriptCommand c = script_command(name, words, words, runs_frames, std::move(usage), run);
   if (words == 0) c.wrong_count = "ad " + c.name + " takes no argument";
   // The words of a fill or shows line, checked as the form they break.
   else c.check = [form = "takes the form: " + c.usage](const ScriptWords& w) {

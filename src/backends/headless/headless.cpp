@@ -29,8 +29,8 @@ float HeadlessAudio::volume(uint32_t voice) const {
   return it == voices_.end() ? 0.0f : it->second.volume;
 }
 
-HeadlessServices::HeadlessServices(World& w, AdClient* ads)
-    : audio([&w] { return w.time(); }), ads(ads), video(w.app().dir + "/videos"), world_(w) {
+HeadlessServices::HeadlessServices(World& w, AdClient* ads, VideoSource* video)
+    : audio([&w] { return w.time(); }), ads(ads), video(video), world_(w) {
   world_.set_services(bundle());
 }
 
@@ -44,7 +44,7 @@ Services HeadlessServices::bundle() {
   s.audio = &audio;
   s.renderer = &renderer;
   s.ads = ads;
-  s.video = &video;
+  s.video = video;
   return s;
 }
 

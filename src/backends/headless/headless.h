@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 
-#include "backends/video/ffmpeg_video.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
 #include "platform/world.h"
@@ -52,11 +51,12 @@ class HeadlessRenderer : public Renderer {
 };
 
 // Every service of a headless run, plugged into `w` for as long as this lives.
-// The ad client, if any, is the caller's (the simulated service, connected to
-// `w`) and outlives this.
+// The ad client and the video source, if any, are the caller's (the simulated
+// ad service, connected to `w`; the players decode video with FFmpeg) and
+// outlive this. Without a video source no video can be opened.
 class HeadlessServices {
  public:
-  explicit HeadlessServices(World& w, AdClient* ads = nullptr);
+  explicit HeadlessServices(World& w, AdClient* ads = nullptr, VideoSource* video = nullptr);
   ~HeadlessServices();
   HeadlessServices(const HeadlessServices&) = delete;
   HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -67,7 +67,7 @@ class HeadlessServices {
   HeadlessAudio audio;
   HeadlessRenderer renderer;
   AdClient* ads;
-  FfmpegVideoSource video;  // the app's videos/ folder, decoded as in the window
+  VideoSource* video;  // the app's videos/ folder, as the app hands it
 
  private:
   World& world_;

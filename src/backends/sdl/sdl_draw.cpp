@@ -37,7 +37,10 @@ Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 Color mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-
+// A widget's colour, greyed when it does not take presses.
+Color as_interactable(Color c, bool interactable) {
+  return interactable ? c : mix(c, {0.7f, 0.7f, 0.7f, c.a}, 0.6f);
+}
 
 bool visible(const SDL_FRect& q, int w, int h) {
   return q.w > 0 && q.h > 0 && q.x < float(w) && q.y < float(h) && q.x + q.w > 0 && q.y + q.h > 0;
@@ -388,20 +391,11 @@ const Player::Glyph& Player::glyph(char32_t cp, int px) {
   return glyphs_[key] = g;
 }
 
-bool Player::draw_text_picture(const TextLayout& l, float left, float top, float em, Color color) {
-  const int px = std::clamp(int(std::lround(em)), 1, 256);
-  const float k = em / float(px);
-  const float lh = l.line_height * em;
-  // Too large for one picture: drawn glyph by glyph, only the shown part.
-  float widest = 0;
-  for (const LaidLine& line : l.lines) widest = std::max(widest, (line.x + line.width) * em);
-  if (!(float(l.lines.size()) * lh + 2 * em < float(kMaxSide)) || !(widest + 2 * em < float(kMaxSide)) ||
-      (float(l.lines.size()) * lh + 2 * em) * (widest + 2 * em) > float(kMaxPixels))
-    return false;
-  // The picture goes on whole pixels; the glyphs inside it sit where they
-  // would sit drawn one by one from the exact origin (to an eighth of a pixel).
-  const float ox = std::floor(left), oy = std::floor(top);
-  const int fx = int((left - ox) * 8), fy = int((top - oy) * 8);
+namespace {
+
+// What a text picture shows, as a cache key: its place within a pixel (in
+// eighths), its size and colour, and every glyph with its position.
+uint64_t text_key(const TextLayout& l, int fx, int fy, int px, float em, Color color) {
   uint64_t key = 14695981039346656037ull;
   key = fnv(key, fx);
   key = fnv(key, fy);
@@ -420,6 +414,76 @@ bool Player::draw_text_picture(const TextLayout& l, float left, float top, float
     key = fnv(key, g.marked);
     if (g.marked) key = fnv(key, g.color);
   }
+  return key;
+}
+
+// A glyph's coverage scaled to w x h, as the renderer scales a glyph it draws;
+// false when there is no memory for it.
+bool scale_glyph(GlyphBitmap& bm, int w, int h) {
+  SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, bm.width, bm.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!a || !b) {
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
+    return false;
+  }
+  for (int y = 0; y < bm.height; ++y)
+    for (int x = 0; x < bm.width; ++x)
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(a->pixels) + ptrdiff_t(y) * a->pitch)[x] =
+          uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) << 24 | 0xffffff;
+  SDL_SoftStretchLinear(a, nullptr, b, nullptr);
+  bm.width = w, bm.height = h;
+  bm.alpha.resize(size_t(w) * size_t(h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      bm.alpha[size_t(y) * size_t(w) + size_t(x)] =
+          uint8_t(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b->pixels) + ptrdiff_t(y) * b->pitch)[x] >> 24);
+  SDL_FreeSurface(a);
+  SDL_FreeSurface(b);
+  return true;
+}
+
+// A glyph's coverage in colour `gc` over the picture at (x0, y0); where glyphs
+// touch, one goes over the other as drawn one after the other.
+void blend_glyph(SDL_Surface* s, const GlyphBitmap& bm, int x0, int y0, Color gc) {
+  const SDL_PixelFormat* f = s->format;
+  const uint8_t cr = u8(gc.r), cg = u8(gc.g), cb = u8(gc.b), ca = u8(gc.a);
+  for (int y = 0; y < bm.height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(y0 + y) * s->pitch);
+    for (int x = 0; x < bm.width; ++x) {
+      const uint32_t a = uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) * ca / 255;
+      if (a == 0) continue;
+      uint32_t& d = row[x0 + x];
+      uint8_t dr, dg, db, da;
+      SDL_GetRGBA(d, f, &dr, &dg, &db, &da);
+      if (da == 0) {
+        d = SDL_MapRGBA(f, cr, cg, cb, uint8_t(a));
+        continue;
+      }
+      const uint32_t oa = a * 255 + da * (255 - a);
+      auto over = [&](uint32_t sc, uint32_t dc) { return uint8_t((sc * a * 255 + dc * da * (255 - a)) / oa); };
+      d = SDL_MapRGBA(f, over(cr, dr), over(cg, dg), over(cb, db), uint8_t(oa / 255));
+    }
+  }
+}
+
+}  // namespace
+
+bool Player::draw_text_picture(const TextLayout& l, float left, float top, float em, Color color) {
+  const int px = std::clamp(int(std::lround(em)), 1, 256);
+  const float k = em / float(px);
+  const float lh = l.line_height * em;
+  // Too large for one picture: drawn glyph by glyph, only the shown part.
+  float widest = 0;
+  for (const LaidLine& line : l.lines) widest = std::max(widest, (line.x + line.width) * em);
+  if (!(float(l.lines.size()) * lh + 2 * em < float(kMaxSide)) || !(widest + 2 * em < float(kMaxSide)) ||
+      (float(l.lines.size()) * lh + 2 * em) * (widest + 2 * em) > float(kMaxPixels))
+    return false;
+  // The picture goes on whole pixels; the glyphs inside it sit where they
+  // would sit drawn one by one from the exact origin (to an eighth of a pixel).
+  const float ox = std::floor(left), oy = std::floor(top);
+  const int fx = int((left - ox) * 8), fy = int((top - oy) * 8);
+  const uint64_t key = text_key(l, fx, fy, px, em, color);
   auto it = texts_.find(key);
   if (it == texts_.end()) {
     // Where each glyph goes from the text's origin (whole pixels, as drawn one by one).
@@ -452,53 +516,12 @@ bool Player::draw_text_picture(const TextLayout& l, float left, float top, float
       SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, picture_format_);
       if (!s) return false;
       SDL_memset(s->pixels, 0, size_t(s->pitch) * size_t(h));
-      const SDL_PixelFormat* f = s->format;
       GlyphBitmap bm;
       for (const Place& pl : places) {
         if (!world_->font().raster(pl.g->cp, px, bm)) continue;
-        if (pl.w != bm.width || pl.h != bm.height) {
-          // Scaled to the em as the renderer scales a glyph it draws.
-          SDL_Surface* a = SDL_CreateRGBSurfaceWithFormat(0, bm.width, bm.height, 32, SDL_PIXELFORMAT_ARGB8888);
-          SDL_Surface* b = SDL_CreateRGBSurfaceWithFormat(0, pl.w, pl.h, 32, SDL_PIXELFORMAT_ARGB8888);
-          if (!a || !b) {
-            SDL_FreeSurface(a);
-            SDL_FreeSurface(b);
-            continue;
-          }
-          for (int y = 0; y < bm.height; ++y)
-            for (int x = 0; x < bm.width; ++x)
-              reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(a->pixels) + ptrdiff_t(y) * a->pitch)[x] =
-                  uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) << 24 | 0xffffff;
-          SDL_SoftStretchLinear(a, nullptr, b, nullptr);
-          bm.width = pl.w, bm.height = pl.h;
-          bm.alpha.resize(size_t(pl.w) * size_t(pl.h));
-          for (int y = 0; y < pl.h; ++y)
-            for (int x = 0; x < pl.w; ++x)
-              bm.alpha[size_t(y) * size_t(pl.w) + size_t(x)] =
-                  uint8_t(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(b->pixels) + ptrdiff_t(y) * b->pitch)[x] >> 24);
-          SDL_FreeSurface(a);
-          SDL_FreeSurface(b);
-        }
+        if ((pl.w != bm.width || pl.h != bm.height) && !scale_glyph(bm, pl.w, pl.h)) continue;
         Color gc = pl.g->marked ? Color{pl.g->color.r, pl.g->color.g, pl.g->color.b, pl.g->color.a * color.a} : color;
-        const uint8_t cr = u8(gc.r), cg = u8(gc.g), cb = u8(gc.b), ca = u8(gc.a);
-        for (int y = 0; y < bm.height; ++y) {
-          auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + ptrdiff_t(pl.y - y0 + y) * s->pitch);
-          for (int x = 0; x < bm.width; ++x) {
-            const uint32_t a = uint32_t(bm.alpha[size_t(y) * size_t(bm.width) + size_t(x)]) * ca / 255;
-            if (a == 0) continue;
-            uint32_t& d = row[pl.x - x0 + x];
-            uint8_t dr, dg, db, da;
-            SDL_GetRGBA(d, f, &dr, &dg, &db, &da);
-            if (da == 0) {
-              d = SDL_MapRGBA(f, cr, cg, cb, uint8_t(a));
-              continue;
-            }
-            // Glyphs that touch: one over the other, as drawn one after the other.
-            const uint32_t oa = a * 255 + da * (255 - a);
-            auto over = [&](uint32_t sc, uint32_t dc) { return uint8_t((sc * a * 255 + dc * da * (255 - a)) / oa); };
-            d = SDL_MapRGBA(f, over(cr, dr), over(cg, dg), over(cb, db), uint8_t(oa / 255));
-          }
-        }
+        blend_glyph(s, bm, pl.x - x0, pl.y - y0, gc);
       }
       c.tex = SDL_CreateTextureFromSurface(renderer_, s);
       SDL_FreeSurface(s);
@@ -567,7 +590,11 @@ void Player::draw(World& w) {
   if (!ensure_target()) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+#ifdef __EMSCRIPTEN__
+  const bool can_direct = false;  // the page uploads from the frame texture
+#else
   const bool can_direct = software_ && ow == target_w_ && oh == target_h_;
+#endif
   ++draw_count_;
   canvas_.reset();
   unstamped_ = false;
@@ -595,6 +622,12 @@ void Player::draw(World& w) {
     direct_ = false;
     plan = Plan::Whole;  // the frame texture holds an older frame
   }
+#ifdef __EMSCRIPTEN__
+  if (plan == Plan::Parts)
+    for (const SDL_Rect& r : parts_) mark_changed(r);
+  else if (plan == Plan::Whole)
+    mark_changed({0, 0, target_w_, target_h_});
+#endif
   switch (plan) {
     case Plan::Keep:
       ++kept_count_;
@@ -879,6 +912,49 @@ bool Player::changed_parts(std::vector<SDL_Rect>& out) {
   return area * 2 <= int64_t(W) * H;
 }
 
+void Player::replay_copies(size_t i, size_t j) {
+  const std::vector<Op>& ops = canvas_.ops;
+  const Op& op = ops[i];
+  if (j - i > 1) {
+    int tw = 1, th = 1;
+    SDL_QueryTexture(op.tex, nullptr, nullptr, &tw, &th);
+    quad_.clear();
+    quad_idx_.clear();
+    for (size_t n = i; n < j; ++n) {
+      const Op& o = ops[n];
+      SDL_FRect s = o.flags & kHasSrc ? SDL_FRect{float(o.src.x), float(o.src.y), float(o.src.w), float(o.src.h)}
+                                      : SDL_FRect{0, 0, float(tw), float(th)};
+      float u0 = s.x / float(tw), v0 = s.y / float(th), u1 = (s.x + s.w) / float(tw), v1 = (s.y + s.h) / float(th);
+      if (o.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
+      if (o.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
+      const float cx = o.dst.x + o.dst.w / 2, cy = o.dst.y + o.dst.h / 2, hw = o.dst.w / 2, hh = o.dst.h / 2;
+      const float a = o.angle * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
+      const SDL_Color col{o.r, o.g, o.b, o.a};
+      const float cxs[4] = {-hw, hw, hw, -hw}, cys[4] = {-hh, -hh, hh, hh};
+      const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+      const int base = int(quad_.size());
+      for (int c = 0; c < 4; ++c)
+        quad_.push_back({{cx + ca * cxs[c] - sa * cys[c], cy + sa * cxs[c] + ca * cys[c]}, col, {us[c], vs[c]}});
+      quad_idx_.insert(quad_idx_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    SDL_SetTextureColorMod(op.tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(op.tex, 255);
+    SDL_RenderGeometry(renderer_, op.tex, quad_.data(), int(quad_.size()), quad_idx_.data(), int(quad_idx_.size()));
+    return;
+  }
+  SDL_SetTextureColorMod(op.tex, op.r, op.g, op.b);
+  SDL_SetTextureAlphaMod(op.tex, op.a);
+  const SDL_Rect* src = op.flags & kHasSrc ? &op.src : nullptr;
+  if (op.kind == kCopy) {
+    SDL_Rect d{int(op.dst.x), int(op.dst.y), int(op.dst.w), int(op.dst.h)};
+    SDL_RenderCopy(renderer_, op.tex, src, &d);
+  } else if (op.angle == 0 && op.flip == 0) {
+    SDL_RenderCopyF(renderer_, op.tex, src, &op.dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, op.tex, src, &op.dst, double(op.angle), nullptr, SDL_RendererFlip(op.flip));
+  }
+}
+
 void Player::replay(const SDL_Rect* area) {
   SDL_SetRenderTarget(renderer_, frame_target());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -893,8 +969,6 @@ void Player::replay(const SDL_Rect* area) {
   };
   if (area) SDL_RenderSetClipRect(renderer_, area);
   std::vector<SDL_FRect> rects;
-  std::vector<SDL_Vertex> quad;
-  std::vector<int> quad_idx;
   for (size_t i = 0; i < ops.size();) {
     const Op& op = ops[i];
     switch (op.kind) {
@@ -934,46 +1008,8 @@ void Player::replay(const SDL_Rect* area) {
           i = j;
           break;
         }
-        if (j - i > 1) {
-          int tw = 1, th = 1;
-          SDL_QueryTexture(op.tex, nullptr, nullptr, &tw, &th);
-          quad.clear();
-          quad_idx.clear();
-          for (size_t n = i; n < j; ++n) {
-            const Op& o = ops[n];
-            SDL_FRect s = o.flags & kHasSrc ? SDL_FRect{float(o.src.x), float(o.src.y), float(o.src.w), float(o.src.h)}
-                                            : SDL_FRect{0, 0, float(tw), float(th)};
-            float u0 = s.x / float(tw), v0 = s.y / float(th), u1 = (s.x + s.w) / float(tw), v1 = (s.y + s.h) / float(th);
-            if (o.flip & SDL_FLIP_HORIZONTAL) std::swap(u0, u1);
-            if (o.flip & SDL_FLIP_VERTICAL) std::swap(v0, v1);
-            const float cx = o.dst.x + o.dst.w / 2, cy = o.dst.y + o.dst.h / 2, hw = o.dst.w / 2, hh = o.dst.h / 2;
-            const float a = o.angle * 0.017453292f, ca = std::cos(a), sa = std::sin(a);
-            const SDL_Color col{o.r, o.g, o.b, o.a};
-            const float cxs[4] = {-hw, hw, hw, -hw}, cys[4] = {-hh, -hh, hh, hh};
-            const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-            const int base = int(quad.size());
-            for (int c = 0; c < 4; ++c)
-              quad.push_back({{cx + ca * cxs[c] - sa * cys[c], cy + sa * cxs[c] + ca * cys[c]}, col, {us[c], vs[c]}});
-            quad_idx.insert(quad_idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-          }
-          SDL_SetTextureColorMod(op.tex, 255, 255, 255);
-          SDL_SetTextureAlphaMod(op.tex, 255);
-          SDL_RenderGeometry(renderer_, op.tex, quad.data(), int(quad.size()), quad_idx.data(), int(quad_idx.size()));
-          i = j;
-          break;
-        }
-        SDL_SetTextureColorMod(op.tex, op.r, op.g, op.b);
-        SDL_SetTextureAlphaMod(op.tex, op.a);
-        const SDL_Rect* src = op.flags & kHasSrc ? &op.src : nullptr;
-        if (op.kind == kCopy) {
-          SDL_Rect d{int(op.dst.x), int(op.dst.y), int(op.dst.w), int(op.dst.h)};
-          SDL_RenderCopy(renderer_, op.tex, src, &d);
-        } else if (op.angle == 0 && op.flip == 0) {
-          SDL_RenderCopyF(renderer_, op.tex, src, &op.dst);
-        } else {
-          SDL_RenderCopyExF(renderer_, op.tex, src, &op.dst, double(op.angle), nullptr, SDL_RendererFlip(op.flip));
-        }
-        ++i;
+        replay_copies(i, j);
+        i = j;
         break;
       }
       case kGeometry:
@@ -1007,27 +1043,22 @@ void Player::replay(const SDL_Rect* area) {
   SDL_SetRenderTarget(renderer_, nullptr);
 }
 
-void Player::draw_scene(World& w) {
-  Pen pen{*this, w.camera_view(), 0};
-  pen.cv.width = target_w_;
-  pen.cv.height = target_h_;
-  pen.ppu = float(target_h_) / (2 * std::max(pen.cv.size, 1e-4f));
-  Camera* cam = w.main_camera();
-  Color bg = cam ? cam->background : Color{0.12f, 0.12f, 0.16f, 1};
-  Op clear;
-  clear.kind = kClear;
-  clear.r = u8(bg.r), clear.g = u8(bg.g), clear.b = u8(bg.b);
-  record(clear);
-
-  std::vector<DrawItem>& items = items_;
-  collect_draw_items(w, pen.cv.position.z, items);
-  drawn_.record(items);
-
-  // A scroll view's content is drawn only inside the view.
-  const auto& clips = w.ui().clips();
+// Draws one frame of the scene: the state that lasts over its items (the
+// pen, the clip of scroll views, the focused and pressed objects) and one
+// function per look.
+struct Player::SceneDraw {
+  Player& p;
+  World& w;
+  Pen pen;
+  const std::vector<UiSystem::Clip>& clips = w.ui().clips();
   SDL_Rect clip{}, clip_now{};
   bool clipping = false, clip_set = false;
-  auto clip_for = [&](const Object& o) {
+  const Object* focused = w.ui().focused.get();
+  const Object* pressed = w.ui().pressed.get();
+
+  // A scroll view's content is drawn only inside the view: sets the clip for
+  // `o`; false when it lies wholly outside its view.
+  bool clip_for(const Object& o) {
     clipping = false;
     for (const UiSystem::Clip& c : clips) {
       const Object* content = c.content.get();
@@ -1047,29 +1078,25 @@ void Player::draw_scene(World& w) {
       clip_now = clip;
     }
     return true;
-  };
-
-  const Object* focused = w.ui().focused.get();
-  const Object* pressed = w.ui().pressed.get();
+  }
   // Read only for a focused field: a page without one does not depend on the clock.
-  auto caret_on = [&w] { return std::fmod(w.time(), 1.0) < 0.6; };
+  bool caret_on() const { return std::fmod(w.time(), 1.0) < 0.6; }
 
   // A label's text: laid out by the engine, centred vertically in its box.
-  auto draw_label = [&](const Label& l) {
+  void label(const Label& l) {
     const Object& o = l.object();
     Vec3 s = o.lossy_scale();
     SDL_FRect q = pen.rect(o.position(), l.width * s.x, l.height * s.y);
     const TextLayout& lay = l.layout();
     float em = l.font_size * std::fabs(s.y) * pen.ppu;
-    draw_layout(lay, q.x, q.y + (q.h - lay.height() * em) / 2, em, l.color);
-  };
-
+    p.draw_layout(lay, q.x, q.y + (q.h - lay.height() * em) / 2, em, l.color);
+  }
   // An input field shows its value, or its placeholder (paler) when the value is empty.
-  auto draw_input = [&](const UiElement& e, const TextLayout& shown, bool is_placeholder, float font_size, Color col) {
+  void input(const UiElement& e, const TextLayout& shown, bool is_placeholder, float font_size, Color col) {
     const Object& o = e.object();
     Vec3 s = o.lossy_scale();
     SDL_FRect q = pen.rect(o.position(), e.width * s.x, e.height * s.y);
-    if (!visible(q, target_w_, target_h_)) return;
+    if (!visible(q, p.target_w_, p.target_h_)) return;
     bool has_focus = focused == &o;
     float rad = std::min(q.w, q.h) * 0.22f;
     float border = std::max(2.0f, q.h * 0.05f);
@@ -1088,7 +1115,7 @@ void Player::draw_scene(World& w) {
       // A long value shows its end, where the caret is.
       float w = l.lines[0].width * px;
       float x = w > area.w ? area.x + area.w - w : area.x;
-      draw_layout(l, x, area.y + (area.h - l.line_height * px) / 2, px, c);
+      p.draw_layout(l, x, area.y + (area.h - l.line_height * px) / 2, px, c);
       end = x + w;
     };
     if (!is_placeholder) one_line(shown, col);
@@ -1099,139 +1126,179 @@ void Player::draw_scene(World& w) {
       float ch = std::max(px, 4.0f) * 1.1f;
       pen.fill({cx, q.y + (q.h - ch) / 2, std::max(2.0f, px * 0.08f), ch}, col);
     }
-  };
+  }
+  // A sprite: its picture, tinted, flipped and turned, or its plain shape.
+  void sprite(const Sprite& sp, const Object& o, Vec3 s) {
+    SDL_FRect q = pen.rect(o.position(), sp.size.x * s.x, sp.size.y * s.y);
+    const float turn = o.rotation();
+    if (!visible(q, turn, p.target_w_, p.target_h_) || !(sp.color.a > 0)) return;
+    const Picture* pic = sp.image.empty() ? nullptr : p.image(sp.image);
+    if (pic) {
+      int flip = (sp.size.x * s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sp.size.y * s.y < 0 ? SDL_FLIP_VERTICAL : 0);
+      pen.picture(*pic, q, sp.color, flip, -turn);
+    } else if (turn != 0) {
+      pen.turned(q, sp.color, turn, sp.shape, std::min(q.w, q.h) * 0.2f);
+    } else if (sp.shape == Shape::Circle) {
+      pen.ellipse(q, sp.color);
+    } else if (sp.shape == Shape::Rounded) {
+      pen.rounded(q, sp.color, std::min(q.w, q.h) * 0.2f);
+    } else {
+      pen.fill(q, sp.color);
+    }
+  }
+  // A raised button; pressed, it sinks onto its rim.
+  void button(const Button& b, const Object& o, Vec3 s) {
+    SDL_FRect q = pen.rect(o.position(), b.width * s.x, b.height * s.y);
+    if (!visible(q, p.target_w_, p.target_h_)) return;
+    Color c = as_interactable(b.color, b.interactable);
+    float rad = std::min(q.w, q.h) * 0.3f;
+    float lift = std::max(2.0f, q.h * 0.07f);
+    bool down = pressed == &o && b.interactable;
+    // A darker rim below, so the button looks raised; pressed, it sinks onto it.
+    pen.rounded({q.x, q.y + lift, q.w, q.h}, shade(c, 0.72f), rad);
+    SDL_FRect face{q.x, q.y + (down ? lift : 0), q.w, q.h};
+    pen.rounded(face, c, rad);
+    pen.rounded({face.x + face.w * 0.08f, face.y + face.h * 0.1f, face.w * 0.84f, face.h * 0.22f},
+                {1, 1, 1, 0.18f * c.a}, face.h * 0.11f);
+  }
+  // A UI image: its picture, or a plain rectangle.
+  void image(const Image& im, const Object& o, Vec3 s) {
+    SDL_FRect q = pen.rect(o.position(), im.width * s.x, im.height * s.y);
+    const float turn = o.rotation();
+    if (!visible(q, turn, p.target_w_, p.target_h_) || !(im.color.a > 0)) return;
+    const Picture* pic = im.image.empty() ? nullptr : p.image(im.image);
+    if (pic) {
+      pen.picture(*pic, q, im.color, 0, -turn);
+    } else if (turn != 0) {
+      pen.turned(q, im.color, turn, Shape::Rect, 0);
+    } else {
+      pen.fill(q, im.color);
+    }
+  }
+  // A slider: the track, its filled part and the handle with its shadow.
+  void slider(const Slider& sl, const Object& o, Vec3 s) {
+    SDL_FRect q = pen.rect(o.position(), sl.width * s.x, sl.height * s.y);
+    if (!visible(q, p.target_w_, p.target_h_)) return;
+    Color tc = as_interactable(sl.color, sl.interactable);
+    float t = sl.normalized();
+    float thick = (sl.vertical ? q.w : q.h) * 0.35f;
+    SDL_FRect track = sl.vertical ? SDL_FRect{q.x + (q.w - thick) / 2, q.y, thick, q.h}
+                                  : SDL_FRect{q.x, q.y + (q.h - thick) / 2, q.w, thick};
+    pen.rounded(track, tc, thick / 2);
+    SDL_FRect filled = track;
+    if (sl.vertical) filled.y = track.y + track.h * (1 - t), filled.h = track.h * t;
+    else filled.w = track.w * t;
+    pen.rounded(filled, sl.fill_color, thick / 2);
+    float d = std::fabs(sl.handle_size * (sl.vertical ? s.y : s.x)) * pen.ppu;
+    float hx = sl.vertical ? q.x + q.w / 2 : q.x + q.w * t, hy = sl.vertical ? q.y + q.h * (1 - t) : q.y + q.h / 2;
+    pen.ellipse({hx - d / 2, hy - d / 2 + std::max(1.0f, d * 0.06f), d, d}, shade(sl.handle_color, 0.6f));
+    pen.ellipse({hx - d / 2, hy - d / 2, d, d}, sl.handle_color);
+  }
+  // A scroll bar and its handle.
+  void scroll_bar(const ScrollBar& sb, const Object& o, Vec3 s) {
+    SDL_FRect q = pen.rect(o.position(), sb.width * s.x, sb.height * s.y);
+    if (!visible(q, p.target_w_, p.target_h_)) return;
+    float rad = std::min(q.w, q.h) / 2;
+    pen.rounded(q, sb.color, rad);
+    float along = sb.vertical ? q.h : q.w;
+    float len = sb.vertical ? std::fabs(sb.height * s.y) : std::fabs(sb.width * s.x);
+    float k = len > 0 ? along / len : 0;
+    float hl = sb.handle_length() * k, hc = sb.handle_centre() * k;
+    float inset = std::min(q.w, q.h) * 0.15f;
+    SDL_FRect hq = sb.vertical ? SDL_FRect{q.x + inset, q.y + q.h - hc - hl / 2, q.w - 2 * inset, hl}
+                               : SDL_FRect{q.x + hc - hl / 2, q.y + inset, hl, q.h - 2 * inset};
+    pen.rounded(hq, sb.handle_color, std::min(hq.w, hq.h) / 2);
+  }
+  // A scroll view's background (its content is clipped to it).
+  void scroll_view(const ScrollView& sv, const Object& o, Vec3 s) {
+    SDL_FRect q = pen.rect(o.position(), sv.width * s.x, sv.height * s.y);
+    if (visible(q, p.target_w_, p.target_h_)) pen.fill(q, sv.color);
+  }
+  // A video player's current picture.
+  void video(const VideoPlayer& vp, const Object& o, Vec3 s) {
+    SDL_FRect q = pen.rect(o.position(), vp.width * s.x, vp.height * s.y);
+    if (!visible(q, p.target_w_, p.target_h_)) return;
+    if (SDL_Texture* tex = p.video_texture(vp)) {
+      Op op;
+      op.kind = kCopyF;
+      op.tex = tex;
+      op.dst = q;
+      p.record(op);
+    }
+  }
 
-  for (const DrawItem& it : items) {
+  void item(const DrawItem& it) {
     const Object& o = it.c->object();
     Vec3 s = o.lossy_scale();
-    if (!clips.empty() && !clip_for(o)) continue;
     switch (it.look) {
       case Look::None:
         break;
-      case Look::Sprite: {
-        auto& sp = *static_cast<const Sprite*>(it.c);
-        SDL_FRect q = pen.rect(o.position(), sp.size.x * s.x, sp.size.y * s.y);
-        const float turn = o.rotation();
-        if (!visible(q, turn, target_w_, target_h_) || !(sp.color.a > 0)) break;
-        const Picture* pic = sp.image.empty() ? nullptr : image(sp.image);
-        if (pic) {
-          int flip = (sp.size.x * s.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (sp.size.y * s.y < 0 ? SDL_FLIP_VERTICAL : 0);
-          pen.picture(*pic, q, sp.color, flip, -turn);
-        } else if (turn != 0) {
-          pen.turned(q, sp.color, turn, sp.shape, std::min(q.w, q.h) * 0.2f);
-        } else if (sp.shape == Shape::Circle) {
-          pen.ellipse(q, sp.color);
-        } else if (sp.shape == Shape::Rounded) {
-          pen.rounded(q, sp.color, std::min(q.w, q.h) * 0.2f);
-        } else {
-          pen.fill(q, sp.color);
-        }
+      case Look::Sprite:
+        sprite(*static_cast<const Sprite*>(it.c), o, s);
         break;
-      }
       case Look::Label:
       case Look::RichLabel:
-        draw_label(*static_cast<const Label*>(it.c));
+        label(*static_cast<const Label*>(it.c));
         break;
       case Look::Input: {
         auto& t = *static_cast<const TextInput*>(it.c);
-        draw_input(t, t.layout(t.text.empty()), t.text.empty(), t.font_size, t.color);
+        input(t, t.layout(t.text.empty()), t.text.empty(), t.font_size, t.color);
         break;
       }
       case Look::RichInput: {
         auto& t = *static_cast<const RichTextInput*>(it.c);
-        draw_input(t, t.layout(t.text.empty()), t.text.empty(), t.font_size, t.color);
+        input(t, t.layout(t.text.empty()), t.text.empty(), t.font_size, t.color);
         break;
       }
-      case Look::Button: {
-        auto& b = *static_cast<const Button*>(it.c);
-        SDL_FRect q = pen.rect(o.position(), b.width * s.x, b.height * s.y);
-        if (!visible(q, target_w_, target_h_)) break;
-        Color c = b.interactable ? b.color : mix(b.color, {0.7f, 0.7f, 0.7f, b.color.a}, 0.6f);
-        float rad = std::min(q.w, q.h) * 0.3f;
-        float lift = std::max(2.0f, q.h * 0.07f);
-        bool down = pressed == &o && b.interactable;
-        // A darker rim below, so the button looks raised; pressed, it sinks onto it.
-        pen.rounded({q.x, q.y + lift, q.w, q.h}, shade(c, 0.72f), rad);
-        SDL_FRect face{q.x, q.y + (down ? lift : 0), q.w, q.h};
-        pen.rounded(face, c, rad);
-        pen.rounded({face.x + face.w * 0.08f, face.y + face.h * 0.1f, face.w * 0.84f, face.h * 0.22f},
-                    {1, 1, 1, 0.18f * c.a}, face.h * 0.11f);
+      case Look::Button:
+        button(*static_cast<const Button*>(it.c), o, s);
         break;
-      }
-      case Look::Image: {
-        auto& im = *static_cast<const Image*>(it.c);
-        SDL_FRect q = pen.rect(o.position(), im.width * s.x, im.height * s.y);
-        const float turn = o.rotation();
-        if (!visible(q, turn, target_w_, target_h_) || !(im.color.a > 0)) break;
-        const Picture* pic = im.image.empty() ? nullptr : image(im.image);
-        if (pic) {
-          pen.picture(*pic, q, im.color, 0, -turn);
-        } else if (turn != 0) {
-          pen.turned(q, im.color, turn, Shape::Rect, 0);
-        } else {
-          pen.fill(q, im.color);
-        }
+      case Look::Image:
+        image(*static_cast<const Image*>(it.c), o, s);
         break;
-      }
-      case Look::Slider: {
-        auto& sl = *static_cast<const Slider*>(it.c);
-        SDL_FRect q = pen.rect(o.position(), sl.width * s.x, sl.height * s.y);
-        if (!visible(q, target_w_, target_h_)) break;
-        Color tc = sl.interactable ? sl.color : mix(sl.color, {0.7f, 0.7f, 0.7f, sl.color.a}, 0.6f);
-        float t = sl.normalized();
-        float thick = (sl.vertical ? q.w : q.h) * 0.35f;
-        SDL_FRect track = sl.vertical ? SDL_FRect{q.x + (q.w - thick) / 2, q.y, thick, q.h}
-                                      : SDL_FRect{q.x, q.y + (q.h - thick) / 2, q.w, thick};
-        pen.rounded(track, tc, thick / 2);
-        SDL_FRect filled = track;
-        if (sl.vertical) filled.y = track.y + track.h * (1 - t), filled.h = track.h * t;
-        else filled.w = track.w * t;
-        pen.rounded(filled, sl.fill_color, thick / 2);
-        float d = std::fabs(sl.handle_size * (sl.vertical ? s.y : s.x)) * pen.ppu;
-        float hx = sl.vertical ? q.x + q.w / 2 : q.x + q.w * t, hy = sl.vertical ? q.y + q.h * (1 - t) : q.y + q.h / 2;
-        pen.ellipse({hx - d / 2, hy - d / 2 + std::max(1.0f, d * 0.06f), d, d}, shade(sl.handle_color, 0.6f));
-        pen.ellipse({hx - d / 2, hy - d / 2, d, d}, sl.handle_color);
+      case Look::Slider:
+        slider(*static_cast<const Slider*>(it.c), o, s);
         break;
-      }
-      case Look::ScrollBar: {
-        auto& sb = *static_cast<const ScrollBar*>(it.c);
-        SDL_FRect q = pen.rect(o.position(), sb.width * s.x, sb.height * s.y);
-        if (!visible(q, target_w_, target_h_)) break;
-        float rad = std::min(q.w, q.h) / 2;
-        pen.rounded(q, sb.color, rad);
-        float along = sb.vertical ? q.h : q.w;
-        float len = sb.vertical ? std::fabs(sb.height * s.y) : std::fabs(sb.width * s.x);
-        float k = len > 0 ? along / len : 0;
-        float hl = sb.handle_length() * k, hc = sb.handle_centre() * k;
-        float inset = std::min(q.w, q.h) * 0.15f;
-        SDL_FRect hq = sb.vertical ? SDL_FRect{q.x + inset, q.y + q.h - hc - hl / 2, q.w - 2 * inset, hl}
-                                   : SDL_FRect{q.x + hc - hl / 2, q.y + inset, hl, q.h - 2 * inset};
-        pen.rounded(hq, sb.handle_color, std::min(hq.w, hq.h) / 2);
+      case Look::ScrollBar:
+        scroll_bar(*static_cast<const ScrollBar*>(it.c), o, s);
         break;
-      }
-      case Look::ScrollView: {
-        auto& sv = *static_cast<const ScrollView*>(it.c);
-        SDL_FRect q = pen.rect(o.position(), sv.width * s.x, sv.height * s.y);
-        if (visible(q, target_w_, target_h_)) pen.fill(q, sv.color);
+      case Look::ScrollView:
+        scroll_view(*static_cast<const ScrollView*>(it.c), o, s);
         break;
-      }
-      case Look::Video: {
-        auto& vp = *static_cast<const VideoPlayer*>(it.c);
-        SDL_FRect q = pen.rect(o.position(), vp.width * s.x, vp.height * s.y);
-        if (!visible(q, target_w_, target_h_)) break;
-        if (SDL_Texture* tex = video_texture(vp)) {
-          Op op;
-          op.kind = kCopyF;
-          op.tex = tex;
-          op.dst = q;
-          record(op);
-        }
+      case Look::Video:
+        video(*static_cast<const VideoPlayer*>(it.c), o, s);
         break;
-      }
     }
   }
-  if (clip_set) pen.clip(nullptr);
-  // Textures of players no longer drawn go.
+};
+
+// A frame of the scene in stages: 1. the camera's background, 2. the items
+// to draw, in order, 3. each item inside its clip, 4. the textures of video
+// players no longer drawn dropped.
+void Player::draw_scene(World& w) {
+  SceneDraw d{*this, w, Pen{*this, w.camera_view(), 0}};
+  Pen& pen = d.pen;
+  pen.cv.width = target_w_;
+  pen.cv.height = target_h_;
+  pen.ppu = float(target_h_) / (2 * std::max(pen.cv.size, 1e-4f));
+  // 1
+  Camera* cam = w.main_camera();
+  Color bg = cam ? cam->background : Color{0.12f, 0.12f, 0.16f, 1};
+  Op clear;
+  clear.kind = kClear;
+  clear.r = u8(bg.r), clear.g = u8(bg.g), clear.b = u8(bg.b);
+  record(clear);
+  // 2
+  std::vector<DrawItem>& items = items_;
+  collect_draw_items(w, pen.cv.position.z, items);
+  drawn_.record(items);
+  // 3
+  for (const DrawItem& it : items) {
+    if (!d.clips.empty() && !d.clip_for(it.c->object())) continue;
+    d.item(it);
+  }
+  if (d.clip_set) pen.clip(nullptr);
+  // 4
   for (auto it = videos_.begin(); it != videos_.end();) {
     if (it->second.drawn != draw_count_) {
       it = videos_.erase(it);

@@ -55,7 +55,10 @@ void Player::draw_inspector(World& w) {
   auto text = [&](const std::string& s, float x, float y, Color c, float em = kEm) {
     TextLayout l = lay_out(w.font(), s, {0, false, Align::Left, false});
     draw_layout(l, x, y + (kRow - l.line_height * em) / 2, em, c);
-    return l.lines.empty() ? 0.0f : l.lines[0].width * em;
+  };
+  auto width = [&](const std::string& s) {
+    TextLayout l = lay_out(w.font(), s, {0, false, Align::Left, false});
+    return l.lines.empty() ? 0.0f : l.lines[0].width * kEm;
   };
   auto fill = [&](SDL_FRect q, Color c) { record_fill(q, uint8_t(c.r * 255), uint8_t(c.g * 255), uint8_t(c.b * 255), uint8_t(c.a * 255)); };
   auto outline = [&](SDL_FRect q, Color c, float t) {
@@ -81,8 +84,7 @@ void Player::draw_inspector(World& w) {
   if (hover && frame_box(*hover, q)) {
     if (hover != sel) outline(q, kPick, 2);
     std::string label = printable(hover->path());
-    TextLayout l = lay_out(w.font(), label, {0, false, Align::Left, false});
-    float lw = (l.lines.empty() ? 0 : l.lines[0].width * kEm) + 8;
+    float lw = width(label) + 8;
     float lx = std::clamp(q.x, 0.0f, std::max(0.0f, iv_.panel.x - lw)), ly = q.y >= kRow + 2 ? q.y - kRow - 2 : q.y + q.h + 2;
     fill({lx, ly, lw, kRow}, {0, 0, 0, 0.75f});
     text(label, lx + 4, ly, kPick);
@@ -93,7 +95,7 @@ void Player::draw_inspector(World& w) {
       for (const InspectField& f : s.fields)
         if (s.component < 0 && f.name == "position") pos = "position " + f.value;
     if (frame_box(*sel, q)) {
-      fill({q.x, q.y + q.h + 2, 8 + float(pos.size()) * kEm * 0.55f, kRow}, {0, 0, 0, 0.75f});
+      fill({q.x, q.y + q.h + 2, 8 + width(pos), kRow}, {0, 0, 0, 0.75f});
       text(pos, q.x + 4, q.y + q.h + 2, kSel);
     }
   }
@@ -102,9 +104,9 @@ void Player::draw_inspector(World& w) {
   fill(iv_.panel, kPanel);
   const float x0 = iv_.panel.x + kPad;
   text("Inspector   F2 closes", x0, 2, kText);
-  if (iv_.can_save) {
+  if (in.saving) {  // the "save to scene" button
     std::string label = in.unsaved() ? "save to scene (" + std::to_string(in.unsaved()) + ")" : "save to scene";
-    float bw = float(label.size()) * kEm * 0.55f + 12;
+    float bw = width(label) + 12;
     SDL_FRect b{W - bw - kPad, 2, bw, kRow};
     fill(b, in.unsaved() ? kRowSel : kBox);
     text(label, b.x + 6, b.y, in.unsaved() ? kText : kGrey);
@@ -217,9 +219,10 @@ void Player::inspector_click(float x, float y) {
         return;
       case InspectorBox::Save: {
         std::vector<std::string> problems;
+        const bool any = in.unsaved() > 0;
         iv_.message_bad = !in.save(problems);
         iv_.message = iv_.message_bad ? problems.front() + (problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "")
-                                      : "saved to the scene file";
+                                      : any ? "saved to the scene file" : "nothing changed to save";
         for (const std::string& p : problems) world_->log("inspector: " + p);
         return;
       }
@@ -269,10 +272,13 @@ bool Player::inspector_event(const SDL_Event& e) {
   Input& input = world_->input();
   // The fingers on the screen, for the three-finger hold (watched while closed too).
   if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP) {
-    iv_.fingers = std::max(0, iv_.fingers + (e.type == SDL_FINGERDOWN ? 1 : -1));
-    if (iv_.fingers == 3 && e.type == SDL_FINGERDOWN) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
-    else if (iv_.fingers != 3) iv_.three_since = 0;
-    if (iv_.fingers == 0) iv_.gesture_done = false;
+    const size_t before = iv_.fingers.size();
+    if (e.type == SDL_FINGERDOWN) iv_.fingers.insert(int64_t(e.tfinger.fingerId));
+    else iv_.fingers.erase(int64_t(e.tfinger.fingerId));
+    const size_t n = iv_.fingers.size();
+    if (n == 3 && before == 2) iv_.three_since = std::max<uint32_t>(1, SDL_GetTicks());
+    else if (n != 3) iv_.three_since = 0;
+    if (n == 0) iv_.gesture_done = false;
   }
   auto toggle = [&] {
     in.set_open(!in.is_open());
@@ -304,7 +310,7 @@ bool Player::inspector_event(const SDL_Event& e) {
     case SDL_FINGERUP: {
       const bool finger = e.type == SDL_FINGERDOWN || e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP;
       if (!finger && e.motion.which == SDL_TOUCH_MOUSEID) return true;
-      if (finger && (iv_.fingers > 1 || iv_.gesture_done)) return true;  // only one finger points
+      if (finger && (iv_.fingers.size() > 1 || iv_.gesture_done)) return true;  // only one finger points
       Vec3 p;
       if (finger) {
         int ww = 1, wh = 1;

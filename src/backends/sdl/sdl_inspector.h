@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,12 +52,7 @@ struct InspectorView {
   // Three fingers held still for a while open or close the inspector.
   uint32_t three_since = 0;  // SDL ticks when the third finger went down; 0: not three
   bool gesture_done = false; // toggled; waits for the fingers to lift
-  int fingers = 0;
-#ifdef __EMSCRIPTEN__
-  bool can_save = false;  // the page's app files are a packed copy: nothing to write back into
-#else
-  bool can_save = true;   // the player has the app's own files to write into
-#endif
+  std::set<int64_t> fingers;  // SDL fingers down (an event may be looked at twice)
 };
 
 // How long three fingers are held to open or close the inspector.

@@ -104,8 +104,15 @@ bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
   IMG_Init(IMG_INIT_PNG);
   started_ = true;
   world_ = &w;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the window in device pixels itself (fit_canvas): SDL's
+  // high-DPI window would give the software renderer a frame of CSS pixels.
+  const Uint32 dpi = 0;
+#else
+  const Uint32 dpi = SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.screen_width(),
-                             w.screen_height(), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             w.screen_height(), SDL_WINDOW_RESIZABLE | dpi);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -170,6 +177,10 @@ uint32_t Player::window_id() const { return window_ ? SDL_GetWindowID(window_) :
 
 // A window no larger than the display's usable area, keeping the aspect ratio.
 void Player::fit_window() {
+#ifdef __EMSCRIPTEN__
+  fit_canvas();
+  return;
+#endif
   int w = world_->screen_width(), h = world_->screen_height();
   SDL_Rect usable;
   int display = SDL_GetWindowDisplayIndex(window_);
@@ -242,6 +253,9 @@ void Player::present() {
   double now = double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
   frame_ms_ = float((now - last_present_) * 1000.0);
   last_present_ = now;
+#ifdef __EMSCRIPTEN__
+  if (software_ && put_canvas()) return;  // only the changed parts go to the canvas
+#endif
   SDL_SetRenderTarget(renderer_, nullptr);
   if (direct_) {  // the frame is in the window already
     SDL_RenderPresent(renderer_);
@@ -357,32 +371,25 @@ bool Player::pump() {
 
 // Applies one event to the input; false when it must wait for the next frame
 // (a release whose press no frame has seen yet, an edit after typed text).
-bool Player::apply(const SDL_Event& e) {
-  Input& in = world_->input();
-  auto touch_index = [&](SDL_FingerID f) -> long {
-    auto it = finger_ids_.find(int64_t(f));
-    if (it == finger_ids_.end()) return -1;
-    for (size_t i = 0; i < in.touches.size(); ++i)
-      if (in.touches[i].id == it->second) return long(i);
-    return -1;
-  };
-  auto finger_screen = [&](float nx, float ny) {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
-    return to_screen(nx * float(ww), ny * float(wh));
-  };
+long Player::touch_index(SDL_FingerID f) const {
+  const Input& in = world_->input();
+  auto it = finger_ids_.find(int64_t(f));
+  if (it == finger_ids_.end()) return -1;
+  for (size_t i = 0; i < in.touches.size(); ++i)
+    if (in.touches[i].id == it->second) return long(i);
+  return -1;
+}
+
+Vec3 Player::finger_screen(float nx, float ny) const {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  return to_screen(nx * float(ww), ny * float(wh));
+}
+
+// The mouse: one press at a time, of the left or right button; touches that
+// SDL also reports as the mouse are taken as touches only.
+bool Player::apply_mouse(const SDL_Event& e, Input& in) {
   switch (e.type) {
-    case SDL_QUIT:
-      closed_ = true;
-      return true;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-      stale_ = true;  // shown, resized or uncovered: the next frame draws anew
-      return true;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-      stale_ = true;  // the frame texture's pixels are gone
-      return true;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || pointer_finger_ >= 0) return true;
       in.pointer = to_screen(float(e.motion.x), float(e.motion.y));
@@ -415,6 +422,14 @@ bool Player::apply(const SDL_Event& e) {
       in.wheel.y += k * e.wheel.preciseY;
       return true;
     }
+    default:
+      return true;
+  }
+}
+
+// Fingers: each a touch; the first, while nothing else presses, also the pointer.
+bool Player::apply_finger(const SDL_Event& e, Input& in) {
+  switch (e.type) {
     case SDL_FINGERDOWN: {
       if (touch_index(e.tfinger.fingerId) >= 0) return true;
       if (Vec3 at = finger_screen(e.tfinger.x, e.tfinger.y); ad_click(at.x, float(target_h_) - at.y)) return true;
@@ -449,14 +464,28 @@ bool Player::apply(const SDL_Event& e) {
       if (t.phase == TouchPhase::Began) return false;  // no frame has seen it down yet
       t.position = finger_screen(e.tfinger.x, e.tfinger.y);
       t.phase = TouchPhase::Ended;
+      bool cancelled = false;
+#ifdef __EMSCRIPTEN__
+      cancelled = touch_cancelled(e.tfinger.fingerId);
+      if (cancelled) t.phase = TouchPhase::Cancelled;
+#endif
       finger_ids_.erase(int64_t(e.tfinger.fingerId));
       if (t.id == pointer_finger_) {
-        in.pointer = t.position;
+        // A cancelled press lets go off the screen, so it clicks nothing.
+        in.pointer = cancelled ? Vec3{-1, -1, 0} : t.position;
         in.pointer_down = false;
         pointer_finger_ = -1;
       }
       return true;
     }
+    default:
+      return true;
+  }
+}
+
+// Keys: back (escape), backspace, enter, the debug key, and typed text.
+bool Player::apply_key(const SDL_Event& e, Input& in) {
+  switch (e.type) {
     case SDL_KEYDOWN: {
       SDL_Keycode k = e.key.keysym.sym;
       if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
@@ -490,6 +519,44 @@ bool Player::apply(const SDL_Event& e) {
   }
 }
 
+// An event into the world's input: the window's own events here, the rest by kind.
+bool Player::apply(const SDL_Event& e) {
+  Input& in = world_->input();
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      return true;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+      stale_ = true;  // shown, resized or uncovered: the next frame draws anew
+#ifdef __EMSCRIPTEN__
+      shown_ = false;
+      bars_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fit_canvas();
+#endif
+      return true;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      stale_ = true;  // the frame texture's pixels are gone
+      return true;
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+      return apply_mouse(e, in);
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+      return apply_finger(e, in);
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+      return apply_key(e, in);
+    default:
+      return true;
+  }
+}
+
 // --- device -------------------------------------------------------------------
 
 void Player::open_url(const std::string& url) {
@@ -501,8 +568,13 @@ void Player::open_url(const std::string& url) {
 #endif
 }
 
-void Player::set_orientation(Orientation) {
+void Player::set_orientation(Orientation o) {
   // The world has already swapped its screen size; the window follows.
+#ifdef __EMSCRIPTEN__
+  lock_orientation(o == Orientation::Landscape);
+#else
+  (void)o;
+#endif
   if (window_) fit_window();
 }
 

@@ -239,9 +239,32 @@ class Player : public Device, public Renderer {
   };
   void handle(const SDL_Event& e);
   bool apply(const SDL_Event& e);
+  // apply() by kind of event; each false when the event must wait for the next frame.
+  bool apply_mouse(const SDL_Event& e, Input& in);
+  bool apply_finger(const SDL_Event& e, Input& in);
+  bool apply_key(const SDL_Event& e, Input& in);
+  long touch_index(SDL_FingerID f) const;  // the finger's place in the input's touches, or -1
+  Vec3 finger_screen(float nx, float ny) const;  // a finger's window-relative place on the screen
   Vec3 to_screen(float wx, float wy) const;
   void fit_window();
   bool ensure_target();
+#ifdef __EMSCRIPTEN__
+  // The page (sdl_web.cpp): the window takes the canvas's size on the page in
+  // device pixels, and the frame the page's aspect ratio within the app's.
+  void fit_canvas();
+  // The finger's touch was cancelled by the browser, not lifted.
+  static bool touch_cancelled(SDL_FingerID f);
+  // Asks the browser to hold the screen in that orientation (an installed or
+  // full-screen page only; elsewhere nothing happens).
+  static void lock_orientation(bool landscape);
+  // The software renderer's frames go to the canvas by the page's own
+  // upload of the parts that changed since the last present (put_canvas).
+  bool put_canvas();
+  void mark_changed(const SDL_Rect& r);
+  std::vector<SDL_Rect> changed_;  // frame pixels not yet on the canvas
+  bool bars_ = true;               // the canvas's bars need painting
+  std::vector<uint8_t> upload_;    // RGBA pixels of one part
+#endif
   // A picture file of images/, in the frame's format (null: missing).
   struct Picture {
     SDL_Surface* surf = nullptr;  // kept for scaling on the software renderer
@@ -293,6 +316,7 @@ class Player : public Device, public Renderer {
     bool same_op(size_t i, const Canvas& o, size_t j) const;
   };
   struct Pen;
+  struct SceneDraw;  // sdl_draw.cpp: the drawing of one frame of the scene
   void record(Op op) {
     if (op.tex) {
       op.serial = uint32_t(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(op.tex)));
@@ -304,6 +328,11 @@ class Player : public Device, public Renderer {
   // Draws the recorded frame into the frame picture: whole, or only inside
   // `area` (the rest of the picture keeps the last frame's pixels).
   void replay(const SDL_Rect* area = nullptr);
+  // replay()'s pictures ops[i .. j), all of one texture: more than one go as
+  // one batch of triangles (quad_, quad_idx_ hold it).
+  void replay_copies(size_t i, size_t j);
+  std::vector<SDL_Vertex> quad_;
+  std::vector<int> quad_idx_;
   void measure(Canvas& c) const;  // fills in bounds, clips and keys
   // The parts of the picture that differ between the last frame and this
   // one, as a few disjoint rectangles; false when that is too much to be

@@ -1,0 +1,10 @@
+#pragma once
+// The entry point of the links folder: registers its components.
+namespace taman {
+
+class Registry;
+
+// Registers every component of this folder, under the names scene files use.
+void register_links(Registry& r);
+
+}  // namespace taman
