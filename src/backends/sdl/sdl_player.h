@@ -175,6 +175,8 @@ class Player : public Device, public Renderer {
   // thread or the world's next change, at most `max_seconds`, then moves the
   // world's clock on by the time it waited. Returns the seconds waited.
   double rest(World& w, double max_seconds);
+  // Whether the last rest ended on an event (input, a post) rather than at its time.
+  bool woken() const { return woken_; }
   // Saves the last drawn frame (logical size) as a PNG.
   bool save_png(const std::string& path, std::string& error);
   // The last drawn frame's pixels: RGBA, rows of the frame's width, top row first.
@@ -362,6 +364,7 @@ class Player : public Device, public Renderer {
   uint64_t presented_count_ = 0;
   Uint32 wake_event_ = 0;  // pushed by World::post from another thread while resting
   std::atomic<bool> resting_{false};
+  bool woken_ = false;
   // The current picture of a video player as a texture, updated when it changes.
   SDL_Texture* video_texture(const VideoPlayer& vp);
   const Glyph& glyph(char32_t cp, int px);
