@@ -55,6 +55,8 @@ BUDGET_MS = 12.0
 
 
 def ortho(aspect):
+    if aspect < 4 / 3:  # narrower than 4:3: the 4:3 width across the screen
+        return SIZES[0][1] * (4 / 3) / aspect
     for bound, size in SIZES:
         if aspect < bound:
             return size
