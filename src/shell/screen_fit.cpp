@@ -15,18 +15,13 @@ void need(CheckCtx& ctx, const Component& c, bool present, const char* what) {
 }  // namespace
 
 // The first row whose bound lies above the ratio; the comparisons are strict
-// and in single precision, so exactly 1.51 falls in the 5.55 row. A screen
-// narrower than 4:3 (every portrait one) keeps the 4:3 row's width across
-// its own: pages laid out for 4:3 to 16:9 show whole, with more above and
-// below, instead of a third of their width.
+// and in single precision, so exactly 1.51 falls in the 5.55 row.
 bool screen::size_for(float aspect, float& size) {
   struct Row {
     float below, size;
   };
   static constexpr Row rows[] = {{1.4f, 6.64f}, {1.51f, 5.92f}, {1.65f, 5.55f},
                                  {1.7f, 5.32f}, {1.75f, 5.2f},  {1.8f, 5.0f}};
-  constexpr float narrowest = 4.0f / 3.0f;
-  if (aspect > 0 && aspect < narrowest) return size = rows[0].size * narrowest / aspect, true;
   for (const Row& r : rows)
     if (aspect < r.below) return size = r.size, true;
   return false;

@@ -419,17 +419,17 @@ def failures_text(res):
 
 # A 16:9 phone (360x640 CSS pixels at 3): upright, a landscape app is a 4:3
 # frame across its width (orthographic size 6.64); turned, the frame fills
-# the page at 16:9 (5.0). The app in portrait fills the upright page (the 4:3
-# width across 9:16: 15.74); turned to landscape, it is a 3:4 frame across
-# the page's height (11.8).
+# the page at 16:9 (5.0). The app in portrait fills the upright page;
+# turned to landscape, it is a 3:4 frame across the page's height (both
+# below 1.4: 6.64).
 TURN_PHONE = (360, 640, 3, True)
 TURN_CASES = [
     # what, the device's CSS size, the live lines that must hold on the next frame
     ("upright, the app in landscape", (360, 640), "expect screen 1080x810\nexpect field \"Main Camera\" camera.size 6.64\n"),
     ("turned to landscape", (640, 360), "expect screen 1920x1080\nexpect field \"Main Camera\" camera.size 5\n"),
     ("upright again, the app turned to portrait", (360, 640),
-     "tap \"Layar Tegak\"\nwait 2f\nexpect screen 1080x1920\nexpect field \"Main Camera\" camera.size 15.74\n"),
-    ("turned to landscape, the app in portrait", (640, 360), "expect screen 810x1080\nexpect field \"Main Camera\" camera.size 11.8\n"),
+     "tap \"Layar Tegak\"\nwait 2f\nexpect screen 1080x1920\nexpect field \"Main Camera\" camera.size 6.64\n"),
+    ("turned to landscape, the app in portrait", (640, 360), "expect screen 810x1080\nexpect field \"Main Camera\" camera.size 6.64\n"),
 ]
 
 
