@@ -22,6 +22,7 @@
 #include "sprite.h"
 #include "ui.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -151,7 +152,7 @@ class EditCtx : public LoadCtx {
   }
   Object* resolve(const std::string& name) override {
     std::string last = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-    for (Object* o : w_.find_all(last))
+    for (Object* o : Engine::of(w_).find_all(last))
       if (o->path() == name || last == name) return o;
     error("no object named \"" + printable(name) + "\"");
     return nullptr;
@@ -236,7 +237,7 @@ Inspector::Inspector(World& w) : w_(w) {}
 Object* Inspector::find_path(const std::string& path) {
   std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   Object* fallback = nullptr;
-  for (Object* o : w_.find_all(last))
+  for (Object* o : Engine::of(w_).find_all(last))
     if (!o->destroying() && o->path() == path) {
       if (o->active()) return o;
       if (!fallback) fallback = o;
@@ -245,8 +246,8 @@ Object* Inspector::find_path(const std::string& path) {
 }
 
 void Inspector::follow() {
-  if (w_.scene_serial() != serial_) {
-    serial_ = w_.scene_serial();
+  if (Engine::of(w_).scene_serial() != serial_) {
+    serial_ = Engine::of(w_).scene_serial();
     changes_.clear();  // the objects they were made on are gone
   }
   Object* o = sel_.get();
@@ -283,7 +284,7 @@ std::vector<InspectRow> Inspector::tree() {
     if (rows.back().collapsed) return;
     for (Object* k : o->children()) walk(k, depth + 1);
   };
-  for (Object* r : w_.roots()) walk(r, 0);
+  for (Object* r : Engine::of(w_).roots()) walk(r, 0);
   return rows;
 }
 
@@ -295,9 +296,9 @@ void Inspector::toggle_collapsed(const Object& o) {
 Object* Inspector::under(Vec3 screen) {
   CameraView cv = w_.camera_view();
   Vec3 wp = cv.screen_to_world({screen.x, screen.y, -cv.position.z});
-  if (Object* o = w_.ui().hit(w_, wp)) return o;
-  if (w_.physics().live_count())
-    if (Object* o = w_.physics().pick(w_, wp)) return o;
+  if (Object* o = Engine::of(w_).ui().hit(w_, wp)) return o;
+  if (Engine::of(w_).physics().live_count())
+    if (Object* o = Engine::of(w_).physics().pick(w_, wp)) return o;
   std::vector<DrawItem> items;
   collect_draw_items(w_, cv.position.z, items);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -474,7 +475,7 @@ bool Inspector::save(std::vector<std::string>& problems) {
   if (!parse_json_text(text, shown, file, why)) return problems.push_back(why), false;
 
   std::vector<Object*> roots;
-  for (Object* r : w_.roots())
+  for (Object* r : Engine::of(w_).roots())
     if (!r->destroying()) roots.push_back(r);
   const json* list = file.is_object() && file.contains("objects") ? &file["objects"] : nullptr;
   // The pointer of an object's entry in the file: by its id, else by the
@@ -485,7 +486,7 @@ bool Inspector::save(std::vector<std::string>& problems) {
       return find_id(*list, "/objects", o.id(), ptr) && entry_name(file.at(json::json_pointer(ptr))) == o.name();
     std::string base = "/objects";
     const json* siblings = list;
-    const std::vector<Object*>* live = &w_.roots();
+    const std::vector<Object*>* live = &Engine::of(w_).roots();
     if (o.parent()) {
       if (!entry_of(*o.parent(), base)) return false;
       siblings = &file.at(json::json_pointer(base)).at("children");

@@ -45,7 +45,7 @@ const InspectorBox* Player::inspector_box(InspectorBox::What what, const std::st
   return nullptr;
 }
 
-void Player::draw_inspector(World& w) {
+void Player::draw_inspector(Engine& w) {
   Inspector& in = *inspector_;
   in.follow();
   iv_.boxes.clear();
