@@ -1,6 +1,7 @@
 #include "yuv420.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 
@@ -108,17 +109,26 @@ template <bool kBgra, const Matrix& m>
 
 // The scalar path, for a target whose vector units the build does not use
 // (the page's wasm32 without SIMD): no strips, each chroma sample's three
-// terms kept in registers for the 2x2 pixels it colours, the luma product
-// from a table, one 32-bit store per pixel. The same arithmetic as above,
-// in 32-bit integers (no sum leaves the 16-bit range), so the same bytes.
+// terms kept in registers for the 2x2 pixels it colours, the luma product and
+// the clamping from tables, one 32-bit store per pixel. The same arithmetic
+// as above, in 32-bit integers (no sum leaves the 16-bit range), so the same
+// bytes.
 typedef uint32_t u32 __attribute__((may_alias, aligned(1)));
 
 template <bool kBgra, const Matrix& m>
 void scalar(const VideoPlanes& p, uint8_t* rows, int pitch) {
   int luma[256];
   for (int i = 0; i < 256; ++i) luma[i] = int16_t(mulhu(uint16_t(i << 8), uint16_t(m.y)));
-  const auto pixel = [](int yv, int r, int g, int b) -> uint32_t {
-    const auto clip = [](int v) { return uint32_t(std::clamp(v >> 5, 0, 255)); };
+  // Levels clamped by a table: (luma + term) >> 5 stays within -277..534 for
+  // both matrices (the extremes are at luma 0 or 255 and chroma 0 or 255).
+  static const std::array<uint8_t, 1024> kClamp = [] {
+    std::array<uint8_t, 1024> t{};
+    for (int i = 0; i < 1024; ++i) t[size_t(i)] = uint8_t(std::clamp(i - 384, 0, 255));
+    return t;
+  }();
+  const uint8_t* lim = kClamp.data() + 384;
+  const auto pixel = [lim](int yv, int r, int g, int b) -> uint32_t {
+    const auto clip = [lim](int v) { return uint32_t(lim[v >> 5]); };
     const uint32_t rr = clip(yv + r), gg = clip(yv + g), bb = clip(yv + b);
     const uint32_t first = kBgra ? bb : rr, third = kBgra ? rr : bb;
     if constexpr (std::endian::native == std::endian::little) return first | gg << 8 | third << 16 | 0xff000000u;
