@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 # Only the program it runs; the options are the test command's, so that the
 # two share one build tree.
 TAMAN_TARGETS=taman ./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" \
-  -DTAMAN_UNITY=ON
+  -DTAMAN_UNITY=ON -DTAMAN_WERROR=ON
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec ./build/taman run content/demo "$@"

@@ -11,7 +11,8 @@ stage() { printf '== %s (at %dm%02ds)\n' "$1" $((SECONDS / 60)) $((SECONDS % 60)
 
 stage "build"
 # Light optimisation and line tables only: the tests build in half the time.
-./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DTAMAN_UNITY=ON
+./scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1" -DTAMAN_UNITY=ON \
+  -DTAMAN_WERROR=ON
 stage "tests"
 (cd build && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 stage "the demo app's scenes"

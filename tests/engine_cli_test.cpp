@@ -24,7 +24,7 @@ TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
   const std::string dir = "tests/fixtures/broken_app";
   Output r = run_taman(std::string("check ") + TAMAN_SOURCE_DIR + "/" + dir);
   EXPECT_EQ(r.status, 1);
-  const std::string f = std::string(TAMAN_SOURCE_DIR) + "/" + dir + "/";
+  const std::string f = std::string(TAMAN_SOURCE_DIR "/") + dir + "/";
   // Each line starts where its problem lies: FILE:LINE:COLUMN.
   const std::vector<std::string> want = {
       f + "menu.json:10:50: /objects/2/components/0: object \"Twin\": unknown component \"flying_saucer\"",
@@ -49,7 +49,7 @@ TEST(Cli, CheckPrintsEveryProblemOfABrokenAppAndExits1) {
 // every scene name (binding arguments included) is one of app.json; a scene
 // file app.json does not list is a warning.
 TEST(Cli, CheckFindsEveryFileAndSceneNameAScenesGetsWrong) {
-  const std::string f = std::string(TAMAN_SOURCE_DIR) + "/tests/fixtures/files_app/";
+  const std::string f = std::string(TAMAN_SOURCE_DIR "/tests/fixtures/files_app/");
   Output r = run_taman("check " + f);
   EXPECT_EQ(r.status, 1);
   const std::string m = f + "scenes/main.json:";
@@ -96,7 +96,7 @@ TEST(Cli, CheckFindsEveryFileAndSceneNameAScenesGetsWrong) {
 
 // The same problems as JSON, each with the line and column of its value.
 TEST(Cli, CheckAsJsonGivesEachProblemItsPlace) {
-  const std::string f = std::string(TAMAN_SOURCE_DIR) + "/tests/fixtures/files_app/";
+  const std::string f = std::string(TAMAN_SOURCE_DIR "/tests/fixtures/files_app/");
   Output r = run_taman("check " + f + " --format json");
   EXPECT_EQ(r.status, 1);
   nlohmann::json all = nlohmann::json::parse(r.out, nullptr, false);
@@ -181,7 +181,7 @@ TEST(Cli, CheckPassesTheDemoApp) {
 }
 
 TEST(Cli, PlayTakesAScreenSize) {
-  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  const std::string demo = std::string(TAMAN_SOURCE_DIR "/content/demo");
   EXPECT_EQ(run_taman("play " + demo + " --size 800x600 --frames 1 --quiet").status, 0);
   for (const char* bad : {"800", "800x", "x600", "0x600", "800x600x2", "-800x600", "99999x600"}) {
     Output r = run_taman("play " + demo + " --size " + bad + " --quiet");
@@ -224,7 +224,7 @@ TEST(Cli, SchemaIsJsonListingEveryRegisteredComponent) {
 // Usage errors exit 2 with a hint; help and version exit 0; every command's
 // help shows an example.
 TEST(Cli, ExitStatusOfUsageErrorsHelpAndVersion) {
-  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  const std::string demo = std::string(TAMAN_SOURCE_DIR "/content/demo");
   struct Case {
     std::string args;
     int status;
@@ -282,7 +282,7 @@ TEST(Cli, ATypeNameRegisteredTwiceIsAUsageErrorNotAnAbort) {
 
 // `--scene` opens that scene first; the first scene never loads.
 TEST(Cli, PlayOpensTheSceneNamedByScene) {
-  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  const std::string demo = std::string(TAMAN_SOURCE_DIR "/content/demo");
   Output r = run_taman("play " + demo + " --scene \"puzzle bagan\" --frames 2");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("] scene puzzle bagan\n"), std::string::npos) << r.out;
@@ -292,7 +292,7 @@ TEST(Cli, PlayOpensTheSceneNamedByScene) {
 // A failed expectation is printed once; a script with errors plays nothing
 // and says how many errors it has.
 TEST(Cli, PlayPrintsEachFailureOnceAndCountsScriptErrors) {
-  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  const std::string demo = std::string(TAMAN_SOURCE_DIR "/content/demo");
   const std::string script = ::testing::TempDir() + "cli_once_" + std::to_string(getpid()) + ".play";
   auto count = [](const std::string& hay, const std::string& needle) {
     size_t n = 0;
@@ -321,7 +321,7 @@ TEST(Cli, PlayPrintsEachFailureOnceAndCountsScriptErrors) {
 
 // `taman test` runs every play script of the demo, one line each, and counts.
 TEST(Cli, TestRunsEveryPlayScriptOfAnApp) {
-  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  const std::string demo = std::string(TAMAN_SOURCE_DIR "/content/demo");
   size_t scripts = 0;
   for (const auto& e : std::filesystem::directory_iterator(demo + "/tests")) scripts += e.path().extension() == ".play";
   Output r = run_taman("test " + demo);
@@ -332,7 +332,7 @@ TEST(Cli, TestRunsEveryPlayScriptOfAnApp) {
 
 // --store-init fills the store before the app starts; a bad file is refused.
 TEST(Cli, PlayStoreInitFillsTheStore) {
-  const std::string demo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+  const std::string demo = std::string(TAMAN_SOURCE_DIR "/content/demo");
   const std::string dir = ::testing::TempDir();
   auto write = [](const std::string& path, const char* text) {
     FILE* f = fopen(path.c_str(), "w");

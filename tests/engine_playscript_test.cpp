@@ -322,7 +322,7 @@ TEST(PlayScript, TheDocsListExactlyTheCommandTable) {
         commands[s.usage.substr(at, next - at)] = s.runs_frames;
       }
   }
-  std::ifstream in(std::string(TAMAN_SOURCE_DIR) + "/docs/play-scripts.md");
+  std::ifstream in(std::string(TAMAN_SOURCE_DIR "/docs/play-scripts.md"));
   ASSERT_TRUE(in);
   std::set<std::string> listed;
   bool has_frames = false;
@@ -341,7 +341,7 @@ TEST(PlayScript, TheDocsListExactlyTheCommandTable) {
       ADD_FAILURE() << "docs/play-scripts.md lists `" << usage << "`, which is no command";
       continue;
     }
-    if (has_frames) EXPECT_EQ(row[1] != "0", it->second) << usage;
+    if (has_frames) { EXPECT_EQ(row[1] != "0", it->second) << usage; }
   }
   for (const auto& [usage, frames] : commands) EXPECT_TRUE(listed.contains(usage)) << "not in the docs: " << usage;
 }

@@ -87,6 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
              "bad.json:1:23: invalid JSON: a string in single quotes: JSON takes double quotes (\"text\")"},
         Case{"list left open", "{\"objects\": [\n",
              "bad.json:2:1: invalid JSON: the text ends inside the list opened at line 1, column 13: a ']' is missing"},
+        Case{"comment", "{\"objects\": [] // none yet\n}",
+             "bad.json:1:16: invalid JSON: JSON takes no comments; a \"comment\" key holds one"},
         Case{"wrong closing bracket", R"({"objects": [{"name": "A"}}})",
              "bad.json:1:27: invalid JSON: '}' closes the list opened at line 1, column 13, which needs a ']'"},
         Case{"unknown component", R"({"objects":[{"id":"a","name":"A","components":[{"type":"nope"}]}]})",

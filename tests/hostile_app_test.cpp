@@ -147,7 +147,7 @@ TEST(HostileFolderSession, EveryKindOfFileGoesThroughTheOneDoor) {
         f.write("go.play", "load x\nwait 2f\n");
         EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "go.play").string() + "'", out), 0) << out;
         EXPECT_EQ(out.find("cannot be read as a video"), std::string::npos) << out;
-        if (std::string(k.name) == "video") EXPECT_NE(out.find(h.phrase), std::string::npos) << out;
+        if (std::string(k.name) == "video") { EXPECT_NE(out.find(h.phrase), std::string::npos) << out; }
       }
     }
 }

@@ -10,7 +10,7 @@
 namespace taman::test {
 namespace {
 
-const std::string kDemo = std::string(TAMAN_SOURCE_DIR) + "/content/demo";
+const std::string kDemo = std::string(TAMAN_SOURCE_DIR "/content/demo");
 
 std::string bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,7 +37,7 @@ TEST(MediaProbe, CutFilesAreReadWithinTheirBoundsAndCutPicturesRefused) {
       // Each cut is copied so that the sanitizer sees a read past it.
       const std::string cut = whole.substr(0, n);
       bool ok = probe_media(c.kind, cut, why);
-      if (c.kind == TextKind::Image) EXPECT_FALSE(ok) << n;
+      if (c.kind == TextKind::Image) { EXPECT_FALSE(ok) << n; }
     }
   }
 }

@@ -47,7 +47,7 @@ TEST_P(Playtest, Passes) {
   fs::path prefill = script;
   prefill.replace_extension(".store.json");
   std::string err;
-  if (fs::exists(prefill)) ASSERT_TRUE(prefill_store(prefill.string(), *s->store, err)) << err;
+  if (fs::exists(prefill)) { ASSERT_TRUE(prefill_store(prefill.string(), *s->store, err)) << err; }
   std::vector<std::string> failures = play_headless(*s, script.string(), 0, Echo::Nothing);
   std::string all;
   for (const auto& f : failures) all += f + "\n";

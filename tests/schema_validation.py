@@ -112,6 +112,15 @@ for name, v in (("scene", scenes), ("app", app)):
     for p in undescribed(v.schema, "", []):
         check(False, f"{name} schema: {p} has no description")
 
+# Fields whose scene value is replaced at run time are readOnly, and only they:
+# a drag picture's rest position and scale, a link filled in at start.
+read_only = sorted(f"{name[len('component_'):]}.{k}" for name, d in scenes.schema["$defs"].items()
+                   if name.startswith("component_") for k, p in d["properties"].items() if p.get("readOnly"))
+for want in ("drag_objek.Trans", "drag_objek.Scale", "drag_copy.Trans", "bukalink.link", "linkassets.link"):
+    check(want in read_only, f"{want} is not marked readOnly")
+for each in read_only:
+    check(each.split(".")[1] in ("Trans", "Scale", "link"), f"{each} is marked readOnly")
+
 for f in failures:
     print(f)
 print(f"{len(failures)} failure(s)")

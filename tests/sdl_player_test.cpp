@@ -818,7 +818,7 @@ std::string frames_in_parts_equal_frames_whole(sdl::RendererChoice renderer, boo
     const uint64_t before = parts.frames_partial();
     f.change();
     step(parts, *ha.world), step(whole, *hb.world);
-    if (!under_x) EXPECT_EQ(parts.frames_partial(), before + (f.in_parts ? 1 : 0));
+    if (!under_x) { EXPECT_EQ(parts.frames_partial(), before + (f.in_parts ? 1 : 0)); }
     if (!parts.frame_pixels(a) || !whole.frame_pixels(b) || a.size() != b.size())
       return ADD_FAILURE() << "cannot read the frames", "";
     size_t differ = 0, first = 0;
@@ -1382,8 +1382,9 @@ TEST_F(XvfbFixture, TheHardwareRendererDrawsWhatTheSoftwareRendererDraws) {
     w.load_scene(scene);
     step(p, w, 3);
     software = p.software();
-    if (choice == sdl::RendererChoice::Hardware)
+    if (choice == sdl::RendererChoice::Hardware) {
       EXPECT_EQ(logs(w, "no hardware renderer").size(), software ? 1u : 0u) << p.renderer_name();
+    }
     for (int y = 20; y < w.screen_height(); y += 45)
       for (int x = 20; x < w.screen_width(); x += 45) {
         uint8_t c[4] = {};

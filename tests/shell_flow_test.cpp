@@ -196,7 +196,7 @@ bool welcome_shown_in_a_run(Store& store) {
   register_all();
   AppInfo app;
   std::vector<std::string> errors;
-  EXPECT_TRUE(load_app(std::string(TAMAN_SOURCE_DIR) + "/content/demo", app, errors));
+  EXPECT_TRUE(load_app(std::string(TAMAN_SOURCE_DIR "/content/demo"), app, errors));
   World w(app, store);
   w.load_scene(app.first_scene);
   for (int i = 0; i < 200 && w.scene_name() != "main"; ++i) w.frame();

@@ -31,7 +31,7 @@ TEST(ShellScreen, EachAspectRowThroughThePlayersSize) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.size);
     std::ofstream(script) << "load \"bintang\"\nexpect field \"Main Camera\" camera.size " << r.want << "\n";
-    Output run = run_taman("play " + std::string(TAMAN_SOURCE_DIR) + "/content/demo --quiet --size " + r.size +
+    Output run = run_taman("play " + std::string(TAMAN_SOURCE_DIR "/content/demo --quiet --size ") + r.size +
                         " --script " + script);
     EXPECT_EQ(run.status, 0) << run.out;
   }
@@ -41,7 +41,7 @@ TEST(ShellScreen, EachAspectRowThroughThePlayersSize) {
 TEST(ShellScreen, EveryDemoCameraFitsTheScreen) {
   AppInfo app;
   std::vector<std::string> errors;
-  ASSERT_TRUE(load_app(std::string(TAMAN_SOURCE_DIR) + "/content/demo", app, errors));
+  ASSERT_TRUE(load_app(std::string(TAMAN_SOURCE_DIR "/content/demo"), app, errors));
   for (const auto& name : app.scene_order) {
     std::ifstream in(app.scene_path(name));
     const auto doc = nlohmann::json::parse(in);
@@ -82,7 +82,7 @@ TEST(ShellScreen, OrientationAtStartOrOnARelease) {
     h.start();
     h.frames(1);
     EXPECT_EQ(h.world->trace().count("orientation"), *c.after_start ? 1u : 0u);
-    if (*c.after_start) EXPECT_TRUE(h.world->trace().has("orientation", c.after_start));
+    if (*c.after_start) { EXPECT_TRUE(h.world->trace().has("orientation", c.after_start)); }
     EXPECT_EQ(h.world->screen_width(), c.w);
     EXPECT_EQ(h.world->screen_height(), c.h);
     // A press alone does nothing; its release rotates.

@@ -10,7 +10,7 @@ namespace {
 
 TEST(Soak, TwentyMinutesOfRandomPlayOverEveryScene) {
   const long frames = 72'000;
-  soak::Result r = soak::run(std::string(TAMAN_SOURCE_DIR) + "/content/demo", 20261223, frames, 7200);
+  soak::Result r = soak::run(std::string(TAMAN_SOURCE_DIR "/content/demo"), 20261223, frames, 7200);
   EXPECT_EQ(r.frames, frames);
   EXPECT_EQ(r.failed_loads, 0) << ::testing::PrintToString(r.problems);
   EXPECT_GE(r.loads, 20);

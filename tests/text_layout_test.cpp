@@ -143,7 +143,9 @@ TEST(TextLayout, LinksKeepTheirIdTextAndABoxPerLine) {
 
 TEST(TextLayout, OnlyTheFirstShownBytesAreLaidOut) {
   // A multi-byte character across the limit is left out whole.
-  std::string text = std::string(kMaxShownTextBytes - 1, 'a') + "\xc3\xa9" + std::string(8 << 20, 'b');
+  std::string text(kMaxShownTextBytes - 1, 'a');
+  text += "\xc3\xa9";
+  text += std::string(8 << 20, 'b');
   TextLayout l = lay_out(dejavu(), text, {20, true, Align::Left, true});
   EXPECT_TRUE(l.cut);
   EXPECT_EQ(l.glyphs.size(), kMaxShownTextBytes - 1);

@@ -104,8 +104,9 @@ void check_snippets(const std::string& doc_name, const std::string& every_file =
   namespace fs = std::filesystem;
   for (const auto& e : fs::recursive_directory_iterator(kRoot + "/" + every_file)) {
     const std::string rel = fs::relative(e.path(), kRoot).generic_string();
-    if (e.is_regular_file() && e.path().filename() != "scene.schema.json")
+    if (e.is_regular_file() && e.path().filename() != "scene.schema.json") {
       EXPECT_TRUE(whole.count(rel)) << rel << " is not shown whole in " << doc_name;
+    }
   }
 }
 

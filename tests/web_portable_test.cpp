@@ -29,8 +29,8 @@ TEST(WebPortable, NumbersAsTextMatchToChars) {
     uint32_t fbits = uint32_t(bits >> 17);
     float f;
     std::memcpy(&f, &fbits, sizeof f);
-    if (!std::isnan(d)) ASSERT_EQ(format_number_portable(d), format_number(d)) << d;
-    if (!std::isnan(f)) ASSERT_EQ(format_number_portable(f), format_number(f)) << f;
+    if (!std::isnan(d)) { ASSERT_EQ(format_number_portable(d), format_number(d)) << d; }
+    if (!std::isnan(f)) { ASSERT_EQ(format_number_portable(f), format_number(f)) << f; }
     // Values of everyday size, with few digits.
     double small = double(int64_t(bits % 2000001) - 1000000) / 1000.0;
     ASSERT_EQ(format_number_portable(small), format_number(small)) << small;

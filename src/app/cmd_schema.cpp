@@ -136,6 +136,7 @@ json scene_schema() {
       if (f.required) d = d.empty() ? "required" : "required: " + d;
       if (fs.contains("description")) d += (d.empty() ? "" : " ") + std::string("(") + fs["description"].get<std::string>() + ")";
       if (!d.empty()) fs["description"] = d;
+      if (f.replaced) fs["readOnly"] = true;
       props[f.name] = std::move(fs);
     }
     json ops = json::array();

@@ -33,11 +33,13 @@ struct DragMotion {
   template <class T>
   static void declare_group(Decl<T>& d) {
     d.field("Trans", &DragMotion::Trans,
-            "rest local position; recorded from the object before the first frame, so the scene value is replaced");
+            "rest local position; recorded from the object before the first frame, so the scene value is replaced")
+        .replaced();
     d.field("newScale_tempel", &DragMotion::newScale_tempel, "local scale a placed picture eases to");
     d.field("newScale_drag", &DragMotion::newScale_drag, "local scale a held picture eases to");
     d.field("Scale", &DragMotion::Scale,
-            "rest local scale; recorded from the object before the first frame, so the scene value is replaced");
+            "rest local scale; recorded from the object before the first frame, so the scene value is replaced")
+        .replaced();
     d.field("backspeed", &DragMotion::backspeed,
             "base fraction of every easing step, per frame (0 stays put, 1 jumps at once)");
     d.field("new_z_Trans", &DragMotion::new_z_Trans,

@@ -66,7 +66,8 @@ class bukalink : public Component {
   void open();
   static void declare(Decl<bukalink>& d) {
     d.doc("Opens a link on a pointer or UI release; on an object named review, rate, more game, more apps or web the link comes from DataApps.");
-    d.field("link", &bukalink::link, "the address opened; replaced at start on an object with one of the five names");
+    d.field("link", &bukalink::link, "the address opened; replaced at start on an object with one of the five names")
+        .replaced();
   }
 };
 
@@ -114,7 +115,8 @@ class linkassets : public Component {
   void check(CheckCtx& ctx) const override;
   static void declare(Decl<linkassets>& d) {
     d.doc("A credits row; named partner, ui, 3D or sound it fills its section from DataApps at start. A click opens link.");
-    d.field("link", &linkassets::link, "the address opened by a click; replaced when the row fills its section");
+    d.field("link", &linkassets::link, "the address opened by a click; replaced when the row fills its section")
+        .replaced();
     d.op("setlink", &linkassets::setlink);
   }
 

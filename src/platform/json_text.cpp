@@ -261,6 +261,7 @@ class SlipFinder {
           return slip(out, i_, std::string("a comma is missing before this ") + (in_object ? "key" : "value") +
                                    (end_line != line ? " (at the end of line " + std::to_string(end_line) + ")" : ""));
         }
+        if (d == '/') return slip(out, i_, "JSON takes no comments; a \"comment\" key holds one");
         return slip(out, i_, "unexpected " + shown(d) + " after a value: expected a comma or '" + close + "'");
       }
     }

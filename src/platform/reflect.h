@@ -396,6 +396,7 @@ struct FieldMeta {
 
 struct FieldInfo : FieldMeta {
   bool editor = true;     // false: private state, never loaded or copied
+  bool replaced = false;  // the scene's value is replaced at run time (the schema says readOnly)
   std::function<bool(Component&, const json&, LoadCtx&)> load;
   std::function<void(Component&, const Component&, const CopyCtx&)> copy;
   std::function<void(const Component&, json&)> save_to;
@@ -564,6 +565,13 @@ class Decl {
       n.fields.emplace_back(name);
     }
     t_.idle_notes.push_back(std::move(n));
+    return *this;
+  }
+  // The field just declared takes its value at run time: what a scene sets
+  // is replaced (the schema marks it readOnly, so editors do not offer it first).
+  Decl& replaced() {
+    if (t_.fields.empty()) throw std::logic_error(t_.name + " marks a field replaced before declaring one");
+    t_.fields.back().replaced = true;
     return *this;
   }
   // Replaces the description of a field declared already (one from a group,

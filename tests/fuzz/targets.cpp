@@ -126,7 +126,7 @@ int playscript(const uint8_t* data, size_t size) {
   static const AppInfo demo = [] {
     AppInfo a;
     std::vector<std::string> errs;
-    load_app(std::string(TAMAN_SOURCE_DIR) + "/content/demo", a, errs);
+    load_app(std::string(TAMAN_SOURCE_DIR "/content/demo"), a, errs);
     return a;
   }();
   Rig rig(demo);
