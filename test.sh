@@ -36,7 +36,7 @@ stage "fuzzing: each target for a short bounded time (clang, libFuzzer, ASan+UBS
 # The normal build's program makes the schema dictionary and the store seed.
 export TAMAN_BIN="$PWD/build/taman"
 ./scripts/fuzz.sh build 0
-printf '%s\n' scene scene_frames app playscript store_file rich_text media |
+printf '%s\n' scene scene_frames app playscript store_file rich_text media draw |
   TAMAN_FUZZ_BUILT=1 TAMAN_FUZZ_SEED="${TAMAN_FUZZ_SEED:-1}" xargs -P 2 -I{} ./scripts/fuzz.sh {} "${TAMAN_FUZZ_SECONDS:-10}"
 stage "web player: built with emcc, driven in headless Chromium"
 ./scripts/build-web.sh content/demo build-web/taman-web

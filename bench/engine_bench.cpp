@@ -399,6 +399,7 @@ int main(int argc, char** argv) {
       {"unchanged / committed store write", "BM_StoreUnchangedWrite", "BM_StoreCommittedWrite", 0.05},
       {"window frame / bare SDL loop (500 sprites, 50 labels)", "BM_Render500", nullptr, 1.2},
       {"window frame / bare SDL loop (2,000 sprites, 50 labels)", "BM_Render2000", nullptr, 1.2},
+      {"window frame / bare loop, OpenGL on the offscreen driver (500 sprites)", "BM_Render500Hardware", nullptr, 1.2},
       {"one sprite moves: drawn in parts / drawn whole (500 sprites)", "BM_RenderOneMoves500", nullptr, 0.5},
       {"500 animated sprites, 50 labels / bare loop (dummy)", "BM_RenderAnimated500", nullptr, 1.2},
       {"500 animated sprites, 50 labels / bare loop (offscreen)", "BM_RenderAnimated500Offscreen", nullptr, 1.1},

@@ -106,9 +106,9 @@ struct BareLoop {
   size_t sprites = 0;
   std::vector<Object*> objects;  // the sprites' objects, in the order of items
 
-  explicit BareLoop(World& w) {
+  explicit BareLoop(World& w, bool hardware = false) {
     win = SDL_CreateWindow("bare", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
-    r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    r = SDL_CreateRenderer(win, -1, hardware ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
     const Uint32 fmt = SDL_PIXELFORMAT_ARGB8888;
     const float ppu = 72;
     auto screen = [&](Vec3 p) {
@@ -212,23 +212,27 @@ double now() {
 // turn, so that both meet the same machine. Counters: frame_ms and bare_ms
 // per frame, ratio = frame / bare (goal <= 1.2). The iteration's time is the
 // window's frame.
-void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
+// `hardware`: both draw with SDL's OpenGL renderer on the offscreen driver
+// (Mesa's llvmpipe where there is no graphics card).
+void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true, bool hardware = false) {
+  setenv("SDL_VIDEODRIVER", hardware ? "offscreen" : "dummy", 1);
+  if (hardware) unsetenv("SDL_RENDER_DRIVER");
+  else setenv("SDL_RENDER_DRIVER", "software", 1);
   Page pg(sprites);
   World& w = *pg.world;
   sdl::Player p;
   sdl::PlayerOptions po;
-  po.renderer = sdl::RendererChoice::Software;
+  po.renderer = hardware ? sdl::RendererChoice::Hardware : sdl::RendererChoice::Software;
   std::string err;
   if (!p.open(w, po, err)) return st.SkipWithError(err.c_str());
+  if (hardware && p.software()) return st.SkipWithError("no hardware renderer");
   // The dummy driver's display is smaller than the frame, so the window
   // opened smaller; at the frame's size the frame is shown pixel for pixel.
   SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 1280, 720);
   p.pump();
   w.frame();  // starts the scene and loads every picture
   p.present();
-  BareLoop bare(w);
+  BareLoop bare(w, hardware);
   Object& layer = pg.layer();
   int k = 1;  // the first frame moves away from the one drawn above
   double t_frame = 0, t_bare = 0;
@@ -300,6 +304,7 @@ void BM_Render500(benchmark::State& st) { BM_RenderFrame(st, 500); }
 void BM_RenderAnimated500(benchmark::State& st) { BM_RenderAnimated(st, "dummy"); }
 void BM_RenderAnimated500Offscreen(benchmark::State& st) { BM_RenderAnimated(st, "offscreen"); }
 void BM_Render2000(benchmark::State& st) { BM_RenderFrame(st, 2000); }
+void BM_Render500Hardware(benchmark::State& st) { BM_RenderFrame(st, 500, true, true); }
 // The same 500-sprite page standing still: each frame is recorded, found
 // equal to the last one and kept.
 void BM_RenderStill500(benchmark::State& st) { BM_RenderFrame(st, 500, false); }
@@ -355,6 +360,7 @@ void BM_RenderOneMoves500(benchmark::State& st) {
 }
 
 BENCHMARK(BM_Render500)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Render500Hardware)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderAnimated500)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderAnimated500Offscreen)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

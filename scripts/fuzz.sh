@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a number of seconds: scripts/fuzz.sh TARGET SECONDS
-# Targets: scene scene_frames app playscript store_file rich_text media (or "all", each in turn;
-# "build" only builds them all).
+# Targets: scene scene_frames app playscript store_file rich_text media draw (or "all", each in
+# turn; "build" only builds them all). draw is the window's drawing path (the SDL player on SDL's
+# dummy driver and software renderer): a scene that makes it allocate past the RSS or malloc
+# ceiling (2 GB each) is a finding.
 # Builds build-fuzz with clang (libFuzzer, ASan, UBSan) when needed, only the
 # targets and the libraries they link, at -O1: -O0 builds in 0.6 of the time
 # but runs 3 to 5 times fewer inputs a second (docs/reliability.md). TAMAN_BIN names a
@@ -14,7 +16,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 target="${1:?usage: scripts/fuzz.sh TARGET SECONDS}"
 seconds="${2:?usage: scripts/fuzz.sh TARGET SECONDS}"
-targets=(scene scene_frames app playscript store_file rich_text media)
+targets=(scene scene_frames app playscript store_file rich_text media draw)
 if [ "$target" = build ]; then  # only builds every target
   target=scene
   only_build=1
@@ -26,9 +28,10 @@ fi
 case " ${targets[*]} " in *" $target "*) ;; *) echo "fuzz: unknown target $target (${targets[*]})" >&2; exit 2 ;; esac
 
 dir=build-fuzz
-if [ ! -f "$dir/build.ninja" ]; then
+# A tree configured before the drawing target (without the SDL backend) is configured again.
+if [ ! -f "$dir/build.ninja" ] || ! grep -q '^TAMAN_SDL:BOOL=ON' "$dir/CMakeCache.txt"; then
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
-    -DTAMAN_FUZZ=ON -DTAMAN_SDL=OFF -DTAMAN_BENCH=OFF -DTAMAN_UNITY=ON >/dev/null
+    -DTAMAN_FUZZ=ON -DTAMAN_SDL=ON -DTAMAN_BENCH=OFF -DTAMAN_UNITY=ON >/dev/null
 fi
 taman="${TAMAN_BIN:-}"
 extra=()
@@ -51,7 +54,7 @@ rm -rf "$dir/crashes/$target"
 mkdir -p "$corpus" "$dir/crashes/$target"
 seeds=()
 case "$target" in
-  scene|scene_frames) seeds=(content/demo/scenes/*.json) ;;
+  scene|scene_frames|draw) seeds=(content/demo/scenes/*.json) ;;
   app) seeds=(content/demo/app.json tests/fixtures/*/app.json) ;;
   playscript) seeds=(content/demo/tests/*.play) ;;
   media) seeds=(content/demo/images/star.png content/demo/sounds/tick.wav content/demo/sounds/music.ogg) ;;
@@ -103,7 +106,7 @@ dict_opt=()
 # TAMAN_FUZZ_SEED fixes libFuzzer's seed: a fresh corpus then meets the same
 # inputs in the same order on every machine, a slower one a prefix of them.
 [ -n "${TAMAN_FUZZ_SEED:-}" ] && dict_opt+=(-seed="$TAMAN_FUZZ_SEED")
-case "$target" in scene|scene_frames|app) dict_opt+=(-dict="$dict") ;; esac
+case "$target" in scene|scene_frames|app|draw) dict_opt+=(-dict="$dict") ;; esac
 if [ "$target" = rich_text ]; then  # the markup's own words
   printf '%s\n' '"<color="' '"</color>"' '"<link="' '"</link>"' '"<link=\""' '"\">"' '"#"' '"red"' '"#FF00FF80"' \
     '"\x0a"' '"\x09"' '" "' > "$dir/rich.dict"
@@ -111,7 +114,8 @@ if [ "$target" = rich_text ]; then  # the markup's own words
 fi
 
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  "$dir/fuzz_$target" "$corpus" "${dict_opt[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan_sdl.supp" \
+  "$dir/fuzz_$target" "$corpus" "${dict_opt[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
   -max_len=65536 -artifact_prefix="$dir/crashes/$target/" -print_final_stats=1 2>&1 |
   grep -E '^(#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' || true
 if ls "$dir/crashes/$target"/* >/dev/null 2>&1; then

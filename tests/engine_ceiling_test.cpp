@@ -45,6 +45,40 @@ TEST(ObjectCeiling, ACopyStormStopsAtTheCeilingWithOneLine) {
   EXPECT_EQ(refusals(h.log_lines()), 3u);
 }
 
+TEST(ObjectCeiling, CopiesInOneFrameStopAtTheFrameBudgetWithOneLine) {
+  WorldOptions o;
+  o.max_made_per_frame = 12;
+  Harness h(R"({"objects":[{"name":"Tree","children":[{"name":"a"},{"name":"b"}]}]})", o);
+  h.start();
+  Object* tree = h.find("Tree");
+  int made = 0;
+  for (int i = 0; i < 10; ++i) made += h.world->instantiate(*tree, nullptr) != nullptr;
+  EXPECT_EQ(made, 4);  // 4 copies of 3 objects fill the budget of 12
+  std::vector<std::string> lines = h.log_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "a copy of \"Tree\" refused for this frame: 12 objects were made in this frame, at most 12 a frame");
+  h.frames(1);  // a new frame, a new budget
+  EXPECT_NE(h.world->instantiate(*tree, nullptr), nullptr);
+  EXPECT_EQ(refusals(h.log_lines()), 0u);
+}
+
+TEST(ObjectCeiling, TheSameLogLineInOneFrameIsToldOnceWithItsCount) {
+  Harness h(R"({"objects":[{"name":"A"}]})");
+  h.start();
+  const size_t before = h.log_lines().size();
+  h.world->post([&] {
+    for (int i = 0; i < 100000; ++i) h.world->log("again");
+    h.world->log("other");
+    h.world->log("again");
+  });
+  h.frames(2);
+  h.world->post([&] { h.world->log("again"); });
+  h.frames(1);
+  const std::vector<std::string> lines = h.log_lines();
+  const std::vector<std::string> want = {"again", "other", "again (100,000 more times in this frame)", "again"};
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + long(before), lines.end()), want);
+}
+
 TEST(ObjectCeiling, ASceneWithMoreObjectsThanAWorldHoldsIsAnError) {
   std::string objs;
   for (int i = 0; i < 30; ++i) objs += std::string(i ? "," : "") + R"({"name":"x"})";

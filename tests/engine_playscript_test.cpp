@@ -1,11 +1,14 @@
 // Play-script commands: how many frames each runs and where the pointer ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
 #include "harness.h"
+#include "platform/escape.h"
+#include "run_taman.h"
 #include "platform/sprite.h"
 #include "platform/playscript.h"
 #include "platform/registry.h"
@@ -200,6 +203,46 @@ TEST(PlayScript, EveryParseErrorIsReportedWithItsLine) {
                         "script:7: unclosed quote",
                     }));
   EXPECT_EQ(h.world->frame_count(), 1u);  // only the start's frame
+}
+
+// Output in proportion: the first 100 problems, then a count; a 10 MB word is
+// told by its size; numbers are decimal only.
+TEST(PlayScript, ErrorsStopAtAHundredAndAHugeWordIsNotEchoed) {
+  Harness h(kScene);
+  h.start();
+  std::string many;
+  for (int i = 0; i < 500000; ++i) many += "hop\n";
+  auto errors = h.play(many);
+  ASSERT_EQ(errors.size(), 101u);
+  EXPECT_EQ(errors[99], "script:100: unknown command \"hop\"");
+  EXPECT_EQ(errors[100], "script: and 499900 more problems");
+
+  errors = h.play(std::string(10u << 20, 'x') + "\u00e9\n" + "expect " + std::string(300, 'y'));
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "script:1: unknown command a 10,485,762-character word beginning \"" + std::string(32, 'x') + "\"",
+                        "script:2: unknown expectation a 300-character word beginning \"" + std::string(32, 'y') + "\"",
+                    }));
+
+  for (const char* line : {"wait 0x10f", "wait 0x10", "wait inf", "wait nan", "wait 1e", "wait .f", "press 0x10 5"}) {
+    SCOPED_TRACE(line);
+    errors = h.play(line);
+    EXPECT_EQ(errors.size(), 1u);
+  }
+  EXPECT_TRUE(h.play("wait 1.5e1f\nwait +2f\nwait .5f\nwait 2.f").empty());
+}
+
+// What a script says reaches the terminal escaped: no ESC, BEL, C1, DEL, bidirectional control or separator.
+TEST(PlayScript, SayAndTraceLinesAreEscaped) {
+  const std::string dir = ::testing::TempDir() + "/say-escaped";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir + "/app.json") << R"({"id":"say","first_scene":"s","scenes":{"s":"s.json"}})";
+  std::ofstream(dir + "/s.json") << R"({"objects":[{"name":"A"}]})";
+  std::ofstream(dir + "/go.play") << "say \"\x1b]0;owned\x07 \xc2\x9b" "2J \x7f \xe2\x80\xae \xe2\x81\xa6 \xe2\x80\xa8 end\"\n";
+  const Output r = run_taman("play '" + dir + "' --script '" + dir + "/go.play'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\\x1b]0;owned\\x07 \\u009b2J \\x7f \\u202e \\u2066 \\u2028 end"), std::string::npos) << r.out;
+  for (const char* raw : {"\x1b", "\x07", "\xc2\x9b", "\x7f", "\xe2\x80\xae", "\xe2\x81\xa6", "\xe2\x80\xa8"})
+    EXPECT_EQ(r.out.find(raw), std::string::npos) << printable(raw);
 }
 
 // An app that quits while lines remain fails the script, unless the next line

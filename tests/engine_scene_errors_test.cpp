@@ -160,6 +160,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Whole numbers beyond a field's range are refused with the range.
         Case{"whole number past every integer", scene_with(R"(,"n":18446744073709551615)"),
              P + "/n: " + B + ", field n: expected a whole number from -2147483648 to 2147483647, got 18446744073709551615"},
+        Case{"whole number past 2^64", scene_with(R"(,"n":18446744073709551616)"),
+             P + "/n: " + B + ", field n: expected a whole number from -2147483648 to 2147483647, got 1.8446744073709552e+19"},
+        Case{"whole number past 2^64 as a layer", R"({"objects":[{"name":"A","layer":-123456789012345678901234567890}]})",
+             "bad.json: /objects/0/layer: object \"A\": expected a whole number from 0 to 31, got -1.2345678901234568e+29"},
+        // A number of 15 MB is told by its size, not echoed.
+        Case{"number of millions of digits",
+             R"({"objects":[{"name":"A","position":[1)" + std::string(15728639, '1') + "e9999,0]}]}",
+             "bad.json:1:37: invalid JSON: a 15,728,645-character number beginning "
+             "11111111111111111111111111111111 is beyond the range of a double (about 1.8e308)"},
         Case{"whole number past an int", scene_with(R"(,"n":-2147483649)"),
              P + "/n: " + B + ", field n: expected a whole number from -2147483648 to 2147483647, got -2147483649"},
         Case{"layer past the mask", R"({"objects":[{"name":"A","layer":2147483648}]})",

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "run_taman.h"
 #include "temp_dir.h"
@@ -35,7 +39,51 @@ struct Folder {
     return r.status;
   }
   std::string app() const { return "'" + dir.string() + "'"; }
+  // The same with the window on SDL's dummy driver and the software
+  // renderer, measuring the peak resident memory of the taman process.
+  // Under AddressSanitizer the freed blocks it holds back to catch late uses
+  // (256 MB by default) are kept small, so that the figure is the player's own.
+  int taman_peak(const std::string& args, std::string& out, long& peak_mb) const {
+    const fs::path rss = root / "rss.txt";
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const int rc = taman_env(
+        "ASAN_OPTIONS='" + std::string(asan ? asan : "") + ":quarantine_size_mb=16' "
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software "
+        "LSAN_OPTIONS=suppressions=" TAMAN_SOURCE_DIR "/tests/lsan_sdl.supp /usr/bin/time -f %M -o '" + rss.string() + "'",
+        args, out);
+    long kb = -1;
+    if (FILE* f = std::fopen(rss.c_str(), "r")) {
+      if (std::fscanf(f, "%ld", &kb) != 1) kb = -1;
+      std::fclose(f);
+    }
+    peak_mb = kb < 0 ? -1 : kb / 1024;
+    return rc;
+  }
+  int taman_env(const std::string& env, const std::string& args, std::string& out) const {
+    Output r = run_taman(args, env, 60);
+    out = r.out;
+    return r.status;
+  }
 };
+
+// A PNG of the given header and `idat` bytes of (undecodable) pixels, each
+// chunk with its right checksum: what the probe reads before decoding.
+std::string png(uint32_t w, uint32_t h, size_t idat) {
+  auto crc = [](const std::string& s) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : s) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  auto be = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+  auto chunk = [&](const std::string& type, const std::string& body) {
+    return be(uint32_t(body.size())) + type + body + be(crc(type + body));
+  };
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be(w) + be(h) + std::string("\x08\x06\0\0\0", 5)) +
+         chunk("IDAT", std::string(idat, 'x')) + chunk("IEND", "");
+}
 
 struct Case {
   const char* what;
@@ -89,6 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
                fs::create_symlink("/etc/passwd", f.dir / "app.json");
              },
              "app.json:1:1: the app file lies outside the app folder"},
+        Case{"app id holding a NUL",
+             [](Folder& f) { f.write("app.json", R"({"id":"host\u0000ile","first_scene":"menu","scenes":{"menu":"menu.json"}})"); },
+             "app.json:1:7: /id: the id must not hold control characters (\"host\\x00ile\" holds \\x00)"},
+        Case{"store file name holding a newline",
+             [](Folder& f) {
+               f.write("app.json", R"({"id":"h","store_file":"a\nb.db","first_scene":"menu","scenes":{"menu":"menu.json"}})");
+             },
+             "app.json:1:24: /store_file: the store file name must not hold control characters (\"a\\nb.db\" holds \\n)"},
         Case{"app file with a number no double holds",
              [](Folder& f) { f.write("app.json", "{\"id\":\"hostile\",\n \"n\": 1e400}"); },
              "app.json:2:7: invalid JSON: the number 1e400 is beyond the range of a double (about 1.8e308)"},
@@ -150,6 +206,163 @@ TEST(HostileFolderSession, EveryKindOfFileGoesThroughTheOneDoor) {
         if (std::string(k.name) == "video") { EXPECT_NE(out.find(h.phrase), std::string::npos) << out; }
       }
     }
+}
+
+// What a scene can make the window allocate stays within the budgets: the
+// reproducers of scenes that once took gigabytes, each run for 60 frames in
+// the window (software renderer) with its peak memory measured.
+constexpr long kPeakMb = 300;
+
+std::string scene_with(const std::string& camera_size, const std::string& objects) {
+  return R"({"objects":[{"name":"Cam","position":[0,0,-10],"components":[{"type":"camera","size":)" + camera_size +
+         "}]}" + objects + "]}";
+}
+
+TEST(HostileDrawing, HugeRectanglesAreClippedToTheScreen) {
+  Folder f;
+  fs::create_directories(f.dir / "images");
+  fs::copy_file(TAMAN_SOURCE_DIR "/content/demo/images/star.png", f.dir / "images/star.png");
+  // A picture, a turned picture, a shape, a turned shape and a text, each
+  // drawn tens of thousands of pixels a side at the normal camera.
+  f.write("x.json", scene_with("5", R"(,
+    {"name":"Star","scale":[400,400],"components":[{"type":"sprite","image":"star.png","size":[1,1]}]},
+    {"name":"Turned","scale":[400,300],"rotation":30,"components":[{"type":"sprite","image":"star.png","size":[1,1]}]},
+    {"name":"Disc","components":[{"type":"sprite","shape":"circle","size":[90000,90000],"color":"#FF000080"}]},
+    {"name":"Box","rotation":10,"components":[{"type":"sprite","size":[90000,90000],"color":"#00FF0040"}]},
+    {"name":"Word","scale":[900,900],"components":[{"type":"text_label","text":"Ayo","width":2,"height":1,"font_size":1}]})"));
+  std::string out;
+  EXPECT_EQ(f.taman("check " + f.app(), out), 0) << out;
+  long peak = 0;
+  EXPECT_EQ(f.taman_peak("run " + f.app() + " --scene x --frames 60 --store '" + (f.root / "s.db").string() +
+                             "' --screenshot '" + (f.root / "shot.png").string() + "'",
+                         out, peak),
+            0)
+      << out;
+  EXPECT_GT(peak, 0);
+  EXPECT_LT(peak, kPeakMb) << out;
+  EXPECT_TRUE(fs::exists(f.root / "shot.png"));
+}
+
+TEST(HostileDrawing, ACameraOrScaleThatMakesPixelsTooSmallIsAContentError) {
+  struct Case {
+    const char* camera;
+    const char* objects;
+    const char* line;  // the problem, after the file and its place
+  };
+  const Case cases[] = {
+      {"0.01", "", "/objects/0/components/0/size: object \"Cam\", component camera, field size: is 0.01; a camera's "
+                   "size must be at least 0.05 world units"},
+      {"0.001", "", "is 0.001; a camera's size must be at least 0.05 world units"},
+      {"-1", "", "is -1; a camera's size must be at least 0.05 world units"},
+      {"0", "", "is 0; a camera's size must be at least 0.05 world units"},
+      {"5", R"(,{"name":"S","scale":[1,-1500]})", "a scale of -1500 is beyond the limit of 1000 either way"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.camera + std::string(c.objects));
+    Folder f;
+    fs::create_directories(f.dir / "images");
+    fs::copy_file(TAMAN_SOURCE_DIR "/content/demo/images/star.png", f.dir / "images/star.png");
+    f.write("x.json", scene_with(c.camera, std::string(R"(,{"name":"Sprite","components":[{"type":"sprite","image":"star.png"}]})") + c.objects));
+    std::string out;
+    EXPECT_EQ(f.taman("check " + f.app(), out), 1) << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_NE(out.find("\n1 problem(s)\n"), std::string::npos) << out;
+    // The window refuses the scene with the same line and stays small.
+    long peak = 0;
+    EXPECT_EQ(f.taman_peak("run " + f.app() + " --scene x --frames 60 --store '" + (f.root / "s.db").string() + "'", out, peak), 0)
+        << out;
+    EXPECT_NE(out.find(c.line), std::string::npos) << out;
+    EXPECT_LT(peak, kPeakMb) << out;
+  }
+}
+
+TEST(HostileDrawing, PictureAndVideoBombsAreRefusedFromTheirHeaders) {
+  Folder f;
+  for (const char* d : {"images", "videos"}) fs::create_directories(f.dir / d);
+  f.write("images/huge.png", png(20000, 20000, 1500000));  // a 1.5 MB file declaring 20000x20000
+  f.write("images/vast.png", png(100000, 100000, 17));     // 74 bytes declaring 100000x100000
+  fs::copy_file(TAMAN_SOURCE_DIR "/tests/fixtures/hostile/wide.mp4", f.dir / "videos/wide.mp4");  // 8208x16 frames
+  ASSERT_EQ(fs::file_size(f.dir / "images/vast.png"), 74u);
+  f.write("x.json", scene_with("5", R"(,
+    {"name":"Huge","components":[{"type":"sprite","image":"huge.png"}]},
+    {"name":"Vast","components":[{"type":"sprite","image":"vast.png"}]},
+    {"name":"Wide","components":[{"type":"video_player","file":"wide.mp4","width":4,"height":2}]})"));
+  const std::string huge = "images/huge.png is a picture of 20000x20000 pixels; at most 8192 a side and 64 MB are decoded";
+  const std::string vast = "images/vast.png is a picture of 100000x100000 pixels; at most 8192 a side and 64 MB are decoded";
+  const std::string wide = "videos/wide.mp4 has frames that are too large: it is a picture of 8208x16 pixels";
+  std::string out;
+  EXPECT_EQ(f.taman("check " + f.app(), out), 1) << out;
+  for (const std::string& l : {huge, vast, wide}) EXPECT_NE(out.find(l), std::string::npos) << l << "\n" << out;
+  EXPECT_NE(out.find("\n3 problem(s)\n"), std::string::npos) << out;
+  // The window, given the pictures while the scene runs: one line each, the objects drawn as their shapes.
+  fs::copy_file(TAMAN_SOURCE_DIR "/content/demo/images/star.png", f.dir / "images/star.png");
+  f.write("x.json", scene_with("5", R"(,
+    {"name":"Huge","components":[{"type":"sprite","image":"star.png"}]},
+    {"name":"Vast","components":[{"type":"sprite","image":"star.png"}]})"));
+  f.write("go.play", "wait 2f\nset Huge sprite.image huge.png\nset Vast sprite.image vast.png\nwait 30f\n");
+  long peak = 0;
+  EXPECT_EQ(f.taman_peak("run " + f.app() + " --scene x --frames 60 --store '" + (f.root / "s.db").string() +
+                             "' --script '" + (f.dir / "go.play").string() + "'",
+                         out, peak),
+            0)
+      << out;
+  EXPECT_NE(out.find("image \"huge.png\": " + huge + "; drawing its shape"), std::string::npos) << out;
+  EXPECT_NE(out.find("image \"vast.png\": " + vast + "; drawing its shape"), std::string::npos) << out;
+  EXPECT_LT(peak, kPeakMb) << out;
+}
+
+// Credit rows nested four deep, 40 entries each: 2,560,000 objects if every
+// row copied its whole subtree. The frame budget stops the storm.
+TEST(HostileDrawing, ACopyStormStopsAtTheFrameBudgetWithOneLineNamingTheComponent) {
+  const char* sections[] = {"ui", "3D", "sound", "partner"};
+  const char* lists[][2] = {{"teksuiasset", "linkuiasset"}, {"teks3dasset", "link3dasset"},
+                            {"teksmusicasset", "linkmusicasset"}, {"tekspartner", "linkpartner"}};
+  std::string data = R"({"name":"DataApps","components":[{"type":"data_apps")";
+  for (auto& l : lists) {
+    std::string texts, links;
+    for (int i = 0; i < 40; ++i) {
+      texts += std::string(i ? "," : "") + "\"entry " + std::to_string(i) + "\"";
+      links += std::string(i ? "," : "") + "\"https://x.example/" + std::to_string(i) + "\"";
+    }
+    data += std::string(",\"") + l[0] + "\":[" + texts + "],\"" + l[1] + "\":[" + links + "]";
+  }
+  data += "}]}";
+  std::string rows;
+  for (int i = 3; i >= 0; --i)
+    rows = std::string(R"({"name":")") + sections[i] + R"(","components":[{"type":"linkassets"}],"children":[)" +
+           R"({"name":"T","components":[{"type":"text_label","text":"-","width":4,"height":0.5}]})" +
+           (rows.empty() ? "" : "," + rows) + "]}";
+  Folder f;
+  f.write("x.json", scene_with("5", "," + data + "," + rows));
+  std::string out;
+  long peak = 0;
+  EXPECT_EQ(f.taman_peak("run " + f.app() + " --scene x --frames 60 --store '" + (f.root / "s.db").string() + "'", out, peak), 0)
+      << out.substr(0, 4000);
+  EXPECT_LT(peak, kPeakMb);
+  size_t stops = 0, lines = 0;
+  for (size_t at = 0; (at = out.find(" objects were made in this frame, at most 10,000 a frame", at)) != std::string::npos; ++at) ++stops;
+  for (char c : out) lines += c == '\n';
+  EXPECT_GE(stops, 1u) << out.substr(0, 4000);
+  EXPECT_LE(stops, 60u);  // at most one a frame
+  EXPECT_NE(out.find("component linkassets of \""), std::string::npos) << out.substr(0, 4000);
+  EXPECT_LT(lines, 2000u);
+}
+
+// Names holding DEL, a C1 control, a bidirectional override and a line
+// separator reach the terminal escaped in both of check's formats.
+TEST(HostileFolderSession, CheckEscapesTerminalControlsInBothFormats) {
+  Folder f;
+  f.write("x.json", "{\"objects\":[{\"name\":\"A\x7f\xc2\x85\xe2\x80\xae\xe2\x80\xa8\",\"components\":[{\"type\":\"nope\"}]}]}");
+  const char* raw[] = {"\x7f", "\xc2\x85", "\xe2\x80\xae", "\xe2\x80\xa8"};
+  std::string out;
+  EXPECT_EQ(f.taman("check " + f.app(), out), 1);
+  EXPECT_NE(out.find("object \"A\\x7f\\u0085\\u202e\\u2028\": unknown component \"nope\""), std::string::npos) << out;
+  for (const char* r : raw) EXPECT_EQ(out.find(r), std::string::npos) << out;
+  EXPECT_EQ(f.taman("check --format json " + f.app(), out), 1);
+  for (const char* r : raw) EXPECT_EQ(out.find(r), std::string::npos) << out;
+  const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+  ASSERT_TRUE(j.is_array() && j.size() == 1) << out;
+  EXPECT_EQ(j[0]["object"], "A\x7f\xc2\x85\xe2\x80\xae\xe2\x80\xa8");  // the same value, written as escapes
 }
 
 TEST(HostileFolderSession, ALinkInsideTheFolderIsFollowed) {

@@ -81,11 +81,13 @@ TEST(LinkButtons, MailToAndOpenUrlOpenExactlyTheirAddress) {
   h.start();
   auto fails = h.play("tap Mail\ntap Odd\ntap Url");
   EXPECT_TRUE(fails.empty()) << ::testing::PrintToString(fails);
+  // A name holding a '?' makes an address with two, which a mail program may read otherwise: refused.
   EXPECT_EQ(traces(*h.world, "link"),
-            (std::vector<std::string>{"mailto:guru@example.com?subject=Kavelora",
-                                      "mailto:a b?cc=c@example.com?subject=Kavelora", "https://url.example/x?y=1"}));
+            (std::vector<std::string>{"mailto:guru@example.com?subject=Kavelora", "https://url.example/x?y=1"}));
+  ASSERT_EQ(h.log_lines().size(), 1u);
+  EXPECT_NE(h.log_lines()[0].find("a mail address with a second '?'"), std::string::npos) << h.log_lines()[0];
   h.find("Url")->get<open_url>()->open();
-  EXPECT_EQ(traces(*h.world, "link").size(), 4u);
+  EXPECT_EQ(traces(*h.world, "link").size(), 3u);
 }
 
 TEST(DataApps, PersistsAcrossLoadsAndEachLoadOfItsSceneAddsACopy) {

@@ -90,6 +90,15 @@ const Address kAddresses[] = {
     {"mailto:a@example.com?%61ttach=/etc/passwd", true},
     {"mailto:?attach=file:///etc/passwd", true},
     {"mailto:a@example.com?body=x;attach=/etc/passwd", true},
+    // ... however it is encoded or separated.
+    {"mailto:a@example.com?%09attach=/etc/passwd", true},
+    {"mailto:a@example.com?attach%00=/etc/passwd", true},
+    {"mailto:a@example.com?subject=x%3Fattach=/etc/passwd", true},
+    {"mailto:a@example.com?subject=x?attach=/etc/passwd", true},
+    {"mailto:a@example.com?%2561ttach=/etc/passwd", true},
+    {"mailto:a@example.com?%252525252525252525252561ttach=/etc/passwd", true},
+    {"mailto:a@example.com?attach%3D/etc/passwd", true},
+    {"mailto:a@example.com?subject=x%26attachment%3D/etc/passwd", true},
     // Odd but openable: handed over unchanged, as one argument.
     {"https://example.com", false},
     {"http://example.com/path?q=a b&c=d#frag", false},
@@ -107,6 +116,7 @@ const Address kAddresses[] = {
     {"mailto:guru@example.com", false},
     {"mailto:-oProxyCommand=x@example.com", false},
     {"mailto:a@example.com?subject=attach&body=attachment", false},
+    {"mailto:a@example.com?subject=Sudah%20siap%3F&body=100%25%20benar", false},
 };
 
 std::vector<std::string> addresses(bool refused) {

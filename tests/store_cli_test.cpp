@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/store.h"
 #include "platform/store_file.h"
 #include "run_taman.h"
 #include "temp_dir.h"
@@ -104,6 +105,48 @@ TEST(StoreCli, ShowQuotesOddKeysAndValuesOnOneLineEach) {
   // Reading leaves the folder as it was: no WAL, no shared-memory file.
   EXPECT_FALSE(fs::exists(app.store + "-wal"));
   EXPECT_FALSE(fs::exists(app.store + "-shm"));
+}
+
+// What `store show` reads with each set of files beside the store: the last
+// commits still in the WAL are shown whether or not its index came along,
+// and an empty WAL (what a full disk leaves) is no obstacle.
+TEST(StoreCli, ShowReadsWhatTheWalHoldsWithOrWithoutItsIndex) {
+  App app;
+  const fs::path copies = app.dir / "copies";
+  fs::create_directories(copies);
+  {
+    Store s(open_store_file(app.store, nullptr));
+    s.set_int("early", 1);
+    s.commit();
+    s.checkpoint();
+    s.set_int("later", 2);  // in the WAL only while the store is open
+    s.commit();
+    ASSERT_GT(fs::file_size(app.store + "-wal"), 0u);
+    for (const char* name : {"with_index.db", "without_index.db"}) {
+      fs::copy_file(app.store, copies / name);
+      fs::copy_file(app.store + "-wal", copies / (std::string(name) + "-wal"));
+    }
+    fs::copy_file(app.store + "-shm", copies / "with_index.db-shm");
+  }
+  fs::copy_file(app.store, copies / "empty_wal.db");  // closed: every commit in the file
+  std::ofstream(copies / "empty_wal.db-wal").close();
+  std::ofstream(copies / "empty_wal.db-shm").close();
+  for (const char* name : {"with_index.db", "without_index.db", "empty_wal.db"}) {
+    SCOPED_TRACE(name);
+    const std::string store = (copies / name).string();
+    std::string out;
+    ASSERT_EQ(app.taman("store show '" + app.dir.string() + "' --store '" + store + "'", out), 0) << out;
+    EXPECT_NE(out.find("\"early\"\tint\t1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"later\"\tint\t2\n"), std::string::npos) << out;
+  }
+  EXPECT_FALSE(fs::exists(copies / "without_index.db-shm"));  // read from a copy: nothing made beside it
+
+  // The app opens a store beside an empty WAL and index as if they were not there.
+  const std::string store = (copies / "empty_wal.db").string();
+  Store s(open_store_file(store, [](const std::string& l) { ADD_FAILURE() << l; }));
+  EXPECT_EQ(s.get_int("later"), 2);
+  s.set_int("after", 3);
+  EXPECT_EQ(s.commit(), 1u);
 }
 
 TEST(StoreCli, ShowLeavesABadFileAloneAndClearMovesItAside) {

@@ -150,7 +150,7 @@ void print_json(const std::vector<SceneProblem>& all, Place place) {
               {"pointer", p.pointer}, {"object", p.object},     {"component", p.component},
               {"field", p.field},     {"message", p.message},
               {"severity", p.note ? "note" : p.warning ? "warning" : "error"}};
-    std::cout << (i ? ",\n " : "\n ") << o.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::cout << (i ? ",\n " : "\n ") << terminal_safe_json(o.dump(-1, ' ', false, json::error_handler_t::replace));
   }
   std::cout << (all.empty() ? "]\n" : "\n]\n");
 }

@@ -4,6 +4,7 @@
 #include "backends/headless/headless.h"
 #include "backends/video/ffmpeg_video.h"
 #include "commands.h"
+#include "platform/escape.h"
 #include "platform/playscript.h"
 
 namespace taman {
@@ -28,7 +29,7 @@ std::vector<std::string> play_headless(Session& s, const std::string& script, lo
     w.load_scene(s.start_scene);
     ScriptHooks hooks;
     hooks.frame = [&w] { w.frame(); };
-    if (echo != Echo::Nothing) hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
+    if (echo != Echo::Nothing) hooks.say = [](const std::string& l) { std::cout << one_line(l) << "\n"; };
     if (!script.empty()) {
       auto f = run_script(w, ps, hooks);
       failures.insert(failures.end(), f.begin(), f.end());

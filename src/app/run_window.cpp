@@ -12,6 +12,7 @@
 #include "backends/sdl/sdl_player.h"
 #include "backends/video/ffmpeg_video.h"
 #include "backends/ads_sim/ads_sim.h"
+#include "platform/escape.h"
 #include "platform/playscript.h"
 #include "run_window.h"
 #include "scene_reload.h"
@@ -89,7 +90,7 @@ std::vector<std::string> play_scripted(World& w, sdl::Player& player, const Play
   ScriptHooks hooks;
   hooks.frame = one_frame;
   hooks.inspector = &player.inspector();
-  hooks.say = [](const std::string& l) { std::cout << l << "\n"; };
+  hooks.say = [](const std::string& l) { std::cout << one_line(l) << "\n"; };
   hooks.screenshot = [&](const std::string& name) { shots.named(name); };
   std::vector<std::string> failures = run_script(w, ps, hooks);
   for (long i = 0; i < o.frames && !w.quit_requested(); ++i) one_frame();
@@ -106,9 +107,10 @@ void play_live(World& w, sdl::Player& player, SceneReloader& reloader, const Run
   auto last = clock::now();
   // A run of a fixed number of frames draws them all; otherwise a still
   // world rests until input, posted work or its next change, looking at
-  // the scene file about three times a second.
+  // the scene file (and whether a quit signal came, which SDL turns into an
+  // event only as it reads events) about four times a second.
   const bool may_rest = extra < 0;
-  const double max_rest = o.no_reload ? 3600.0 : 0.3;
+  const double max_rest = 0.25;
   for (long n = 0; (extra < 0 || n < extra) && !w.quit_requested(); ++n) {
     if (!o.no_reload && reloader.poll(w)) player.show_problems(reloader.problems());
     auto t0 = clock::now();
@@ -117,8 +119,19 @@ void play_live(World& w, sdl::Player& player, SceneReloader& reloader, const Run
     w.set_frame_time(n == 0 || dt <= 0 ? 1.0f / 60.0f : std::min(dt, 0.1f));
     one_frame();
     if (may_rest) {
-      // The time slept is the world's already (World::skip_time), not the next frame's.
-      if (double slept = player.rest(w, max_rest); slept > 0) {
+      // The time slept is the world's already (World::skip_time), not the
+      // next frame's. A rest that ran out with the world still due later
+      // only looks at the scene file and rests again, without a frame.
+      double slept = 0;
+      for (double s; (s = player.rest(w, max_rest)) > 0;) {
+        slept += s;
+        if (player.woken() || !(player.still_for(w) > 0)) break;
+        if (!o.no_reload && reloader.poll(w)) {
+          player.show_problems(reloader.problems());
+          break;
+        }
+      }
+      if (slept > 0) {
         last += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(slept));
         continue;
       }

@@ -105,7 +105,7 @@ void drag_copy::start() { record_rest(object()); }
 void drag_copy::tekan() {
   // The copy first, from the field values as they stand before this press.
   Object& self = object();
-  Object* copy = world().instantiate(self, self.parent());
+  Object* copy = world().instantiate(self, self.parent(), true, this);
   if (copy) {  // none when the world is full: the picture is dragged all the same
     copy->set_name(self.name());
     copy->set_sibling_index(0);

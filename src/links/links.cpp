@@ -154,7 +154,7 @@ void linkassets::fill() {
     set_label(row, texts[0]);
     link = address(0);
     for (size_t k = 2; k <= n; ++k) {
-      Object* copy = w.instantiate(row, row.parent(), true);
+      Object* copy = w.instantiate(row, row.parent(), true, this);
       if (!copy) break;
       copy->set_sibling_index(row.sibling_index() + 1);
       copy->set_name(row.name() + std::to_string(k));

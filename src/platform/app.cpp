@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <filesystem>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "files.h"
@@ -20,11 +21,11 @@ std::string AppInfo::scene_path(const std::string& name) const {
 namespace {
 
 constexpr AppKey kAppKeys[] = {
-    {"id", R"({"type": "string", "minLength": 1, "not": {"enum": [".", ".."]}, "pattern": "^[^/]*$"})",
+    {"id", R"({"type": "string", "minLength": 1, "not": {"enum": [".", ".."]}, "pattern": "^[^/\\u0000-\\u001f\\u007f]*$"})",
      "the app's id, without '/'; names the per-user data folder of the settings store", true},
     {"title", R"({"type": "string"})", "the window title"},
     {"first_scene", R"({"type": "string", "minLength": 1})", "the scene loaded at the start; a name listed in scenes", true},
-    {"store_file", R"({"type": "string", "minLength": 1, "not": {"const": ".."}, "pattern": "^[^/]*$"})",
+    {"store_file", R"({"type": "string", "minLength": 1, "not": {"const": ".."}, "pattern": "^[^/\\u0000-\\u001f\\u007f]*$"})",
      "the settings store's file name, a plain file name (default settings.db)"},
     {"scenes", R"j({"type": "object", "additionalProperties": {"type": "string", "not": {"pattern": "^(/|[.][.](/|$))"}}})j",
      "scene name -> scene file, relative to the app folder and inside it"},
@@ -185,6 +186,14 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
     err("/id", "the id must not contain '/'");
   if (fs::path(out.store_file).has_parent_path() || out.store_file.empty() || out.store_file == "..")
     err("/store_file", "the store file name must be a plain file name");
+  // Both name a file or folder: a NUL would cut the name short, a newline make a name no one can type.
+  for (const auto& [ptr, name, what] : {std::tuple{"/id", &out.id, "the id"}, {"/store_file", &out.store_file, "the store file name"}})
+    for (size_t i = 0; i < name->size(); ++i)
+      if (const unsigned char c = (unsigned char)(*name)[i]; c < 0x20 || c == 0x7F) {
+        err(ptr, std::string(what) + " must not hold control characters (\"" + printable(*name) + "\" holds " +
+                     printable(std::string(1, char(c))) + ")");
+        break;
+      }
   if (out.first_scene.empty()) err("/first_scene", "the app needs a first scene");
   else if (!out.scenes.count(out.first_scene)) err("/first_scene", "\"" + printable(out.first_scene) + "\" is not in scenes");
   return errors.size() == before;

@@ -1,7 +1,12 @@
 #pragma once
 // The scene's camera: orthographic, `size` being half the visible height in
 // world units. The first camera of the scene is its main camera.
+#include <cmath>
+#include <string>
+
+#include "budgets.h"
 #include "component.h"
+#include "format.h"
 
 namespace taman {
 
@@ -15,6 +20,12 @@ class Camera : public Component {
     d.field("size", &Camera::size, "half the visible height, in world units (orthographic)");
     d.field("background", &Camera::background,
             "colour that fills the screen behind everything (red, green, blue, alpha from 0 to 1)");
+  }
+  // A smaller size makes a world unit span more pixels than the drawing budget allows.
+  void check(CheckCtx& ctx) const override {
+    if (!(size >= kMinCameraSize) || !std::isfinite(size))
+      ctx.error(*this, "size", "is " + format_number(size) + "; a camera's size must be at least " +
+                                   format_number(kMinCameraSize) + " world units");
   }
 };
 

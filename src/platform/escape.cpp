@@ -1,5 +1,8 @@
 #include "escape.h"
 
+#include "budgets.h"
+#include "format.h"
+
 namespace taman {
 
 namespace {
@@ -16,6 +19,20 @@ size_t utf8_length(std::string_view s, size_t i) {
   if (n == 3 && ((c == 0xe0 && at(i + 1) < 0xa0) || (c == 0xed && at(i + 1) >= 0xa0))) return 0;
   if (n == 4 && ((c == 0xf0 && at(i + 1) < 0x90) || (c == 0xf4 && at(i + 1) >= 0x90))) return 0;
   return n;
+}
+
+// The code point of the valid UTF-8 sequence of n bytes at s[i].
+unsigned code_point(std::string_view s, size_t i, size_t n) {
+  auto at = [&](size_t k) { return unsigned(static_cast<unsigned char>(s[i + k])); };
+  if (n == 2) return (at(0) & 0x1f) << 6 | (at(1) & 0x3f);
+  if (n == 3) return (at(0) & 0x0f) << 12 | (at(1) & 0x3f) << 6 | (at(2) & 0x3f);
+  return (at(0) & 0x07) << 18 | (at(1) & 0x3f) << 12 | (at(2) & 0x3f) << 6 | (at(3) & 0x3f);
+}
+
+// U+061C, U+200E/F, U+202A..U+202E and U+2066..U+2069 (bidirectional
+// controls), U+2028 and U+2029 (line and paragraph separators).
+bool hidden_control(unsigned cp) {
+  return cp == 0x061c || cp == 0x200e || cp == 0x200f || (cp >= 0x2028 && cp <= 0x202e) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 void hex2(std::string& out, const char* prefix, unsigned char c) {
@@ -49,6 +66,13 @@ std::string escaped(std::string_view s, bool quotes) {
       // A C1 control (U+0080..U+009F): terminals act on these too.
       hex2(out, "\\u00", static_cast<unsigned char>(s[i + 1]));
       i += 2;
+    } else if (const unsigned cp = code_point(s, i, n); hidden_control(cp)) {
+      // Bidirectional controls and line and paragraph separators: they reorder
+      // or break what a terminal shows.
+      static const char digits[] = "0123456789abcdef";
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += digits[(cp >> shift) & 15];
+      i += n;
     } else {
       out.append(s.substr(i, n));
       i += n;
@@ -61,6 +85,35 @@ std::string escaped(std::string_view s, bool quotes) {
 
 std::string printable(std::string_view s) { return escaped(s, true); }
 std::string one_line(std::string_view s) { return escaped(s, false); }
+
+std::string terminal_safe_json(std::string_view s) {
+  static const char digits[] = "0123456789abcdef";
+  auto u = [&](std::string& out, unsigned cp) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += digits[(cp >> shift) & 15];
+  };
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : utf8_length(s, i);
+    const unsigned cp = n > 1 ? code_point(s, i, n) : c;
+    if (c == 0x7f || (n == 2 && cp >= 0x80 && cp <= 0x9f) || (n == 3 && hidden_control(cp)) || (n == 2 && cp == 0x061c)) {
+      u(out, cp);
+    } else {
+      out.append(s.substr(i, n ? n : 1));
+    }
+    i += n ? n : 1;
+  }
+  return out;
+}
+
+std::string quoted_value(std::string_view s, const char* noun) {
+  if (s.size() <= kMaxQuotedChars) return "\"" + printable(s) + "\"";
+  size_t shown = 32;
+  while (shown < s.size() && (static_cast<unsigned char>(s[shown]) & 0xc0) == 0x80) ++shown;  // whole characters
+  return "a " + with_commas(s.size()) + "-character " + noun + " beginning \"" + printable(s.substr(0, shown)) + "\"";
+}
 
 std::string pointer_token(std::string_view s) {
   std::string out;

@@ -7,12 +7,23 @@
 namespace taman {
 
 // Content made safe to quote inside a one-line message: control characters
-// as \n, \r, \t or \xNN (C1 controls as \u0080..\u009f), bytes that are not
-// UTF-8 as \xNN, and '"' and '\\' with a backslash.
+// and DEL as \n, \r, \t or \xNN (C1 controls as \u0080..\u009f), the
+// bidirectional controls (U+061C, U+200E/F, U+202A..U+202E, U+2066..U+2069)
+// and the line and paragraph separators (U+2028, U+2029) as \uNNNN, bytes
+// that are not UTF-8 as \xNN, and '"' and '\\' with a backslash.
 std::string printable(std::string_view s);
 // The same escaping of control characters and stray bytes, leaving quotes and
 // backslashes as they are: the last pass over a whole message line.
 std::string one_line(std::string_view s);
+// `s` quoted and escaped as printable does, when it is at most
+// kMaxQuotedChars (budgets.h) long: "\"abc\""; a longer one by its size and
+// its beginning: "a 10,485,760-character word beginning \"abcd...\"".
+std::string quoted_value(std::string_view s, const char* noun);
+// JSON text (as a JSON library writes it, controls below U+0020 escaped
+// already) with DEL, the C1 controls, the bidirectional controls and the line
+// and paragraph separators written as \uNNNN escapes too: the same JSON
+// value, and nothing a terminal acts on.
+std::string terminal_safe_json(std::string_view json_text);
 // A JSON pointer's reference token: '~' as "~0" and '/' as "~1".
 std::string pointer_token(std::string_view s);
 

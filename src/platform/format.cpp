@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+
 namespace taman {
 
 namespace {
@@ -78,6 +79,15 @@ std::string pad2(float v) {
   float w = std::trunc(v);
   std::string s = format_number(w);
   return v < 10 ? "0" + s : s;
+}
+
+std::string with_commas(unsigned long long n) {
+  std::string digits = std::to_string(n), out;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
 }
 
 }  // namespace taman

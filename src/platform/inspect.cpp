@@ -225,6 +225,173 @@ std::string new_object_value(Kind k, std::string_view key) {
   }
 }
 
+// The scene file a save writes into: its name in the app, its text, and the
+// text read as JSON (read again after each edit).
+struct SceneText {
+  std::string shown;
+  std::string text;
+  json file;
+};
+
+bool read_scene_text(World& w, SceneText& s, std::vector<std::string>& problems) {
+  const AppInfo& app = w.app();
+  auto it = app.scenes.find(w.scene_name());
+  if (it == app.scenes.end()) return problems.push_back("no scene file to save into"), false;
+  s.shown = it->second;
+  std::string why;
+  if (!read_app_file(app.dir, s.shown, kMaxSceneFileBytes, "scene file", s.text, why))
+    return problems.push_back(s.shown + ": " + why), false;
+  if (!parse_json_text(s.text, s.shown, s.file, why)) return problems.push_back(why), false;
+  return true;
+}
+
+// The entries of the running scene's objects in its file.
+class SceneEntries {
+ public:
+  SceneEntries(const json& file, const std::vector<Object*>& live_roots)
+      : file_(file), list_(file.is_object() && file.contains("objects") ? &file.at("objects") : nullptr),
+        live_roots_(live_roots) {}
+
+  // The pointer of an object's entry: by its id, else by the names of it and
+  // its parents (the n-th of equal names among siblings).
+  bool entry_of(const Object& o, std::string& ptr) const {
+    if (!list_) return false;
+    if (!o.id().empty())  // an object kept from another scene may have an id this file uses too
+      return find_id(*list_, "/objects", o.id(), ptr) && entry_name(file_.at(json::json_pointer(ptr))) == o.name();
+    std::string base = "/objects";
+    const json* siblings = list_;
+    const std::vector<Object*>* live = &live_roots_;
+    if (o.parent()) {
+      if (!entry_of(*o.parent(), base)) return false;
+      siblings = &file_.at(json::json_pointer(base)).at("children");
+      base += "/children";
+      live = &o.parent()->children();
+    }
+    if (!siblings->is_array()) return false;
+    size_t rank = 0;
+    for (const Object* s : *live) {
+      if (s == &o) break;
+      if (s->name() == o.name()) ++rank;
+    }
+    for (size_t i = 0; i < siblings->size(); ++i)
+      if (entry_name((*siblings)[i]) == o.name() && rank-- == 0) return ptr = base + "/" + std::to_string(i), true;
+    return false;
+  }
+  // The file names the object by an id (a reference can be saved).
+  bool has_id(const Object& o) const {
+    std::string ptr;
+    return list_ && !o.id().empty() && find_id(*list_, "/objects", o.id(), ptr);
+  }
+  // The value at `ptr`, or null.
+  const json* value_at(const std::string& ptr) const {
+    return file_.contains(json::json_pointer(ptr)) ? &file_.at(json::json_pointer(ptr)) : nullptr;
+  }
+
+ private:
+  const json& file_;
+  const json* list_;
+  const std::vector<Object*>& live_roots_;
+};
+
+// One value to write into the file: `key` of the object at `parent`.
+struct Write {
+  std::string parent, key;
+  bool present;  // the saver writes the key (else a new object's value: left out)
+  json value;
+};
+
+// The objects a field's value refers to.
+std::vector<const Object*> referred(const Component& c, const FieldInfo& f) {
+  std::vector<const Object*> refs;
+  SavingRefs scope([&refs](const Object* r) {
+    if (r) refs.push_back(r);
+    return json(nullptr);
+  });
+  f.save(c);
+  return refs;
+}
+
+// The write of one changed value, as the saver writes it now: an object key
+// (component < 0) or a component's field. Adds a line to `problems` instead
+// when the file has no entry for it or cannot name an object it refers to.
+void plan_write(const std::string& shown, const SceneEntries& entries, const std::vector<Object*>& roots,
+                const Object& o, int component, const std::string& field, std::vector<Write>& writes,
+                std::vector<std::string>& problems) {
+  const std::string where = "\"" + printable(o.path()) + "\"";
+  std::string ptr;
+  if (!entries.entry_of(o, ptr)) {
+    problems.push_back(shown + ": object " + where + " is not in the scene file (it was made while the scene ran)");
+    return;
+  }
+  const json entry = save_object_entry(roots, o);
+  if (component < 0) {
+    auto v = entry.find(field);
+    writes.push_back({ptr, field, v != entry.end(), v != entry.end() ? *v : json()});
+    return;
+  }
+  const Component& c = *o.components()[size_t(component)];
+  const std::string cptr = ptr + "/components/" + std::to_string(component);
+  const json* fe = entries.value_at(cptr);
+  if (!fe || !fe->is_object() || fe->value(kComponentTypeKey, json()) != json(c.type().name)) {
+    problems.push_back(shown + ": object " + where + ", component " + c.type().name +
+                       " is not in the scene file (it was added while the scene ran)");
+    return;
+  }
+  // Every object the value refers to must have an id in this file.
+  bool named = true;
+  for (const Object* r : referred(c, *c.type().field(field))) {
+    if (!entries.has_id(*r)) {
+      problems.push_back(shown + ": object " + where + ", component " + c.type().name + ", field " + field +
+                         ": refers to \"" + printable(r->path()) + "\", which has no id in the scene file");
+      named = false;
+    }
+  }
+  if (!named) return;
+  const json& ce = entry["components"][size_t(component)];
+  auto v = ce.find(field);
+  writes.push_back({cptr, field, v != ce.end(), v != ce.end() ? *v : json()});
+}
+
+// Makes each write in the text: the member's value replaced, added or
+// removed. The text is read again after each, so that the next finds its place.
+bool apply_writes(SceneText& s, const std::vector<Write>& writes, std::vector<std::string>& problems) {
+  TextEdit ed{s.text};
+  std::string why;
+  for (const Write& wr : writes) {
+    const bool there = s.file.at(json::json_pointer(wr.parent)).contains(wr.key);
+    if (wr.present && there) ed.replace(wr.parent + "/" + pointer_token(wr.key), value_text(wr.value));
+    else if (wr.present) ed.insert(wr.parent, wr.key, value_text(wr.value));
+    else if (there) ed.erase(wr.parent, wr.key);
+    if (!parse_json_text(s.text, s.shown, s.file, why))
+      return problems.push_back(s.shown + ": the edited text does not read back (nothing was written): " + why), false;
+  }
+  return true;
+}
+
+// Replaces the scene's file by the new text: written beside it, then renamed
+// over it, so that a failed write leaves the file as it was.
+bool replace_scene_file(const std::string& app_dir, const SceneText& s, fs::path& path,
+                        std::vector<std::string>& problems) {
+  std::error_code ec;
+  path = fs::canonical(fs::path(app_dir) / s.shown, ec);
+  if (ec) return problems.push_back(s.shown + ": " + ec.message()), false;
+  const fs::path tmp = path.string() + ".saving";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << s.text;
+    out.close();
+    if (!out) {
+      fs::remove(tmp, ec);
+      return problems.push_back(s.shown + ": cannot write " + tmp.filename().string()), false;
+    }
+  }
+  fs::rename(tmp, path, ec);
+  if (ec) {
+    fs::remove(tmp, ec);
+    return problems.push_back(s.shown + ": cannot replace the file: " + ec.message()), false;
+  }
+  return true;
+}
 }  // namespace
 
 bool Inspector::Change::operator<(const Change& o) const {
@@ -463,131 +630,32 @@ bool Inspector::save(std::vector<std::string>& problems) {
   follow();
   if (changes_.empty()) return true;  // nothing to write: the file stays as it is
   if (!saving) return problems.push_back("this player does not write the app's files"), false;
-  const AppInfo& app = w_.app();
-  auto it = app.scenes.find(w_.scene_name());
-  if (it == app.scenes.end()) return problems.push_back("no scene file to save into"), false;
-  const std::string shown = it->second;
-  std::string text, why;
-  if (!read_app_file(app.dir, it->second, kMaxSceneFileBytes, "scene file", text, why))
-    return problems.push_back(shown + ": " + why), false;
-  json file;
-  if (!parse_json_text(text, shown, file, why)) return problems.push_back(why), false;
 
+  // 1. The current scene's file, read and parsed.
+  SceneText scene;
+  if (!read_scene_text(w_, scene, problems)) return false;
+
+  // 2. Each change as a write into its object's entry; any problem stops the
+  //    save before the text is touched.
   std::vector<Object*> roots;
   for (Object* r : w_.roots())
     if (!r->destroying()) roots.push_back(r);
-  const json* list = file.is_object() && file.contains("objects") ? &file["objects"] : nullptr;
-  // The pointer of an object's entry in the file: by its id, else by the
-  // names of it and its parents (the n-th of equal names among siblings).
-  std::function<bool(const Object&, std::string&)> entry_of = [&](const Object& o, std::string& ptr) {
-    if (!list) return false;
-    if (!o.id().empty())  // an object kept from another scene may have an id this file uses too
-      return find_id(*list, "/objects", o.id(), ptr) && entry_name(file.at(json::json_pointer(ptr))) == o.name();
-    std::string base = "/objects";
-    const json* siblings = list;
-    const std::vector<Object*>* live = &w_.roots();
-    if (o.parent()) {
-      if (!entry_of(*o.parent(), base)) return false;
-      siblings = &file.at(json::json_pointer(base)).at("children");
-      base += "/children";
-      live = &o.parent()->children();
-    }
-    if (!siblings->is_array()) return false;
-    size_t rank = 0;
-    for (const Object* s : *live) {
-      if (s == &o) break;
-      if (s->name() == o.name()) ++rank;
-    }
-    for (size_t i = 0; i < siblings->size(); ++i)
-      if (entry_name((*siblings)[i]) == o.name() && rank-- == 0) return ptr = base + "/" + std::to_string(i), true;
-    return false;
-  };
-
-  struct Write {
-    std::string parent, key;
-    bool present;  // the saver writes the key (else a new object's value: left out)
-    json value;
-  };
+  const SceneEntries entries(scene.file, w_.roots());
   std::vector<Write> writes;
-  for (const Change& ch : changes_) {
-    const Object* o = ch.object.get();
-    if (!o || o->destroying()) continue;
-    const std::string where = "\"" + printable(o->path()) + "\"";
-    std::string ptr;
-    if (!entry_of(*o, ptr)) {
-      problems.push_back(shown + ": object " + where + " is not in the scene file (it was made while the scene ran)");
-      continue;
-    }
-    const json entry = save_object_entry(roots, *o);
-    if (ch.component < 0) {
-      auto v = entry.find(ch.field);
-      writes.push_back({ptr, ch.field, v != entry.end(), v != entry.end() ? *v : json()});
-      continue;
-    }
-    const Component& c = *o->components()[size_t(ch.component)];
-    const std::string cptr = ptr + "/components/" + std::to_string(ch.component);
-    const json* fe = file.contains(json::json_pointer(cptr)) ? &file.at(json::json_pointer(cptr)) : nullptr;
-    if (!fe || !fe->is_object() || fe->value(kComponentTypeKey, json()) != json(c.type().name)) {
-      problems.push_back(shown + ": object " + where + ", component " + c.type().name +
-                         " is not in the scene file (it was added while the scene ran)");
-      continue;
-    }
-    // Every object the value refers to must have an id in this file.
-    const FieldInfo* f = c.type().field(ch.field);
-    std::vector<const Object*> refs;
-    {
-      SavingRefs scope([&refs](const Object* r) {
-        if (r) refs.push_back(r);
-        return json(nullptr);
-      });
-      f->save(c);
-    }
-    bool named = true;
-    for (const Object* r : refs) {
-      std::string rp;
-      if (r->id().empty() || !find_id(*list, "/objects", r->id(), rp)) {
-        problems.push_back(shown + ": object " + where + ", component " + c.type().name + ", field " + ch.field +
-                           ": refers to \"" + printable(r->path()) + "\", which has no id in the scene file");
-        named = false;
-      }
-    }
-    if (!named) continue;
-    const json& ce = entry["components"][size_t(ch.component)];
-    auto v = ce.find(ch.field);
-    writes.push_back({cptr, ch.field, v != ce.end(), v != ce.end() ? *v : json()});
-  }
+  for (const Change& ch : changes_)
+    if (const Object* o = ch.object.get(); o && !o->destroying())
+      plan_write(scene.shown, entries, roots, *o, ch.component, ch.field, writes, problems);
   if (!problems.empty()) return false;
 
-  TextEdit ed{text};
-  for (const Write& wr : writes) {
-    const bool there = file.at(json::json_pointer(wr.parent)).contains(wr.key);
-    if (wr.present && there) ed.replace(wr.parent + "/" + pointer_token(wr.key), value_text(wr.value));
-    else if (wr.present) ed.insert(wr.parent, wr.key, value_text(wr.value));
-    else if (there) ed.erase(wr.parent, wr.key);
-    // The file is read again after each edit, so that the next one finds its place.
-    if (!parse_json_text(text, shown, file, why))
-      return problems.push_back(shown + ": the edited text does not read back (nothing was written): " + why), false;
-  }
-  std::error_code ec;
-  const fs::path path = fs::canonical(fs::path(app.dir) / it->second, ec);
-  if (ec) return problems.push_back(shown + ": " + ec.message()), false;
-  const fs::path tmp = path.string() + ".saving";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      return problems.push_back(shown + ": cannot write " + tmp.filename().string()), false;
-    }
-  }
-  fs::rename(tmp, path, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    return problems.push_back(shown + ": cannot replace the file: " + ec.message()), false;
-  }
+  // 3. The writes made in the text, each read back.
+  if (!apply_writes(scene, writes, problems)) return false;
+
+  // 4. The file replaced whole by the new text.
+  fs::path path;
+  if (!replace_scene_file(w_.app().dir, scene, path, problems)) return false;
+
   changes_.clear();
-  w_.log("inspector: saved " + std::to_string(writes.size()) + " value(s) into " + shown);
+  w_.log("inspector: saved " + std::to_string(writes.size()) + " value(s) into " + scene.shown);
   if (on_saved) on_saved(path.string());
   return true;
 }

@@ -22,18 +22,6 @@ void say(ScriptContext& r, const std::vector<std::string>& lines) {
     for (const std::string& l : lines) r.hooks().say(r.redact(l));
 }
 
-ScriptCommand sub(const char* name, size_t min, size_t max, bool frames, const char* usage,
-                  void (*run)(ScriptContext&, const ScriptWords&)) {
-  ScriptCommand c;
-  c.name = name;
-  c.min = min;
-  c.max = max;
-  c.runs_frames = frames;
-  c.usage = usage;
-  c.run = run;
-  return c;
-}
-
 void inspect_tap(ScriptContext& r, const ScriptWords& a) {
   Vec3 p;
   if (!open_or_fail(r) || !r.point(a, 2, p, nullptr)) return;
@@ -83,29 +71,24 @@ void inspect_selected(ScriptContext& r, const ScriptWords& a) {
 }  // namespace
 
 ScriptCommand inspect_script_command() {
-  ScriptCommand c;
-  c.name = "inspect";
-  c.min = 1;
-  c.max = 5;
-  c.runs_frames = true;
-  c.usage = "inspect WHAT ...";
+  ScriptCommand c = script_command("inspect", 1, 5, true, "inspect WHAT ...", {});
   c.subcommands = {
-      sub("open", 0, 0, false, "inspect open",
+      script_command("open", 0, 0, false, "inspect open",
           [](ScriptContext& r, const ScriptWords&) { inspector(r).set_open(true); }),
-      sub("close", 0, 0, false, "inspect close",
+      script_command("close", 0, 0, false, "inspect close",
           [](ScriptContext& r, const ScriptWords&) { inspector(r).set_open(false); }),
-      sub("tap", 1, 2, true, "inspect tap POINT", inspect_tap),
-      sub("drag", 2, 4, true, "inspect drag FROM TO", inspect_drag),
-      sub("set", 2, 2, false, "inspect set FIELD TEXT", inspect_set),
-      sub("save", 0, 0, false, "inspect save", inspect_save),
-      sub("selected", 1, 1, false, "inspect selected NAME", inspect_selected),
+      script_command("tap", 1, 2, true, "inspect tap POINT", inspect_tap),
+      script_command("drag", 2, 4, true, "inspect drag FROM TO", inspect_drag),
+      script_command("set", 2, 2, false, "inspect set FIELD TEXT", inspect_set),
+      script_command("save", 0, 0, false, "inspect save", inspect_save),
+      script_command("selected", 1, 1, false, "inspect selected NAME", inspect_selected),
   };
   c.unknown = [](const std::string& what) { return "unknown inspect command \"" + printable(what) + "\""; };
   return c;
 }
 
 ScriptCommand dump_script_command() {
-  return sub("dump", 0, 1, false, "dump [\"OBJECT\"]", [](ScriptContext& r, const ScriptWords& a) {
+  return script_command("dump", 0, 1, false, "dump [\"OBJECT\"]", [](ScriptContext& r, const ScriptWords& a) {
     Object* o = a.size() > 1 ? r.object(a[1], false) : inspector(r).selected();
     if (!o) return r.fail(a.size() > 1 ? "no object named \"" + a[1] + "\"" : "nothing is selected in the inspector");
     say(r, inspector(r).dump(*o));

@@ -1,6 +1,8 @@
 #include "json_text.h"
 
+#include "platform/budgets.h"
 #include "platform/escape.h"
+#include "platform/format.h"
 
 #include <algorithm>
 #include <cctype>
@@ -418,9 +420,14 @@ class SlipFinder {
 std::string syntax_error(std::string_view text, const std::string& file, size_t at, bool overflow) {
   if (overflow) {
     size_t e = at;
-    while (e < text.size() && e - at < 40 && std::strchr("+-.eE0123456789", text[e])) ++e;
-    return text_location(file, text, at) + ": invalid JSON: the number " + std::string(text.substr(at, e - at)) +
-           " is beyond the range of a double (about 1.8e308)";
+    while (e < text.size() && std::strchr("+-.eE0123456789", text[e])) ++e;
+    // A number too long to quote is told by its size and its beginning.
+    const std::string_view number = text.substr(at, e - at);
+    const std::string shown = number.size() <= kMaxQuotedChars
+                                  ? "the number " + std::string(number)
+                                  : "a " + with_commas(number.size()) + "-character number beginning " +
+                                        std::string(number.substr(0, 32));
+    return text_location(file, text, at) + ": invalid JSON: " + shown + " is beyond the range of a double (about 1.8e308)";
   }
   SyntaxSlip slip;
   if (SlipFinder(text).find(slip)) return text_location(file, text, slip.at) + ": invalid JSON: " + slip.words;

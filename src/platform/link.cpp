@@ -21,33 +21,54 @@ int hex_value(char c) {
   return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
-// Whether a mailto address asks for an attachment: a header named "attach" or
-// "attachment" in any letter case, also percent-encoded. Mail programs have
-// attached local files named by such a header.
-bool mail_attaches(std::string_view rest) {
-  size_t q = rest.find('?');
-  if (q == std::string_view::npos) return false;
-  std::string_view headers = rest.substr(q + 1);
-  size_t i = 0;
-  while (i <= headers.size()) {
-    size_t amp = headers.find_first_of("&;", i);
-    if (amp == std::string_view::npos) amp = headers.size();
-    std::string_view h = headers.substr(i, amp - i);
-    std::string name;
-    for (size_t k = 0; k < h.size() && h[k] != '='; ++k) {
-      char c = h[k];
-      if (c == '%' && k + 2 < h.size() && hex_value(h[k + 1]) >= 0 && hex_value(h[k + 2]) >= 0) {
-        c = char(hex_value(h[k + 1]) * 16 + hex_value(h[k + 2]));
-        k += 2;
-      }
-      name += char(std::tolower(static_cast<unsigned char>(c)));
+// One pass of percent-decoding; false when nothing was decoded.
+bool percent_decode(std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  bool any = false;
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (s[k] == '%' && k + 2 < s.size() && hex_value(s[k + 1]) >= 0 && hex_value(s[k + 2]) >= 0) {
+      out += char(hex_value(s[k + 1]) * 16 + hex_value(s[k + 2]));
+      k += 2;
+      any = true;
+    } else {
+      out += s[k];
     }
-    while (!name.empty() && (name.back() == ' ' || name.back() == '+')) name.pop_back();
-    while (!name.empty() && (name.front() == ' ' || name.front() == '+')) name.erase(0, 1);
-    if (name == "attach" || name == "attachment") return true;
-    i = amp + 1;
   }
-  return false;
+  s.swap(out);
+  return any;
+}
+
+// Why a mailto address is refused, or "": one asking for an attachment (a
+// header named "attach" or "attachment" in any letter case), which mail
+// programs have filled from local files. The address is decoded first, as
+// often as it is encoded ("%2561ttach" is "attach"); then every '?', '&' and
+// ';' separates headers, and blanks, '+' and control characters around a
+// name do not count ("%09attach", "attach%00"). A second raw '?' is no
+// address a mail program reads the same way as this check: refused.
+std::string mail_refusal(std::string_view rest) {
+  const size_t q = rest.find('?');
+  if (q == std::string_view::npos) return {};
+  if (rest.find('?', q + 1) != std::string_view::npos) return "a mail address with a second '?'";
+  std::string headers(rest.substr(q + 1));
+  constexpr int kMaxDecodings = 8;
+  int passes = 0;
+  while (percent_decode(headers))
+    if (++passes > kMaxDecodings) return "a mail address encoded more than " + std::to_string(kMaxDecodings) + " times";
+  auto blank = [](unsigned char c) { return c <= 0x20 || c == 0x7f || c == '+'; };
+  for (size_t i = 0; i <= headers.size();) {
+    size_t end = headers.find_first_of("?&;", i);
+    if (end == std::string::npos) end = headers.size();
+    std::string_view h = std::string_view(headers).substr(i, end - i);
+    h = h.substr(0, std::min(h.size(), h.find('=')));
+    while (!h.empty() && blank(static_cast<unsigned char>(h.front()))) h.remove_prefix(1);
+    while (!h.empty() && blank(static_cast<unsigned char>(h.back()))) h.remove_suffix(1);
+    std::string name;
+    for (char c : h) name += char(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "attach" || name == "attachment") return "a mail attachment";
+    i = end + 1;
+  }
+  return {};
 }
 
 }  // namespace
@@ -70,8 +91,7 @@ std::string link_refusal(std::string_view url) {
   std::string scheme;
   for (char c : url.substr(0, colon)) scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (scheme == "mailto") {
-    if (mail_attaches(url.substr(colon + 1))) return "a mail attachment";
-    return {};
+    return mail_refusal(url.substr(colon + 1));
   }
   if (scheme == "http" || scheme == "https") {
     if (url.substr(colon + 1, 2) != "//") return "malformed web address";

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "budgets.h"
 #include "files.h"
 #include "escape.h"
 #include "suggest.h"
@@ -110,6 +111,7 @@ bool probe_png(const unsigned char* p, size_t n, std::string& problem) {
       const uint32_t w = be32(h), ht = be32(h + 4);
       const unsigned depth = h[8], colour = h[9];
       if (w == 0 || ht == 0 || w > 0x7FFFFFFF || ht > 0x7FFFFFFF) return problem = "is a PNG picture of no size", false;
+      if (!picture_fits(w, ht, problem)) return false;  // read from the header, before anything is decoded
       if (colour != 0 && colour != 2 && colour != 3 && colour != 4 && colour != 6)
         return problem = "is a PNG picture of an unknown colour type", false;
       if (depth != 1 && depth != 2 && depth != 4 && depth != 8 && depth != 16)

@@ -24,7 +24,8 @@ bool read_media_file_in(const std::string& folder, TextKind kind, const std::str
 
 // Whether `data` holds a picture (PNG) or a sound (WAV or Ogg Vorbis) that
 // the players read: its headers and the structure around them, not every
-// sample. False with the problem, "is not a PNG picture" and the like.
+// sample. False with the problem, "is not a PNG picture" and the like; a
+// picture whose header declares a size beyond picture_fits is refused too.
 bool probe_media(TextKind kind, const std::string& data, std::string& problem);
 
 // read_media_file, then probe_media for pictures and sounds.

@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
+#include "budgets.h"
 #include "component.h"
+#include "format.h"
 
 namespace taman {
 
@@ -67,7 +71,14 @@ const ObjectKey kKeys[] = {
     {"scale", Role::Property, kVec3, "local scale relative to the parent: [x, y] or [x, y, z] (default [1, 1, 1])",
      [](Object& o, const json& v, LoadCtx& ctx) {
        Vec3 p;
-       return load_vec3(v, p, ctx) && (o.set_local_scale(p), true);
+       if (!load_vec3(v, p, ctx)) return false;
+       for (float k : {p.x, p.y, p.z})
+         if (!(std::fabs(k) <= kMaxScale))  // beyond it a pixel of a picture spans more than the drawing budget
+           return ctx.error("a scale of " + format_number(k) + " is beyond the limit of " + format_number(kMaxScale) +
+                            " either way"),
+                  false;
+       o.set_local_scale(p);
+       return true;
      },
      [](const Object& o, json& e) {
        Vec3 s = o.local_scale();

@@ -1,11 +1,13 @@
 #include "playscript.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "budgets.h"
 #include "format.h"
 #include "inspect.h"
 #include "escape.h"
@@ -75,8 +77,25 @@ bool split_words(const std::string& line, std::vector<std::string>& out, std::st
   return true;
 }
 
+// A decimal number: an optional sign, digits with an optional point, an
+// optional exponent ("10", "-2.5", "1e3"); no hexadecimal, "inf" or "nan".
+bool decimal(const std::string& s) {
+  size_t i = s[0] == '-' || s[0] == '+' ? 1 : 0, digits = 0;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) ++digits;
+  if (i < s.size() && s[i] == '.')
+    for (++i; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) ++digits;
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    if (++i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    const size_t from = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == from) return false;
+  }
+  return i == s.size();
+}
+
 bool number(const std::string& s, double& out) {
-  if (s.empty()) return false;
+  if (s.empty() || !decimal(s)) return false;
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return end && *end == 0 && std::isfinite(out);
@@ -732,7 +751,7 @@ std::vector<ScriptCommand> builtin_commands() {
     if (c.name == "platform" || c.name == "seed") c.opening = true;
   ScriptCommand& expect = t.back();
   expect.subcommands = expectations();
-  expect.unknown = [](const std::string& what) { return "unknown expectation \"" + printable(what) + "\""; };
+  expect.unknown = [](const std::string& what) { return "unknown expectation " + quoted_value(what, "word"); };
   return t;
 }
 
@@ -767,7 +786,7 @@ std::string subcommand_problem(const ScriptCommand& group, const ScriptWords& w)
 // command's own checks, and its place.
 std::string line_problem(const ScriptWords& w, const std::vector<ScriptLine>& earlier) {
   const ScriptCommand* c = find_command(table(), w[0]);
-  if (!c) return "unknown command \"" + printable(w[0]) + "\"";
+  if (!c) return "unknown command " + quoted_value(w[0], "word");
   if (std::string why = count_problem(*c, w); !why.empty()) return why;
   if (!c->subcommands.empty()) return subcommand_problem(*c, w);
   if (c->check)
@@ -977,7 +996,12 @@ bool parse_screen_size(const std::string& s, int& w, int& h) {
 
 bool parse_script(const std::string& text, const std::string& file, PlayScript& out, std::vector<std::string>& errors) {
   out.file = file;
-  size_t before = errors.size();
+  size_t before = errors.size(), more = 0;
+  // The first kMaxReportedProblems problems, then a count of the rest, as for a scene file.
+  auto problem = [&](int n, const std::string& why) {
+    if (errors.size() - before < kMaxReportedProblems) errors.push_back(one_line(file + ":" + std::to_string(n) + ": " + why));
+    else ++more;
+  };
   int n = 0;
   size_t pos = 0;
   while (pos <= text.size()) {
@@ -990,17 +1014,18 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
     sl.line = n;
     std::string why;
     if (!split_words(line, sl.words, why)) {
-      errors.push_back(file + ":" + std::to_string(n) + ": " + why);
+      problem(n, why);
       continue;
     }
     if (sl.words.empty()) continue;
     if (why = line_problem(sl.words, out.lines); !why.empty()) {
-      errors.push_back(file + ":" + std::to_string(n) + ": " + why);
+      problem(n, why);
       continue;
     }
     out.lines.push_back(std::move(sl));
     if (end == text.size()) break;
   }
+  if (more > 0) errors.push_back(one_line(file) + ": and " + std::to_string(more) + " more problems");
   return errors.size() == before;
 }
 

@@ -86,10 +86,17 @@ long long get_int(const json& j) {
   }
   return j.is_number_integer() ? j.get<long long>() : static_cast<long long>(j.get<double>());
 }
+// A whole number written in a float's form or too large for 64 bits (2^64 and beyond).
+bool is_large_whole(const json& j) {
+  if (!j.is_number_float() || is_int(j)) return false;
+  const double d = j.get<double>();
+  return std::isfinite(d) && d == std::floor(d);
+}
 bool get_int_in(const json& j, long long lo, long long hi, long long& out, LoadCtx& ctx) {
-  if (!is_int(j)) return ctx.error("expected a whole number, got " + type_name(j)), false;
-  const long long x = get_int(j);
-  if (x < lo || x > hi)
+  if (!is_int(j) && !is_large_whole(j)) return ctx.error("expected a whole number, got " + type_name(j)), false;
+  const bool large = is_large_whole(j);  // beyond 9e15 whatever the range: never cast to a 64-bit value
+  const long long x = large ? 0 : get_int(j);
+  if (large || x < lo || x > hi)
     return ctx.error("expected a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", got " +
                      j.dump()),
            false;
@@ -188,7 +195,7 @@ bool load_color(const json& j, Color& out, LoadCtx& ctx) {
 }
 
 bool load_layer(const json& j, int& out, LoadCtx& ctx) {
-  if (jv::is_int(j)) {  // layers are the bits of a 32-bit mask
+  if (jv::is_int(j) || jv::is_large_whole(j)) {  // layers are the bits of a 32-bit mask
     long long n = 0;
     if (!jv::get_int_in(j, 0, 31, n, ctx)) return false;
     out = int(n);

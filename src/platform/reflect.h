@@ -87,6 +87,7 @@ struct LayerMask {
 namespace jv {
 bool is_bool(const json&);
 bool is_int(const json&);
+bool is_large_whole(const json&);  // whole, but beyond what is_int takes (2^64 and more)
 bool is_number(const json&);
 bool is_string(const json&);
 bool is_array(const json&);

@@ -25,7 +25,7 @@ namespace {
 constexpr int kMaxDepth = 200;  // levels of objects in a scene file
 // Problems reported per file; the rest are counted in one last line, so a
 // file full of errors costs memory and output in proportion to the limit.
-constexpr size_t kMaxProblems = 100;
+constexpr size_t kMaxProblems = kMaxReportedProblems;  // budgets.h
 
 struct Pending {
   Component* comp;

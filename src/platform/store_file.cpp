@@ -243,100 +243,130 @@ bool single_int(sqlite3* db, const char* sql, sqlite3_int64& out, int& rc) {
   return true;
 }
 
-Attempt try_open(const std::string& path, LogFn log) {
-  Attempt a;
+// The size of a file, or -1 when there is none.
+long long file_size_or_none(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
+}
+
+// An empty -wal holds no commits. Without a shared-memory index in use beside
+// it (a connection in WAL mode always has one of 32 KB or more), no program is
+// using it: it is what a full disk leaves at an open, and it is removed.
+void remove_unused_empty_wal(const std::string& path) {
+  const long long shm = file_size_or_none(path + "-shm");
+  if (file_size_or_none(path + "-wal") != 0 || shm > 0) return;
+  ::unlink((path + "-wal").c_str());
+  if (shm == 0) ::unlink((path + "-shm").c_str());
+}
+
+// Stage 1: the file, made when missing (readable by its user only), and a
+// connection to it.
+sqlite3* connect(const std::string& path, Attempt& a) {
   std::error_code ec;
   auto st = fs::status(path, ec);
   if (!ec && fs::exists(st) && !fs::is_regular_file(st)) {
     a.why = "it is not a regular file";
-    return a;
+    return nullptr;
   }
   if (!fs::exists(st)) {
-    // The store holds a child's name: readable by its user only (SQLite gives
-    // the journal files the same permissions).
+    // The store holds a child's name: SQLite gives the journal files the same permissions.
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
   }
+  remove_unused_empty_wal(path);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     a.why = errmsg(db, rc);
     sqlite3_close_v2(db);
-    return a;
+    return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 2000);
-  auto fail = [&](int code, std::string why) {
-    a.result = is_bad_file_code(code) ? Opened::Bad : Opened::Unavailable;
-    a.why = std::move(why);
-    close_untouched(db);
-    return std::move(a);
-  };
-  auto bad = [&](std::string why) {
-    a.result = Opened::Bad;
-    a.why = std::move(why);
-    close_untouched(db);
-    return std::move(a);
-  };
+  return db;
+}
 
-  // Look before writing anything: a bad file is moved aside untouched.
+// Ends an attempt that failed with `code`: a bad file is closed untouched, to be moved aside.
+Attempt failed(Attempt a, sqlite3* db, int code, std::string why) {
+  a.result = is_bad_file_code(code) ? Opened::Bad : Opened::Unavailable;
+  a.why = std::move(why);
+  close_untouched(db);
+  return a;
+}
+
+// Stage 2: looks before writing anything. Ok with `fresh` for an empty file,
+// else the reason it cannot be used (Bad: move it aside).
+Opened inspect(sqlite3* db, bool& fresh, int& rc, std::string& why) {
   {
     Stmt q;
     rc = q.prepare(db, "PRAGMA integrity_check");
-    if (rc != SQLITE_OK) return fail(rc, errmsg(db, rc));
-    rc = sqlite3_step(q.get());
-    if (rc != SQLITE_ROW) return fail(rc, errmsg(db, rc));
+    if (rc == SQLITE_OK) rc = sqlite3_step(q.get());
+    if (rc != SQLITE_ROW) return why = errmsg(db, rc), is_bad_file_code(rc) ? Opened::Bad : Opened::Unavailable;
     std::string first(reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0)));
-    if (first != "ok") return bad("integrity check: " + first);
+    if (first != "ok") return why = "integrity check: " + first, Opened::Bad;
   }
   sqlite3_int64 app_id = 0, version = 0, objects = 0;
   if (!single_int(db, "PRAGMA application_id", app_id, rc) || !single_int(db, "PRAGMA user_version", version, rc) ||
       !single_int(db, "SELECT count(*) FROM sqlite_schema", objects, rc))
-    return fail(rc, errmsg(db, rc));
+    return why = errmsg(db, rc), is_bad_file_code(rc) ? Opened::Bad : Opened::Unavailable;
+  fresh = objects == 0 && app_id == 0;
+  if (!fresh && app_id != kAppId) return why = "not a Taman settings store", Opened::Bad;
+  if (!fresh && version > kVersion)
+    return why = "written by a newer version of taman (layout " + std::to_string(version) + ")", Opened::Unavailable;
+  return Opened::Ok;
+}
 
-  bool fresh = objects == 0 && app_id == 0;
-  if (!fresh && app_id != kAppId) return bad("not a Taman settings store");
-  if (!fresh && version > kVersion) {
-    a.result = Opened::Unavailable;
-    a.why = "written by a newer version of taman (layout " + std::to_string(version) + ")";
-    close_untouched(db);
-    return a;
+// Stage 3: WAL, every commit on the disk before it returns, and the rest.
+// The WAL is checkpointed at scene loads and at quit; the automatic
+// checkpoint only bounds its size and runs inside the end-of-frame commit.
+// False (with the reason) only when WAL mode cannot be set; a setting that
+// does not take is said once in `durable` and the store is used all the same.
+bool configure(sqlite3* db, int& rc, std::string& why, std::string& durable) {
+  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return why = errmsg(db, rc), false;
+  for (const char* sql : {"PRAGMA synchronous=FULL", "PRAGMA wal_autocheckpoint=1000", "PRAGMA trusted_schema=OFF"}) {
+    const int r = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (r != SQLITE_OK && durable.empty()) durable = std::string(sql + 7) + " failed (" + errmsg(db, r) + ")";
   }
-
-  char* msg = nullptr;
-  rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, &msg);
-  sqlite3_free(msg);
-  if (rc != SQLITE_OK) return fail(rc, errmsg(db, rc));
-  // Every commit reaches the disk before it returns. The WAL is checkpointed
-  // at scene loads and at quit; the automatic checkpoint only bounds its size
-  // and runs inside the end-of-frame commit.
-  sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA wal_autocheckpoint=1000", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "PRAGMA trusted_schema=OFF", nullptr, nullptr, nullptr);
-
-  if (fresh) {
-    std::string sql = std::string("BEGIN IMMEDIATE; ") + kSchema + "; PRAGMA application_id=" + std::to_string(kAppId) +
-                      "; PRAGMA user_version=" + std::to_string(kVersion) + "; COMMIT;";
-    rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-      std::string why = errmsg(db, rc);
-      if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-      return fail(rc, why);
-    }
+  // Read back: a pragma that is not understood is silently ignored.
+  sqlite3_int64 sync = 0;
+  int r = SQLITE_OK;
+  std::string mode;
+  {
+    Stmt q;
+    if (q.prepare(db, "PRAGMA journal_mode") == SQLITE_OK && sqlite3_step(q.get()) == SQLITE_ROW)
+      if (const unsigned char* t = sqlite3_column_text(q.get(), 0)) mode = reinterpret_cast<const char*>(t);
   }
+  if (durable.empty() && (!single_int(db, "PRAGMA synchronous", sync, r) || sync != 2))
+    durable = "synchronous=FULL did not take";
+  if (durable.empty() && mode != "wal") durable = "the journal is \"" + printable(mode) + "\", not WAL";
+  return true;
+}
 
+// Stage 4: the layout of an empty file.
+int create_layout(sqlite3* db, std::string& why) {
+  std::string sql = std::string("BEGIN IMMEDIATE; ") + kSchema + "; PRAGMA application_id=" + std::to_string(kAppId) +
+                    "; PRAGMA user_version=" + std::to_string(kVersion) + "; COMMIT;";
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    why = errmsg(db, rc);
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  return rc;
+}
+
+// Stage 5: the store on the connection, with every row read and checked.
+Attempt load_store(Attempt a, sqlite3* db, const std::string& path, LogFn log) {
   // From here on nothing waits for a lock: a commit that finds the file
   // locked by another program is retried at the next frame.
   sqlite3_busy_timeout(db, 0);
   a.store = std::make_unique<SqliteStore>(db, path, log);
-  std::string why;
-  if (!a.store->read_all(why)) {
+  if (!a.store->read_all(a.why)) {
     a.store.reset();  // closes; the WAL is checkpointed (nothing was written)
     a.result = Opened::Bad;
-    a.why = why;
     return a;
   }
-  rc = a.store->prepare();
+  const int rc = a.store->prepare();
   if (rc != SQLITE_OK) {
     a.why = errmsg(db, rc);
     a.store.reset();
@@ -344,6 +374,29 @@ Attempt try_open(const std::string& path, LogFn log) {
     return a;
   }
   a.result = Opened::Ok;
+  return a;
+}
+
+Attempt try_open(const std::string& path, LogFn log) {
+  Attempt a;
+  sqlite3* db = connect(path, a);
+  if (!db) return a;
+  bool fresh = false;
+  int rc = SQLITE_OK;
+  std::string why, durable;
+  const Opened seen = inspect(db, fresh, rc, why);
+  if (seen != Opened::Ok) {
+    a.result = seen;
+    a.why = std::move(why);
+    close_untouched(db);
+    return a;
+  }
+  if (!configure(db, rc, why, durable)) return failed(std::move(a), db, rc, why);
+  if (fresh && (rc = create_layout(db, why)) != SQLITE_OK) return failed(std::move(a), db, rc, why);
+  a = load_store(std::move(a), db, path, log);
+  if (a.result == Opened::Ok && !durable.empty() && log)
+    log("store: \"" + printable(path) + "\": commits may not reach the disk before they return (" + durable +
+        "); settings are saved all the same");
   return a;
 }
 
@@ -452,34 +505,63 @@ std::string uri_path(const std::string& path) {
 }
 }  // namespace
 
-bool read_store_file(const std::string& path, std::map<std::string, StoreValue>& out, std::string& why) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return why = std::strerror(errno), false;
-  if (!S_ISREG(st.st_mode)) return why = "it is not a regular file", false;
-  // With no WAL beside it, every commit is in the file itself: it is read as
-  // immutable, which makes no -wal or -shm file. Otherwise the WAL must be read
-  // too, through the usual read-only connection.
-  std::error_code ec;
-  const bool journals = fs::exists(path + "-wal", ec) || fs::exists(path + "-shm", ec);
-  sqlite3* db = nullptr;
-  int rc = journals ? sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr)
-                    : sqlite3_open_v2(("file:" + uri_path(path) + "?immutable=1").c_str(), &db,
-                                      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-  if (rc != SQLITE_OK) {
-    why = errmsg(db, rc);
-    sqlite3_close_v2(db);
-    return false;
-  }
+namespace {
+
+// Reads the rows through `db` (read only), checking that the file is ours.
+bool read_settings(sqlite3* db, std::map<std::string, StoreValue>& out, std::string& why) {
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 2000);
   sqlite3_int64 app_id = 0, objects = 0;
+  int rc = SQLITE_OK;
   bool ok = single_int(db, "PRAGMA application_id", app_id, rc) &&
             single_int(db, "SELECT count(*) FROM sqlite_schema", objects, rc);
   if (!ok) why = errmsg(db, rc);
   else if (app_id != kAppId && !(app_id == 0 && objects == 0)) ok = false, why = "not a Taman settings store";
   else if (objects > 0) ok = read_rows(db, out, why);
+  return ok;
+}
+
+bool open_and_read(const std::string& name, int flags, std::map<std::string, StoreValue>& out, std::string& why) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+  const bool ok = rc == SQLITE_OK ? read_settings(db, out, why) : (why = errmsg(db, rc), false);
   close_untouched(db);
   return ok;
+}
+
+// A WAL without its shared-memory index (a store copied without its -shm):
+// the file and its WAL are copied to a private folder and read there, so what
+// the WAL holds is shown and nothing is made beside the store.
+bool read_with_wal_copy(const std::string& path, std::map<std::string, StoreValue>& out, std::string& why) {
+  std::error_code ec;
+  std::string tmpl = (fs::temp_directory_path(ec) / "taman-store-XXXXXX").string();
+  if (ec || !::mkdtemp(tmpl.data()))
+    return why = "its -wal holds changes that cannot be read here (no private folder to read them in)", false;
+  const fs::path dir = tmpl, copy = dir / "store.db";
+  fs::copy_file(path, copy, ec);
+  if (!ec) fs::copy_file(path + "-wal", copy.string() + "-wal", ec);
+  bool ok = false;
+  if (ec) why = "its -wal holds changes that cannot be read here (" + ec.message() + ")";
+  else ok = open_and_read(copy.string(), SQLITE_OPEN_READWRITE, out, why);
+  fs::remove_all(dir, ec);
+  return ok;
+}
+
+}  // namespace
+
+bool read_store_file(const std::string& path, std::map<std::string, StoreValue>& out, std::string& why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return why = std::strerror(errno), false;
+  if (!S_ISREG(st.st_mode)) return why = "it is not a regular file", false;
+  // With no WAL beside it, or an empty one, every commit is in the file
+  // itself: it is read as immutable, which makes no -wal or -shm file. A WAL
+  // with its index is read through the usual read-only connection (the store
+  // may be in use); one without is read from a copy.
+  const long long wal = file_size_or_none(path + "-wal"), shm = file_size_or_none(path + "-shm");
+  if (wal <= 0)
+    return open_and_read("file:" + uri_path(path) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, out, why);
+  if (shm <= 0) return read_with_wal_copy(path, out, why);
+  return open_and_read(path, SQLITE_OPEN_READONLY, out, why);
 }
 
 std::string default_store_path(const std::string& app_id, const std::string& file) {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "escape.h"
+
 namespace taman {
 
 void Trace::add(uint64_t frame, double time, std::string kind, std::string text) {
@@ -24,7 +26,8 @@ size_t Trace::count(const std::string& kind) const {
 std::string format_entry(const TraceEntry& e) {
   char head[64];
   std::snprintf(head, sizeof head, "[%6llu %8.3fs] ", static_cast<unsigned long long>(e.frame), e.time);
-  return head + e.kind + (e.text.empty() ? "" : " " + e.text);
+  // Whatever a line holds, it reaches the terminal as one line without controls.
+  return head + one_line(e.kind) + (e.text.empty() ? "" : " " + one_line(e.text));
 }
 
 }  // namespace taman

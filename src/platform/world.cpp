@@ -6,6 +6,7 @@
 #include "ads.h"
 #include "camera.h"
 #include "font.h"
+#include "format.h"
 #include "link.h"
 #include "escape.h"
 #include "object_keys.h"
@@ -86,15 +87,26 @@ void World::index_name(Object* o, const std::string& old_name) {
   v.insert(pos, o);
 }
 
-bool World::room_for(size_t more, std::string_view what, std::string_view name) {
+bool World::room_for(size_t more, std::string_view what, std::string_view name, const Component* by) {
+  const std::string who = by ? "component " + by->type().name + " of \"" + printable(by->object().path()) + "\""
+                             : std::string(what) + " \"" + printable(name) + "\"";
+  if (made_this_frame_ + more > opt_.max_made_per_frame) {
+    // A storm of copies stops for the frame with one line; the next frame has its budget again.
+    if (!over_frame_budget_)
+      log(who + (by ? " stopped copying" : " refused") + " for this frame: " + with_commas(made_this_frame_) +
+          " objects were made in this frame, at most " + with_commas(opt_.max_made_per_frame) + " a frame");
+    over_frame_budget_ = true;
+    return false;
+  }
   if (live_count_ + more <= opt_.max_objects) {
     at_ceiling_ = false;
+    made_this_frame_ += more;
     return true;
   }
   // One line for a run of refusals: a storm of copies is not a storm of lines.
   if (!at_ceiling_)
-    log(std::string(what) + " \"" + printable(name) + "\" refused: the world holds " + std::to_string(live_count_) +
-        " objects and takes at most " + std::to_string(opt_.max_objects));
+    log((by ? who + ": a copy of \"" + printable(name) + "\"" : who) + " refused: the world holds " +
+        std::to_string(live_count_) + " objects and takes at most " + std::to_string(opt_.max_objects));
   at_ceiling_ = true;
   return false;
 }
@@ -246,7 +258,7 @@ Object* World::copy_tree(const Object& src, Object* parent, CopyCtx& cc,
   return o;
 }
 
-Object* World::instantiate(const Object& src, Object* parent, bool same_parent) {
+Object* World::instantiate(const Object& src, Object* parent, bool same_parent, const Component* by) {
   size_t n = 0;
   for (std::vector<const Object*> todo{&src}; !todo.empty();) {
     const Object* o = todo.back();
@@ -254,7 +266,7 @@ Object* World::instantiate(const Object& src, Object* parent, bool same_parent) 
     ++n;
     todo.insert(todo.end(), o->children_.begin(), o->children_.end());
   }
-  if (!room_for(n, "a copy of", src.name_)) return nullptr;
+  if (!room_for(n, "a copy of", src.name_, by)) return nullptr;
   if (!parent && same_parent) parent = src.parent_;
   CopyCtx cc;
   std::vector<std::pair<Component*, const Component*>> pairs;
@@ -447,7 +459,10 @@ void World::run_updates() {
 
 void World::frame() {
   in_frame_ = true;
+  flush_repeated_logs();  // those of the time between frames
   ++frame_;
+  made_this_frame_ = 0;
+  over_frame_budget_ = false;
   delta_ = fixed_dt_;
   time_ += double(fixed_dt_);
   // What the frame starts from, to tell afterwards whether it changed anything.
@@ -474,6 +489,7 @@ void World::frame() {
   if (services_.renderer) services_.renderer->draw(*this);  // 8
   destroy_marked();          // 9
   const size_t commits = store_.commit();  // 10
+  flush_repeated_logs();  // a line said again this frame, with its count
   still_ = !frame_changed(order0, xform0, hooks0, scene0, trace0, commits, input);
   input_.end_frame();
   in_frame_ = false;
@@ -552,6 +568,28 @@ void World::record(std::string kind, std::string text) { trace_.add(frame_, time
 
 void World::log(const std::string& text) {
   const std::string line = one_line(text);  // whatever a caller put in, one line without controls
+  // A line said again in the same frame is counted, and told once with its count when the frame ends.
+  if (log_frame_ != frame_) flush_repeated_logs();
+  auto [it, fresh] = log_repeats_.try_emplace(line, 0);
+  if (!fresh) {
+    ++it->second;
+    return;
+  }
+  log_order_.push_back(line);
+  emit_log(line);
+}
+
+void World::flush_repeated_logs() {
+  std::vector<std::string> order;
+  order.swap(log_order_);
+  std::unordered_map<std::string, size_t> repeats;
+  repeats.swap(log_repeats_);
+  log_frame_ = frame_;
+  for (const std::string& line : order)
+    if (size_t n = repeats[line]) emit_log(line + " (" + with_commas(n) + " more time" + (n == 1 ? "" : "s") + " in this frame)");
+}
+
+void World::emit_log(const std::string& line) {
   record("log", line);
   if (services_.device) services_.device->log(line);
 }

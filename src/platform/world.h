@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app.h"
+#include "budgets.h"
 #include "component.h"
 #include "input.h"
 #include "object.h"
@@ -50,6 +51,7 @@ struct WorldOptions {
   int width = kDefaultScreenWidth, height = kDefaultScreenHeight;
   // The most objects a world holds at once (World::max_objects); tests set a lower ceiling.
   size_t max_objects = 1'000'000;
+  size_t max_made_per_frame = kMaxCopiesPerFrame;  // objects copied or created in one frame (budgets.h)
 };
 
 class World {
@@ -82,8 +84,9 @@ class World {
   Object* create(std::string name, Object* parent = nullptr);
   // Copies `src` with its children and components under `parent` (the source's
   // parent when null and `same_parent`), at the same local position and scale;
-  // null when the copy would pass the ceiling.
-  Object* instantiate(const Object& src, Object* parent, bool same_parent = true);
+  // null when the copy would pass the ceiling or this frame's budget of
+  // objects made (the one line then names `by`, the component copying).
+  Object* instantiate(const Object& src, Object* parent, bool same_parent = true, const Component* by = nullptr);
   // Destroys the object and its children at the end of the frame.
   void destroy(Object* o);
   // Keeps the object (a root; a child is first moved to the root) across scene loads.
@@ -247,7 +250,9 @@ class World {
   void unload_scene();
   void rebuild_order();
   Object* alloc(std::string name);
-  bool room_for(size_t more, std::string_view what, std::string_view name);
+  bool room_for(size_t more, std::string_view what, std::string_view name, const Component* by = nullptr);
+  void flush_repeated_logs();
+  void emit_log(const std::string& line);
   void free_object(Object* o);
   Object* copy_tree(const Object& src, Object* parent, CopyCtx& cc, std::vector<std::pair<Component*, const Component*>>& pairs);
 
@@ -277,6 +282,12 @@ class World {
   std::vector<uint32_t> free_slots_;
   size_t live_count_ = 0;
   bool at_ceiling_ = false;  // the last create or copy was refused
+  size_t made_this_frame_ = 0;     // objects copied or created since the frame began
+  bool over_frame_budget_ = false;  // ... and one was refused for it, with its line
+  // Log lines of this frame, each with how often it came again (told once, at the frame's end).
+  std::unordered_map<std::string, size_t> log_repeats_;
+  std::vector<std::string> log_order_;
+  uint64_t log_frame_ = 0;
   uint64_t next_serial_ = 1;
   std::vector<Object*> roots_;  // persistent roots first, then the scene's
   // Name -> live objects in creation order; looked up by string_view without a copy.

@@ -208,13 +208,20 @@ int media(const uint8_t* data, size_t size) {
   std::string why;
   probe_media(TextKind::Image, bytes, why);
   probe_media(TextKind::Sound, bytes, why);
+#ifdef TAMAN_FUZZ_DRAW
+  decode_as_window(bytes);
+#endif
   return 0;
 }
 
 const std::vector<Named>& targets() {
   static const std::vector<Named> all = {
       {"scene", scene}, {"scene_frames", scene_frames}, {"app", app}, {"playscript", playscript}, {"store_file", store_file},
-      {"rich_text", rich_text}, {"media", media}};
+      {"rich_text", rich_text}, {"media", media},
+#ifdef TAMAN_FUZZ_DRAW
+      {"draw", draw},
+#endif
+  };
   return all;
 }
 

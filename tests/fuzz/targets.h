@@ -26,14 +26,23 @@ int store_file(const uint8_t* data, size_t size);
 // laid out with the real font; the layout's links and lines must agree.
 int rich_text(const uint8_t* data, size_t size);
 
-// The bytes of a file a scene names, probed as a picture and as a sound.
+// The bytes of a file a scene names, probed as a picture and as a sound; with
+// the window's backend built (TAMAN_FUZZ_DRAW), also decoded as the window
+// decodes a picture.
 int media(const uint8_t* data, size_t size);
+
+#ifdef TAMAN_FUZZ_DRAW
+// Scene text (then, after a NUL byte, the bytes of images/fuzz.png) drawn for
+// three frames by the window's player on SDL's dummy driver (tests/fuzz/draw.cpp).
+int draw(const uint8_t* data, size_t size);
+void decode_as_window(const std::string& bytes);
+#endif
 
 struct Named {
   const char* name;
   Target fn;
 };
-// Every target by its name: scene, scene_frames, app, playscript, store_file, rich_text, media.
+// Every target by its name: scene, scene_frames, app, playscript, store_file, rich_text, media (and draw).
 const std::vector<Named>& targets();
 
 }  // namespace taman::fuzz

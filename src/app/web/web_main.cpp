@@ -18,6 +18,7 @@
 #include "backends/video/ffmpeg_video.h"
 #include "backends/sdl/sdl_player.h"
 #include "backends/ads_sim/ads_sim.h"
+#include "platform/escape.h"
 #include "platform/playscript.h"
 #include "platform/store.h"
 
@@ -182,7 +183,7 @@ int web_main(int argc, char** argv) {
     hooks.frame = [p] { one_frame(*p, false); };
     hooks.inspector = &p->player.inspector();  // `inspect` lines drive the page's own panel
     hooks.say = [&lines](const std::string& l) {
-      std::cout << l << "\n";
+      std::cout << one_line(l) << "\n";
       lines.push_back(l);
     };
     hooks.screenshot = [p](const std::string& name) {

@@ -16,6 +16,8 @@
 #include "platform/font.h"
 #include "platform/escape.h"
 #include "platform/media_files.h"
+#include "sdl_clip.h"
+#include "sdl_picture.h"
 #include "platform/physics2d.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
@@ -54,8 +56,6 @@ bool visible(const SDL_FRect& q, float turn, int w, int h) {
 }
 
 
-enum OpKind : uint32_t { kClear, kFill, kCopy, kCopyF, kGeometry, kClipOp, kLines };
-enum OpFlag : uint32_t { kHasSrc = 1, kClipOn = 2 };
 
 // The largest picture made beforehand (a scaled picture or a text), in pixels a side and in all.
 constexpr int kMaxSide = 4096;
@@ -99,7 +99,7 @@ struct Player::Pen {
   void picture(const Picture& pic, SDL_FRect q, Color c, int flip, float degrees) const {
     Op op;
     op.r = u8(c.r), op.g = u8(c.g), op.b = u8(c.b), op.a = u8(c.a);
-    if (degrees == 0 && p.software_) {
+    if (degrees == 0 && p.software_ && !clip::oversized(q, 0, p.target_w_, p.target_h_)) {
       const int w = int(q.w), h = int(q.h);
       if (w <= 0 || h <= 0) return;
       SDL_Texture* t = p.scaled(pic, w, h, flip);
@@ -270,13 +270,12 @@ const Player::Picture* Player::image(const std::string& file) {
     if (!read_media_file_in(images_dir_, TextKind::Image, file, data, problem)) {
       world_->log("image \"" + printable(file) + "\": " + problem + "; drawing its shape");
     } else {
-      SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data.data(), int(data.size())), 1);
-      SDL_Surface* conv = s ? SDL_ConvertSurfaceFormat(s, picture_format_, 0) : nullptr;
-      if (s) SDL_FreeSurface(s);
+      SDL_Surface* conv = decode_picture(data, picture_format_, problem);  // within the budget, or refused
       pic = make_picture(conv);
-      if (!pic.tex)
-        world_->log("image \"" + printable(file) + "\": images/" + printable(file) + " cannot be read (" + IMG_GetError() +
-                    "); drawing its shape");
+      if (!pic.tex) {
+        if (conv) problem = std::string("cannot be read (") + SDL_GetError() + ")";
+        world_->log("image \"" + printable(file) + "\": images/" + printable(file) + " " + problem + "; drawing its shape");
+      }
     }
   }
   auto& kept = images_[file] = pic;
@@ -1013,8 +1012,12 @@ void Player::replay(const SDL_Rect* area) {
         break;
       }
       case kGeometry:
+        if (op.tex) {  // a picture clipped to the frame (sdl_clip.h): tinted by its vertices
+          SDL_SetTextureColorMod(op.tex, 255, 255, 255);
+          SDL_SetTextureAlphaMod(op.tex, 255);
+        }
         if (!outside(i, i + 1))
-          SDL_RenderGeometry(renderer_, nullptr, canvas_.verts.data() + op.first, int(op.count),
+          SDL_RenderGeometry(renderer_, op.tex, canvas_.verts.data() + op.first, int(op.count),
                            canvas_.idx.data() + op.ifirst, int(op.icount));
         ++i;
         break;

@@ -293,7 +293,8 @@ double Player::rest(World& w, double max_seconds) {
   // Resting first, then looking: a post either sees it and wakes the wait,
   // or came early enough for next_change() to see it.
   resting_.store(true);
-  const double s = std::min(still_for(w), max_seconds);
+  woken_ = false;
+  const double s = w.quit_requested() ? 0 : std::min(still_for(w), max_seconds);
   if (!(s > 0)) {
     resting_.store(false);
     return 0;
@@ -303,7 +304,10 @@ double Player::rest(World& w, double max_seconds) {
   // next pump (a wait without taking it leaves SDL's poll marker ahead of
   // later events, and the next poll would miss them for a frame).
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, int(std::min(std::ceil(s * 1000.0), double(INT32_MAX)))) == 1) queue_.push_back(e);
+  if (SDL_WaitEventTimeout(&e, int(std::min(std::ceil(s * 1000.0), double(INT32_MAX)))) == 1) {
+    queue_.push_back(e);
+    woken_ = true;
+  }
   resting_.store(false);
   const double slept = double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
   w.skip_time(slept);  // the still world's clock keeps up with the wall's
@@ -574,7 +578,7 @@ void Player::set_orientation(Orientation o) {
   if (window_) fit_window();
 }
 
-void Player::log(const std::string& line) { std::cerr << line << "\n"; }
+void Player::log(const std::string& line) { std::cerr << one_line(line) << "\n"; }
 
 void Player::notice(const std::string& line) {
   notice_ = line;

@@ -175,6 +175,8 @@ class Player : public Device, public Renderer {
   // thread or the world's next change, at most `max_seconds`, then moves the
   // world's clock on by the time it waited. Returns the seconds waited.
   double rest(World& w, double max_seconds);
+  // Whether the last rest ended on an event (input, a post) rather than at its time.
+  bool woken() const { return woken_; }
   // Saves the last drawn frame (logical size) as a PNG.
   bool save_png(const std::string& path, std::string& error);
   // The last drawn frame's pixels: RGBA, rows of the frame's width, top row first.
@@ -320,8 +322,12 @@ class Player : public Device, public Renderer {
       op.serial = uint32_t(reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(op.tex)));
       if (op.serial == 0) unstamped_ = true;
     }
+    if (oversized(op)) return record_clipped(op);
     canvas_.ops.push_back(op);
   }
+  // A step reaching far beyond the frame, and the same clipped to it (sdl_clip.cpp).
+  bool oversized(const Op& op) const;
+  void record_clipped(Op op);
   void record_fill(SDL_FRect q, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
   // Draws the recorded frame into the frame picture: whole, or only inside
   // `area` (the rest of the picture keeps the last frame's pixels).
@@ -358,6 +364,7 @@ class Player : public Device, public Renderer {
   uint64_t presented_count_ = 0;
   Uint32 wake_event_ = 0;  // pushed by World::post from another thread while resting
   std::atomic<bool> resting_{false};
+  bool woken_ = false;
   // The current picture of a video player as a texture, updated when it changes.
   SDL_Texture* video_texture(const VideoPlayer& vp);
   const Glyph& glyph(char32_t cp, int px);
@@ -379,6 +386,13 @@ class Player : public Device, public Renderer {
   void inspector_tick();
   void inspector_click(float x, float y);  // frame pixels, y down
   void inspector_commit();
+  struct InspectorDraw;  // sdl_inspector.cpp: the drawing of one frame of the panel
+  // inspector_event() by kind of event.
+  void inspector_fingers(const SDL_Event& e);  // a finger down or up
+  void inspector_toggle();                     // F2
+  void inspector_pointer(const SDL_Event& e);  // the mouse or a finger
+  void inspector_wheel(const SDL_Event& e);
+  void inspector_key(SDL_Keycode k);
   void record_clip(const SDL_Rect* r);
   std::unique_ptr<Inspector> inspector_;
   InspectorView iv_;

@@ -1,5 +1,6 @@
 #include "ffmpeg_video.h"
 
+#include "platform/budgets.h"
 #include "platform/files.h"
 #include "platform/yuv420.h"
 
@@ -21,9 +22,8 @@ namespace taman {
 namespace {
 
 // Limits that keep a hostile file from taking the memory: about nine hours
-// at 30 frames a second, and pictures up to 8K.
+// at 30 frames a second; the size of a frame is bounded by platform/budgets.h.
 constexpr size_t kMaxFrames = 1000000;
-constexpr int kMaxSide = 8192;
 // A jump forward by at most this many frames decodes on instead of seeking.
 constexpr int kDecodeOn = 48;
 
@@ -331,14 +331,17 @@ bool FfmpegVideoFile::open(std::string& error) {
     if (int(i) != stream_) fmt_->streams[i]->discard = AVDISCARD_ALL;
   AVStream* st = fmt_->streams[stream_];
 
+  std::string budget;
+  if (!picture_fits(st->codecpar->width, st->codecpar->height, budget))  // the declared size, before decoding
+    return error = "has frames that are too large: it " + budget, false;
   dec_ = avcodec_alloc_context3(codec);
   if (!dec_ || avcodec_parameters_to_context(dec_, st->codecpar) < 0) return error = "cannot be decoded", false;
   dec_->thread_count = 1;  // decoding stays on the calling thread
+  dec_->max_pixels = kMaxPicturePixels;  // a frame declaring more, later in the stream, is not decoded
   if ((r = avcodec_open2(dec_, codec, nullptr)) < 0) return error = "cannot be decoded (" + av_error(r) + ")", false;
   w_ = dec_->width;
   h_ = dec_->height;
-  if (w_ <= 0 || h_ <= 0 || w_ > kMaxSide || h_ > kMaxSide)
-    return error = "has a picture size out of range (" + std::to_string(w_) + "x" + std::to_string(h_) + ")", false;
+  if (!picture_fits(w_, h_, budget)) return error = "has frames that are too large: it " + budget, false;
 
   // Every frame's time, from one pass over the packets.
   pkt_ = av_packet_alloc();
@@ -500,7 +503,10 @@ std::unique_ptr<VideoFile> FfmpegVideoSource::open(const std::string& name, std:
     std::error_code ec;
     const bool missing = !std::filesystem::exists(std::filesystem::symlink_status(dir_ + "/" + name, ec));
     const std::string the = "the video ";
-    error = missing ? "is missing" : problem.rfind(the, 0) == 0 ? problem.substr(the.size()) : problem;
+    error = missing                             ? "is missing"
+            : problem.rfind("cannot read", 0) == 0 ? "cannot be read"
+            : problem.rfind(the, 0) == 0           ? problem.substr(the.size())
+                                                   : problem;
     return nullptr;
   }
   auto f = std::make_unique<FfmpegVideoFile>(std::move(file));
