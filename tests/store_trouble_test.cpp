@@ -100,5 +100,24 @@ TEST(StoreTrouble, AFileThatCannotBeWrittenIsSaidOnceOnTheScreen) {
   EXPECT_EQ(w.trace().count("notice"), 1u);
 }
 
+// A store whose journal cannot be on a disk (SQLite keeps ":memory:" wholly in
+// memory) is used all the same, and says once that commits may not last.
+TEST(StoreTrouble, AStoreThatCannotBeMadeDurableSaysSoOnce) {
+  TempDir d{"taman-trouble"};
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(d.path);  // the open may make the name as a file first
+  std::vector<std::string> log;
+  auto backend = open_store_file(":memory:", [&](const std::string& line) { log.push_back(line); });
+  ASSERT_TRUE(backend);
+  Store s(std::move(backend));
+  s.set_string("nama", "Ani");
+  s.commit();
+  EXPECT_EQ(s.get_string("nama"), "Ani");
+  size_t durable = 0;
+  for (const std::string& line : log) durable += line.find("commits may not reach the disk") != std::string::npos;
+  EXPECT_EQ(durable, 1u) << ::testing::PrintToString(log);
+  std::filesystem::current_path(cwd);
+}
+
 }  // namespace
 }  // namespace taman::test
