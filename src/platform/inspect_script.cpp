@@ -65,7 +65,7 @@ void inspect_selected(ScriptContext& r, const ScriptWords& a) {
   if (a[2] != "none" && !want) return r.fail("no object named \"" + a[2] + "\"");
   if (got != want)
     r.fail("expected the inspector's selection " + (want ? "\"" + a[2] + "\"" : std::string("none")) + ", got " +
-           (got ? "\"" + printable(got->path()) + "\"" : std::string("none")));
+           (got ? quoted_value(got->path()) : std::string("none")));
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ ScriptCommand inspect_script_command() {
       script_command("save", 0, 0, false, "inspect save", inspect_save),
       script_command("selected", 1, 1, false, "inspect selected NAME", inspect_selected),
   };
-  c.unknown = [](const std::string& what) { return "unknown inspect command \"" + printable(what) + "\""; };
+  c.unknown = [](const std::string& what) { return "unknown inspect command " + quoted_value(what); };
   return c;
 }
 

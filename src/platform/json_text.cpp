@@ -310,7 +310,7 @@ class SlipFinder {
     if (c != '"') {
       std::string_view w = word();
       if (!w.empty())
-        return !slip(out, i_, "the key " + printable(w) + " has no quotes: write it as \"" + printable(w) + "\"");
+        return !slip(out, i_, "the key " + printable(w) + " has no quotes: write it as " + quoted_value(w));
       return !slip(out, i_, "unexpected " + shown(c) + " where a key in double quotes is expected");
     }
     const size_t start = i_;

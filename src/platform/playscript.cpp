@@ -204,7 +204,7 @@ std::string touch_problem(const ScriptWords& w) {
   if (!number(w[1], id) || id != std::floor(id) || std::fabs(id) > 1e9)
     return "touch takes ID PHASE POINT; the id is a whole number";
   if (!parse_touch_phase(w[2], phase))
-    return "the touch phase is began, moved, stationary, ended or cancelled, not \"" + printable(w[2]) + "\"";
+    return "the touch phase is began, moved, stationary, ended or cancelled, not " + quoted_value(w[2]);
   return "";
 }
 
@@ -368,7 +368,7 @@ void run_screen(ScriptContext& r, const ScriptWords& a) {
 
 void run_load(ScriptContext& r, const ScriptWords& a) {
   World& w = r.world();
-  if (!w.app().scenes.count(a[1])) return r.fail("no scene named \"" + printable(a[1]) + "\" in the app");
+  if (!w.app().scenes.count(a[1])) return r.fail("no scene named " + quoted_value(a[1]) + " in the app");
   w.load_scene(a[1]);
   r.frame();
 }
@@ -390,7 +390,7 @@ class FieldCtx : public LoadCtx {
   }
   Object* resolve(const std::string& name) override {
     Object* o = r_.object(name, false);
-    if (!o) error("no object named \"" + printable(name) + "\"");
+    if (!o) error("no object named " + quoted_value(name));
     return o;
   }
   std::string problem;
@@ -577,7 +577,7 @@ void expect_text(ScriptContext& r, const ScriptWords& a) {
   if (!t) return r.fail("\"" + a[2] + "\" has no component with a text");
   const std::string& got = t->text;
   if (got != a[3])
-    r.fail("expected text \"" + printable(a[3]) + "\" on \"" + a[2] + "\", got \"" + printable(r.redact(got)) + "\"");
+    r.fail("expected text " + quoted_value(a[3]) + " on \"" + a[2] + "\", got " + quoted_value(r.redact(got)));
 }
 
 // Whether a stored value equals the VALUE word, as its type compares.
@@ -594,17 +594,17 @@ void expect_store(ScriptContext& r, const ScriptWords& a) {
   if (a.size() < 4) return r.fail("expect store KEY int|float|string VALUE, or expect store KEY missing");
   const StoreValue* v = r.world().store().find(a[2]);
   if (a[3] == "missing") {
-    if (v) r.fail("expected no stored \"" + printable(a[2]) + "\"");
+    if (v) r.fail("expected no stored " + quoted_value(a[2]));
     return;
   }
   if (a.size() < 5) return r.fail("expect store KEY int|float|string VALUE");
-  if (!v) return r.fail("expected stored \"" + printable(a[2]) + "\", but it is missing");
+  if (!v) return r.fail("expected stored " + quoted_value(a[2]) + ", but it is missing");
   if (a[3] != store_type_name(v->type))
-    return r.fail("expected \"" + printable(a[2]) + "\" stored as " + a[3] + ", it is " + store_type_name(v->type));
+    return r.fail("expected " + quoted_value(a[2]) + " stored as " + a[3] + ", it is " + store_type_name(v->type));
   bool same;
   if (!same_stored(r, *v, a[4], same)) return;
   if (!same)
-    r.fail("expected \"" + printable(a[2]) + "\" = " + a[4] + ", got " +
+    r.fail("expected " + quoted_value(a[2]) + " = " + a[4] + ", got " +
            (is_private_key(a[2]) ? std::string("another value (private, not shown)") : printable(v->text())));
 }
 
@@ -658,7 +658,7 @@ void expect_traces(ScriptContext& r, const ScriptWords& a) {
     got = trace.count(a[2]);
   }
   if (double(got) != n)
-    r.fail("expected " + a[3] + " trace lines of kind " + a[2] + (a.size() > 4 ? " \"" + printable(a[4]) + "\"" : "") +
+    r.fail("expected " + a[3] + " trace lines of kind " + a[2] + (a.size() > 4 ? " " + quoted_value(a[4]) : "") +
            ", got " + std::to_string(got));
 }
 
@@ -711,7 +711,7 @@ ScriptCommand with_button(ScriptCommand c) {
     for (size_t i = 1; i < a.size(); ++i)
       if (a[i] == "--button") return "--button and its button go at the end of the line: " + usage;
     if (words.size() != a.size() && words.back() != "primary" && words.back() != "secondary")
-      return "--button takes primary or secondary, not \"" + printable(words.back()) + "\"";
+      return "--button takes primary or secondary, not " + quoted_value(words.back());
     return check ? check(a) : std::string();
   };
   return c;
@@ -778,7 +778,7 @@ std::string subcommand_problem(const ScriptCommand& group, const ScriptWords& w)
   const size_t n = w.size() - 2;
   if (n < c->min || n > c->max) return c->wrong_count.empty() ? "takes the form: " + c->usage : c->wrong_count;
   if (c->bool_at >= 0 && w[size_t(c->bool_at)] != "true" && w[size_t(c->bool_at)] != "false")
-    return "expected true or false, got \"" + printable(w[size_t(c->bool_at)]) + "\" (" + c->usage + ")";
+    return "expected true or false, got " + quoted_value(w[size_t(c->bool_at)]) + " (" + c->usage + ")";
   return c->check ? c->check(w) : "";
 }
 
