@@ -409,6 +409,11 @@ TEST(HostileFolderSession, HugeValuesInAMessageAreToldByTheirSize) {
   EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "go.play").string() + "'", out), 0) << out.substr(0, 2000);
   EXPECT_LT(out.size(), 4000u) << out.substr(0, 4000);
   EXPECT_NE(out.find(cases[0].line), std::string::npos) << out;
+  // A play script naming a 10 MB object fails with the same short line.
+  f.write("big.play", "wait 1f\nexpect active " + big + " true\n");
+  EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "big.play").string() + "'", out), 1);
+  EXPECT_LT(out.size(), 1000u) << out.substr(0, 1000);
+  EXPECT_NE(out.find("big.play:2: no object named " + cut + "\n"), std::string::npos) << out;
 }
 
 TEST(HostileFolderSession, ALinkInsideTheFolderIsFollowed) {

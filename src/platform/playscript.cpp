@@ -321,7 +321,7 @@ void run_key(ScriptContext& r, const ScriptWords& a) {
 void run_type(ScriptContext& r, const ScriptWords& a) {
   if (a.size() == 3) {
     Object* o = r.object(a[1], true);
-    if (!o) return r.fail("no active object named \"" + a[1] + "\"");
+    if (!o) return r.fail("no active object named " + quoted_value(a[1]));
     r.world().ui().focused = o->ref();
   }
   r.world().input().typed = a.back();
@@ -402,7 +402,7 @@ class FieldCtx : public LoadCtx {
 // The object a word names, active or not, or null after failing the line.
 Object* named(ScriptContext& r, const std::string& name) {
   Object* o = r.object(name, false);
-  if (!o) r.fail("no object named \"" + name + "\"");
+  if (!o) r.fail("no object named " + quoted_value(name));
   return o;
 }
 
@@ -413,7 +413,7 @@ void run_set(ScriptContext& r, const ScriptWords& a) {
   const TypeInfo* t = dot == std::string::npos ? nullptr : registry().find(a[2].substr(0, dot));
   Component* comp = t ? o->get(t) : nullptr;
   const FieldInfo* f = t ? t->field(a[2].substr(dot + 1)) : nullptr;
-  if (!comp || !f || !f->editor) return r.fail("\"" + a[1] + "\" has no " + a[2]);
+  if (!comp || !f || !f->editor) return r.fail(quoted_value(a[1]) + " has no " + a[2]);
   json v = json::parse(a[3], nullptr, false);
   if (v.is_discarded()) v = a[3];  // a bare word is a string
   json before = f->save(*comp);
@@ -437,7 +437,7 @@ void run_parent(ScriptContext& r, const ScriptWords& a) {
     to = named(r, a[2]);
     if (!to) return;
     for (Object* up = to; up; up = up->parent())
-      if (up == o) return r.fail("\"" + a[2] + "\" is inside \"" + a[1] + "\"");
+      if (up == o) return r.fail(quoted_value(a[2]) + " is inside " + quoted_value(a[1]));
   }
   o->set_parent(to);
 }
@@ -459,7 +459,7 @@ void expect_drawn(ScriptContext& r, const ScriptWords& a) {
   const Renderer* rn = r.world().services().renderer;
   if (!rn) return r.fail("no renderer: nothing is drawn in this run");
   bool want = a[3] == "true";
-  if (rn->drew(*o) != want) r.fail("expected \"" + a[2] + "\" " + (want ? "drawn" : "not drawn") + " in the last frame");
+  if (rn->drew(*o) != want) r.fail("expected " + quoted_value(a[2]) + " " + (want ? "drawn" : "not drawn") + " in the last frame");
 }
 
 void expect_enabled(ScriptContext& r, const ScriptWords& a) {
@@ -467,9 +467,9 @@ void expect_enabled(ScriptContext& r, const ScriptWords& a) {
   if (!o) return;
   const TypeInfo* t = registry().find(a[3]);
   Component* comp = t ? o->get(t) : nullptr;
-  if (!comp) return r.fail("\"" + a[2] + "\" has no " + a[3]);
+  if (!comp) return r.fail(quoted_value(a[2]) + " has no " + a[3]);
   bool want = a[4] == "true";
-  if (comp->enabled() != want) r.fail("expected " + a[3] + " of \"" + a[2] + "\" " + (want ? "enabled" : "disabled"));
+  if (comp->enabled() != want) r.fail("expected " + a[3] + " of " + quoted_value(a[2]) + " " + (want ? "enabled" : "disabled"));
 }
 
 // Whether `q` is within kNear of the X Y [Z] at words 3 to 5; false after
@@ -496,7 +496,7 @@ void expect_scale(ScriptContext& r, const ScriptWords& a) {
   if (!near_point(r, a, q, "expect " + what + " NAME X Y [Z]", ok)) return;
   if (!ok)
     r.fail("expected " + (what == "scale" ? std::string("the world scale") : std::string("the local scale")) +
-           " of \"" + a[2] + "\" " + expected_got(a, q));
+           " of " + quoted_value(a[2]) + " " + expected_got(a, q));
 }
 
 void expect_position(ScriptContext& r, const ScriptWords& a) {
@@ -506,7 +506,7 @@ void expect_position(ScriptContext& r, const ScriptWords& a) {
   Vec3 q = o->position();
   bool ok;
   if (!near_point(r, a, q, "expect position NAME X Y [Z]", ok)) return;
-  if (!ok) r.fail("expected \"" + a[2] + "\" at " + expected_got(a, q));
+  if (!ok) r.fail("expected " + quoted_value(a[2]) + " at " + expected_got(a, q));
 }
 
 // expect rotation NAME DEGREES: the world rotation, compared modulo 360.
@@ -518,7 +518,7 @@ void expect_rotation(ScriptContext& r, const ScriptWords& a) {
   const double got = o->rotation();
   const double off = std::remainder(got - want, 360.0);
   if (!(std::fabs(off) <= kNear))
-    r.fail("expected \"" + a[2] + "\" turned " + a[3] + " degrees, got " + format_number(float(got)));
+    r.fail("expected " + quoted_value(a[2]) + " turned " + a[3] + " degrees, got " + format_number(float(got)));
 }
 
 void expect_sibling(ScriptContext& r, const ScriptWords& a) {
@@ -527,7 +527,7 @@ void expect_sibling(ScriptContext& r, const ScriptWords& a) {
   double n;
   if (!number(a[3], n)) return r.fail("expect sibling NAME INDEX");
   if (double(o->sibling_index()) != n)
-    r.fail("expected \"" + a[2] + "\" at sibling index " + a[3] + ", got " + std::to_string(o->sibling_index()));
+    r.fail("expected " + quoted_value(a[2]) + " at sibling index " + a[3] + ", got " + std::to_string(o->sibling_index()));
 }
 
 void expect_trace_new(ScriptContext& r, const ScriptWords& a) {
@@ -545,7 +545,7 @@ void expect_quit(ScriptContext& r, const ScriptWords&) {
 
 void expect_scene(ScriptContext& r, const ScriptWords& a) {
   const std::string& got = r.world().scene_name();
-  if (got != a[2]) r.fail("expected scene \"" + a[2] + "\", got \"" + got + "\"");
+  if (got != a[2]) r.fail("expected scene " + quoted_value(a[2]) + ", got " + quoted_value(got));
 }
 
 void expect_active(ScriptContext& r, const ScriptWords& a) {
@@ -553,18 +553,18 @@ void expect_active(ScriptContext& r, const ScriptWords& a) {
   Object* o = named(r, a[2]);
   if (!o) return;
   bool want = a[3] == "true";
-  if (o->active() != want) r.fail("expected \"" + a[2] + "\" " + (want ? "active" : "inactive"));
+  if (o->active() != want) r.fail("expected " + quoted_value(a[2]) + " " + (want ? "active" : "inactive"));
 }
 
 void expect_missing(ScriptContext& r, const ScriptWords& a) {
-  if (r.object(a[2], false)) r.fail("expected no object named \"" + a[2] + "\"");
+  if (r.object(a[2], false)) r.fail("expected no object named " + quoted_value(a[2]));
 }
 
 void expect_count(ScriptContext& r, const ScriptWords& a) {
   double n;
   if (a.size() < 4 || !number(a[3], n)) return r.fail("expect count NAME N");
   size_t got = r.world().find_all(a[2]).size();
-  if (double(got) != n) r.fail("expected " + a[3] + " objects named \"" + a[2] + "\", got " + std::to_string(got));
+  if (double(got) != n) r.fail("expected " + a[3] + " objects named " + quoted_value(a[2]) + ", got " + std::to_string(got));
 }
 
 void expect_text(ScriptContext& r, const ScriptWords& a) {
@@ -574,10 +574,10 @@ void expect_text(ScriptContext& r, const ScriptWords& a) {
   const HasText* t = nullptr;
   for (const auto& c : o->components())
     if ((t = as_text(c.get()))) break;
-  if (!t) return r.fail("\"" + a[2] + "\" has no component with a text");
+  if (!t) return r.fail(quoted_value(a[2]) + " has no component with a text");
   const std::string& got = t->text;
   if (got != a[3])
-    r.fail("expected text " + quoted_value(a[3]) + " on \"" + a[2] + "\", got " + quoted_value(r.redact(got)));
+    r.fail("expected text " + quoted_value(a[3]) + " on " + quoted_value(a[2]) + ", got " + quoted_value(r.redact(got)));
 }
 
 // Whether a stored value equals the VALUE word, as its type compares.
@@ -625,7 +625,7 @@ void expect_field(ScriptContext& r, const ScriptWords& a) {
   const TypeInfo* t = registry().find(a[3].substr(0, dot));
   Component* c = t ? o->get(t) : nullptr;
   const FieldInfo* f = t ? t->field(a[3].substr(dot + 1)) : nullptr;
-  if (!c || !f) return r.fail("\"" + a[2] + "\" has no " + a[3]);
+  if (!c || !f) return r.fail(quoted_value(a[2]) + " has no " + a[3]);
   json want;
   try {
     want = json::parse(a[4]);
@@ -634,7 +634,7 @@ void expect_field(ScriptContext& r, const ScriptWords& a) {
   }
   json got = f->save(*c);
   if (!same_saved(got, want))
-    r.fail("expected " + a[3] + " of \"" + a[2] + "\" = " + text_of(want) + ", got " + text_of(redacted(r, got)));
+    r.fail("expected " + a[3] + " of " + quoted_value(a[2]) + " = " + text_of(want) + ", got " + text_of(redacted(r, got)));
 }
 
 void expect_trace(ScriptContext& r, const ScriptWords& a) {
@@ -868,7 +868,7 @@ class Runner final : public ScriptContext {
     }
     Object* o = object(a[at], true);
     if (!o) {
-      fail("no active object named \"" + a[at] + "\"");
+      fail("no active object named " + quoted_value(a[at]));
       return false;
     }
     out = w_.world_to_screen(o->position());
@@ -919,7 +919,7 @@ class Runner final : public ScriptContext {
 
   void exec(const ScriptWords& a) {
     const ScriptCommand* c = find_command(table(), a[0]);
-    if (!c) return fail("unknown command \"" + a[0] + "\"");
+    if (!c) return fail("unknown command " + quoted_value(a[0]));
     if (c->runs_frames) mark_ = w_.trace().entries().size();
     if (!c->subcommands.empty()) {
       const ScriptCommand* sub = a.size() > 1 ? find_command(c->subcommands, a[1]) : nullptr;
