@@ -21,6 +21,7 @@
 #include "bench_clock.h"
 #include "platform/registry.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 using namespace taman;
 
@@ -114,13 +115,13 @@ std::string make_collider_scene(int n, int depth) {
 struct Scene {
   AppInfo app;
   Store store;
-  std::unique_ptr<World> world;
+  std::unique_ptr<Engine> world;
   explicit Scene(const std::string& text) {
     setup_registry();
     app.id = "bench";
     app.scenes["big"] = "big.json";
     app.first_scene = "big";
-    world = std::make_unique<World>(app, store);
+    world = std::make_unique<Engine>(app, store);
     if (!world->load_scene_text("big", text, "big.json")) std::abort();
   }
 };
@@ -163,7 +164,7 @@ void BM_ColliderFrame(benchmark::State& st) {
   std::string& text = texts[int(st.range(0))];
   if (text.empty()) text = make_collider_scene(10000, int(st.range(0)));
   Scene sc(text);
-  World& w = *sc.world;
+  Engine& w = *sc.world;
   w.input().pointer = {float(w.screen_width()) / 2, float(w.screen_height()) / 2, 0};
   w.frame();
   w.frame();
@@ -183,8 +184,8 @@ void BM_ColliderHoverVsUpdate(benchmark::State& st) {
   const float cx = float(hovered.world->screen_width()) / 2, cy = float(hovered.world->screen_height()) / 2;
   for (World* w : worlds) {
     w->input().pointer = {cx, cy, 0};
-    w->frame();
-    w->frame();
+    Engine::of(*w).frame();
+    Engine::of(*w).frame();
   }
   double t[2] = {0, 0};
   int k = 0;
@@ -195,7 +196,7 @@ void BM_ColliderHoverVsUpdate(benchmark::State& st) {
     for (int i = 0; i < 2; ++i) {
       worlds[i]->input().pointer = at;
       const double a = cpu_now();
-      worlds[i]->frame();
+      Engine::of(*worlds[i]).frame();
       const double d = cpu_now() - a;
       t[i] += d;
       if (i == 0) spent = d;
@@ -224,7 +225,7 @@ void BM_SceneLoad(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     auto store = std::make_unique<Store>();
-    auto w = std::make_unique<World>(app, *store);
+    auto w = std::make_unique<Engine>(app, *store);
     st.ResumeTiming();
     bool ok = w->load_scene_text("big", text, "big.json");
     benchmark::DoNotOptimize(ok);
@@ -270,7 +271,7 @@ void BM_SceneLoadVsParse(benchmark::State& st) {
   };
   auto load = [&] {
     auto store = std::make_unique<Store>();
-    auto w = std::make_unique<World>(app, *store);
+    auto w = std::make_unique<Engine>(app, *store);
     const double a = cpu_now();
     bool ok = w->load_scene_text("big", text, "big.json");
     t_load += cpu_now() - a;

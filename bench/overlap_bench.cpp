@@ -23,6 +23,7 @@
 #include "platform/physics2d.h"
 #include "platform/registry.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman {
 namespace {
@@ -46,7 +47,7 @@ enum Mix { Boxes = 0, Circles = 1, Both = 2 };
 
 struct Sim {
   Store store;
-  std::unique_ptr<World> w;
+  std::unique_ptr<Engine> w;
   std::vector<Object*> pics;
   std::vector<uint64_t> log;
   std::mt19937 rng;
@@ -65,7 +66,7 @@ struct Sim {
     (void)reg;
     AppInfo app;
     app.id = "bench";
-    w = std::make_unique<World>(app, store);
+    w = std::make_unique<Engine>(app, store);
     w->physics().set_broad_phase(bp);
     const bool equal = unit_side > 0;
     unit = equal ? unit_side : 1;

@@ -26,6 +26,7 @@
 #include "platform/sprite.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman {
 namespace {
@@ -78,7 +79,7 @@ std::string page(int sprites, bool animated = false) {
 struct Page {
   AppInfo app;
   Store store;
-  std::unique_ptr<World> world;
+  std::unique_ptr<Engine> world;
   explicit Page(int sprites, bool animated = false) {
     static bool registered = false;
     if (!registered) register_all();
@@ -87,7 +88,7 @@ struct Page {
     app.dir = kDemo;
     app.scenes["page"] = "page.json";
     app.first_scene = "page";
-    world = std::make_unique<World>(app, store);
+    world = std::make_unique<Engine>(app, store);
     if (!world->load_scene_text("page", page(sprites, animated), "page.json")) std::abort();
   }
   Object& layer() { return *world->find("layer"); }
@@ -116,7 +117,7 @@ struct BareLoop {
       return SDL_FPoint{s.x, 720 - s.y};
     };
     std::vector<Item> labels;
-    for (Object* o : w.hierarchy()) {
+    for (Object* o : Engine::of(w).hierarchy()) {
       if (auto* sp = o->get<Sprite>()) {
         SDL_Surface* img = IMG_Load((kDemo + "/images/" + sp->image).c_str());
         SDL_Surface* src = SDL_ConvertSurfaceFormat(img, fmt, 0);
@@ -146,7 +147,7 @@ struct BareLoop {
         const float ox = line.x * em;
         for (uint32_t gi = line.first; gi < line.first + line.count; ++gi) {
           GlyphBitmap bm;
-          if (!w.font().raster(lay.glyphs[gi].cp, px, bm)) continue;
+          if (!Engine::of(w).font().raster(lay.glyphs[gi].cp, px, bm)) continue;
           int gx = int(std::lround(lay.glyphs[gi].x * em - ox)) + bm.left, gy = int(std::lround(lay.ascender * em)) - bm.top;
           for (int y = 0; y < bm.height; ++y)
             for (int x = 0; x < bm.width; ++x) {
@@ -219,7 +220,7 @@ void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true, bool 
   if (hardware) unsetenv("SDL_RENDER_DRIVER");
   else setenv("SDL_RENDER_DRIVER", "software", 1);
   Page pg(sprites);
-  World& w = *pg.world;
+  Engine& w = *pg.world;
   sdl::Player p;
   sdl::PlayerOptions po;
   po.renderer = hardware ? sdl::RendererChoice::Hardware : sdl::RendererChoice::Software;
@@ -266,7 +267,7 @@ void BM_RenderAnimated(benchmark::State& st, const char* driver) {
   setenv("SDL_VIDEODRIVER", driver, 1);
   setenv("SDL_RENDER_DRIVER", "software", 1);
   Page pg(500, true);
-  World& w = *pg.world;
+  Engine& w = *pg.world;
   sdl::Player p;
   sdl::PlayerOptions po;
   po.renderer = sdl::RendererChoice::Software;

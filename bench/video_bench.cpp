@@ -159,7 +159,10 @@ void BM_VideoConvert(benchmark::State& st) {
   auto video = src.open(kFile, err);
   VideoPlanes p;
   if (!video || !video->planes(100, p)) return st.SkipWithError("the demo video's frame does not decode");
-  st.SetLabel(kernel == YuvKernel::Portable ? "portable" : kernel == YuvKernel::Avx2 ? "avx2" : "avx512");
+  st.SetLabel(kernel == YuvKernel::Portable ? "portable"
+              : kernel == YuvKernel::Scalar ? "scalar"
+              : kernel == YuvKernel::Avx2   ? "avx2"
+                                            : "avx512");
   const int pitch = p.width * 4;
   std::vector<uint8_t> out(size_t(pitch) * size_t(p.height));
   SwsContext* sws = sws_getContext(p.width, p.height, AV_PIX_FMT_YUV420P, p.width, p.height, AV_PIX_FMT_BGRA,
@@ -192,6 +195,7 @@ BENCHMARK(BM_VideoConvert)
     ->Arg(int(YuvKernel::Portable))
     ->Arg(int(YuvKernel::Avx2))
     ->Arg(int(YuvKernel::Avx512))
+    ->Arg(int(YuvKernel::Scalar))  // the page's path, natively
     ->Iterations(40)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

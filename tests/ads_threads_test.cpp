@@ -13,6 +13,7 @@
 #include "backends/headless/headless.h"
 #include "platform/registry.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman {
 void register_ads(Registry&);
@@ -45,7 +46,7 @@ TEST(AdsThreads, HundredThousandEventsFromFourThreadsAreHandledOnceEachInDeliver
   app.scenes["s"] = "s.json";
   app.first_scene = "s";
   Store store;
-  World w(app, store);
+  Engine w(app, store);
   w.scene_source = [](const std::string&, std::string& text, std::string& file) {
     text = kScene;
     file = "s.json";

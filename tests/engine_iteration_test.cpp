@@ -8,6 +8,7 @@
 
 #include "harness.h"
 #include "platform/registry.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -71,7 +72,7 @@ std::string five() { return R"({"objects":[)" + probe_obj("a") + "," + probe_obj
 
 // A new object with a probe; its hooks run when it is switched on at the end.
 Object* make_probe(World& w, const std::string& label, Object* parent = nullptr) {
-  Object* o = w.create(label, parent);
+  Object* o = Engine::of(w).create(label, parent);
   o->set_active(false);
   o->add<Probe>()->label = label;
   o->set_active(true);
@@ -136,7 +137,7 @@ TEST_F(Iteration, StructureChangesInsideHooks) {
        },
        "a b c d e", "a b c d e"},
       {"reactivate a later object", "b:update",
-       [](World& w) { w.find_all("c")[0]->set_active(true); }, "a b c d e", "a b c d e"},
+       [](World& w) { Engine::of(w).find_all("c")[0]->set_active(true); }, "a b c d e", "a b c d e"},
       {"move an updated object after the others", "a:update", [](World& w) { w.find("a")->set_parent(w.find("e")); },
        "a b c d e", "b c d e a"},
       {"move a waiting object first", "a:update", [](World& w) { w.find("e")->set_parent(nullptr); w.find("e")->set_sibling_index(0); },
@@ -208,7 +209,7 @@ TEST_F(Iteration, DestroyInsideOnDestroyAndManyStructureChangesNeverCrash) {
     make_probe(w, "late", w.find("c"));
   };
   g_actions["b:destroy"] = [](World& w) { w.find("c")->set_active(false); };
-  g_actions["late:disable"] = [](World& w) { w.find_all("c")[0]->set_parent(w.find("a")); };
+  g_actions["late:disable"] = [](World& w) { Engine::of(w).find_all("c")[0]->set_parent(w.find("a")); };
   h.frames(3);
   EXPECT_EQ(h.world->find_all("b").size(), 0u);
   EXPECT_EQ(h.world->find_all("d").size(), 0u);

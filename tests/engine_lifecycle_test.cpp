@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "platform/registry.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -54,7 +55,7 @@ class Replacer : public Component {
   void update() override {
     if (tried_) return;
     tried_ = true;
-    g_log.push_back(world().load_scene_text("other", R"({"objects":[]})") ? "replaced" : "refused");
+    g_log.push_back(Engine::of(world()).load_scene_text("other", R"({"objects":[]})") ? "replaced" : "refused");
   }
 
  private:

@@ -8,6 +8,7 @@
 #include "harness.h"
 #include "platform/registry.h"
 #include "platform/ui.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -243,7 +244,7 @@ TEST(SceneErrorsAll, LayersByNameFromTheApp) {
   app.id = "t";
   app.layers = {{"bintang", 8}, {"hiasan", 31}};
   Store store;
-  World w(app, store);
+  Engine w(app, store);
   SceneBuild b = build_scene(w, R"({"objects":[{"id":"a","name":"A","layer":"bintang",
       "components":[{"type":"err_probe","target":"a","mask":["hiasan",0,"bintang",8]}]}]})", "t.json", true);
   ASSERT_TRUE(b.errors.empty()) << ::testing::PrintToString(b.errors);

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman {
 namespace {
 
 struct Bare {
   Store store;
-  World world{[] {
+  Engine world{[] {
                 AppInfo a;
                 a.id = "threads";
                 return a;

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/sprite.h"
 #include "platform/ui.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -26,7 +27,7 @@ class NameTag : public UiElement, public TakesTypedText {
     d.field("text", &NameTag::text, "the name shown");
     d.op("set_text", &NameTag::set_text);
   }
-  void ui_down() override { world().ui().focused = object().ref(); }
+  void ui_down() override { Engine::of(world()).ui().focused = object().ref(); }
 };
 
 // A new collider: a box that the pointer picks like any other.

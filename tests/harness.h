@@ -15,6 +15,7 @@
 #include "platform/registry.h"
 #include "platform/scene_file.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 
@@ -49,7 +50,7 @@ class Harness {
     app.first_scene = first.empty() ? scenes_.begin()->first : first;
     if (edit_app) edit_app(app);
     store = std::make_unique<Store>();
-    world = std::make_unique<World>(app, *store, opt);
+    world = std::make_unique<Engine>(app, *store, opt);
     ads = std::make_unique<SimAds>(ad_settings(app));
     ads->connect(world.get());
     video = std::make_unique<FfmpegVideoSource>(app.dir + "/videos");
@@ -105,7 +106,7 @@ class Harness {
 
   std::map<std::string, std::string> scenes_;
   std::unique_ptr<Store> store;
-  std::unique_ptr<World> world;
+  std::unique_ptr<Engine> world;
   std::unique_ptr<SimAds> ads;               // the simulated ad service, with the app's settings
   std::unique_ptr<FfmpegVideoSource> video;  // the app's videos, as the players decode them
   std::unique_ptr<HeadlessServices> services;  // declared last: unplugged before the world goes

@@ -14,6 +14,7 @@
 #include "platform/playscript.h"
 #include "platform/sprite.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -56,7 +57,7 @@ struct App {
     std::vector<std::string> early;
     s = open_session(o, early);
     world().load_scene("s");
-    world().frame();
+    Engine::of(world()).frame();
   }
   ~App() {
     s.reset();
@@ -64,7 +65,7 @@ struct App {
     fs::remove_all(dir, ec);
   }
   World& world() { return *s->world; }
-  Object* find(const std::string& name) { return world().find_all(name).at(0); }
+  Object* find(const std::string& name) { return Engine::of(world()).find_all(name).at(0); }
   std::string file() {
     std::ifstream in(dir / "s.json");
     std::stringstream ss;
@@ -144,7 +145,7 @@ TEST(Inspector, SaveWritesOnlyTheChangedMembersAndAReloadGivesTheSameScene) {
   App a;
   Inspector in(a.world());
   SceneReloader reloader{std::chrono::milliseconds(0)};
-  reloader.poll(a.world());
+  reloader.poll(Engine::of(a.world()));
   in.on_saved = [&](const std::string& path) { reloader.written(path); };
   Object& box = *a.find("Box");
   Object& lid = *a.find("Lid");
@@ -168,12 +169,12 @@ TEST(Inspector, SaveWritesOnlyTheChangedMembersAndAReloadGivesTheSameScene) {
   EXPECT_EQ(a.file(), want);
 
   // The hot reload takes the write as read; another write loads again.
-  for (int i = 0; i < 3; ++i) reloader.poll(a.world());
+  for (int i = 0; i < 3; ++i) reloader.poll(Engine::of(a.world()));
   EXPECT_EQ(reloader.reloads(), 0u);
 
   const std::string before = joined(in.dump(box)) + joined(in.dump(lid));
-  ASSERT_TRUE(a.world().load_scene_now("s"));
-  a.world().frame();
+  ASSERT_TRUE(Engine::of(a.world()).load_scene_now("s"));
+  Engine::of(a.world()).frame();
   EXPECT_EQ(joined(in.dump(*a.find("Box"))) + joined(in.dump(*a.find("Lid"))), before);
 }
 
@@ -228,10 +229,10 @@ TEST(Inspector, AScriptSelectsSetsSavesAndDumps) {
                            "inspect set button.interactable false\ninspect save\ndump\n",
                            "t.play", ps, errors));
   ScriptHooks hooks;
-  hooks.frame = [&] { a.world().frame(); };
+  hooks.frame = [&] { Engine::of(a.world()).frame(); };
   std::vector<std::string> said;
   hooks.say = [&](const std::string& l) { said.push_back(l); };
-  EXPECT_EQ(joined(run_script(a.world(), ps, hooks)), "t.play:1: the inspector is not open (inspect open)\n");
+  EXPECT_EQ(joined(run_script(Engine::of(a.world()), ps, hooks)), "t.play:1: the inspector is not open (inspect open)\n");
   ASSERT_GE(said.size(), 2u);
   EXPECT_EQ(said[1], "object \"Btn\"");
   EXPECT_NE(std::find(said.begin(), said.end(),
@@ -248,7 +249,7 @@ TEST(Inspector, TheSelectionFollowsAReload) {
   App a;
   Inspector in(a.world());
   in.select(a.find("Lid"));
-  ASSERT_TRUE(a.world().load_scene_now("s"));
+  ASSERT_TRUE(Engine::of(a.world()).load_scene_now("s"));
   Object* now = in.selected();
   ASSERT_TRUE(now);
   EXPECT_EQ(now, a.find("Lid"));

@@ -6,6 +6,7 @@
 #include "scene_builder.h"
 #include "links/links.h"
 #include "platform/ui.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -20,7 +21,7 @@ const std::string kDataApps = R"({"name":"DataApps","components":[{"type":"data_
 
 std::vector<std::string> traces(World& w, const std::string& kind) {
   std::vector<std::string> out;
-  for (const auto& e : w.trace().entries())
+  for (const auto& e : Engine::of(w).trace().entries())
     if (e.kind == kind) out.push_back(e.text);
   return out;
 }

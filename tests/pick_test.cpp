@@ -11,6 +11,7 @@
 #include "harness.h"
 #include "platform/physics2d.h"
 #include "platform/ui.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 Object* ui_walk(World& w, Vec3 p) {
   Object* best = nullptr;
   float best_z = 0;
-  for (Object* o : w.hierarchy()) {
+  for (Object* o : Engine::of(w).hierarchy()) {
     if (!o->active()) continue;
     for (const auto& c : o->components()) {
       UiElement* e = as_ui(c.get());
@@ -53,7 +54,7 @@ struct RandomScene {
     std::vector<Object*> made;
     for (int i = 0; i < n; ++i) {
       Object* parent = made.empty() || unit(rng) < 0.4f ? nullptr : made[rng() % made.size()];
-      Object* o = w.create("o" + std::to_string(i), parent);
+      Object* o = Engine::of(w).create("o" + std::to_string(i), parent);
       if (parent) {
         o->set_local_position({in(-2, 2), in(-2, 2), float(int(unit(rng) * 3)) * 0.25f});
         if (unit(rng) < 0.3f) o->set_local_scale({in(-1.5f, 2), in(0.2f, 2), 1});
@@ -85,7 +86,7 @@ struct RandomScene {
   // Points anywhere in the scene, and on the corners of colliders and elements.
   std::vector<Vec3> points(World& w, int n) {
     std::vector<Vec3> v;
-    const auto& all = w.hierarchy();
+    const auto& all = Engine::of(w).hierarchy();
     for (int i = 0; i < n; ++i) {
       Vec3 p = place(i);
       p.z = 0;
@@ -105,7 +106,7 @@ struct RandomScene {
   // Moves, rescales and switches some objects and components; or only
   // moves, rescales and resizes (the colliders that take part stay the same).
   void change(World& w, int n, bool switches = true) {
-    const auto all = w.hierarchy();
+    const auto all = Engine::of(w).hierarchy();
     static constexpr int kShapes[] = {0, 1, 4};
     for (int k = 0; k < n; ++k) {
       Object* o = all[rng() % all.size()];
@@ -125,12 +126,12 @@ struct RandomScene {
 };
 
 void expect_same_picks(World& w, const std::vector<Vec3>& pts, const std::string& when) {
-  Physics2D& ph = w.physics();
+  Physics2D& ph = Engine::of(w).physics();
   for (Vec3 p : pts) {
     Object* fast = ph.pick(w, p);
     Object* walk = ph.pick_walk(w, p);
     ASSERT_EQ(fast, walk) << when << " at (" << p.x << ", " << p.y << "): " << name_of(fast) << " vs " << name_of(walk);
-    ASSERT_EQ(w.ui().hit(w, p), ui_walk(w, p)) << when << " UI at (" << p.x << ", " << p.y << ")";
+    ASSERT_EQ(Engine::of(w).ui().hit(w, p), ui_walk(w, p)) << when << " UI at (" << p.x << ", " << p.y << ")";
   }
 }
 
@@ -142,7 +143,7 @@ TEST(Pick, FastPicksEqualTheHierarchyWalk) {
     for (unsigned seed = 1; seed <= 6; ++seed) {
       Harness h(R"({"objects": []})");
       h.start();
-      World& w = *h.world;
+      Engine& w = *h.world;
       RandomScene rs(seed, apart);
       rs.build(w, 250);
       const std::string what = "seed " + std::to_string(seed) + ", apart " + std::to_string(int(apart));

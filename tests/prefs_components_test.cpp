@@ -5,6 +5,7 @@
 #include "harness.h"
 #include "scene_builder.h"
 #include "platform/settings_keys.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(Prefs, CheckerReportsShortValueListsUnsetFieldsAndMistypedRegisteredKeys)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comp);
     Store store;
-    World w(AppInfo{}, store);
+    Engine w(AppInfo{}, store);
     std::string text = scene(obj("Btn", std::string(R"({"type":"text_label"},)") + c.comp));
     EXPECT_FALSE(w.load_scene_text("s", text, "s.json"));
     bool named = false;
@@ -295,7 +296,7 @@ TEST_F(Prefs, ResetReachesTheBackendAsOneTransaction) {
   app.scenes["s"] = "s.json";
   app.scene_order = {"s"};
   app.first_scene = "s";
-  World w(app, store);
+  Engine w(app, store);
   ASSERT_TRUE(w.load_scene_text("s", scene(button(R"({"type":"del_perf","onup":true})")), "s.json"));
   w.frame();
   auto play = [&w](const std::string& text) {

@@ -88,7 +88,7 @@ TEST_F(Raycast, MasksSelectLayers) {
 
 TEST_F(Raycast, RaysInAnyAxisDirectionAndFromInside) {
   Physics3D& p = h.world->physics3d();
-  World& w = *h.world;
+  Engine& w = *h.world;
   const LayerMask all{~0u};
   RayHit from_behind = p.raycast(w, {{0, 0, 10}, {0, 0, -4}}, all);  // any length of direction
   ASSERT_TRUE(from_behind);

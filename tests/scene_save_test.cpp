@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/physics2d.h"
 #include "toolkit/switches.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -32,7 +33,7 @@ TEST(SceneSave, EveryDemoSceneSavesAndLoadsBackTheSame) {
   std::vector<std::string> problems;
   ASSERT_TRUE(load_app(kDemo.string(), app, problems)) << problems.front();
   Store store;
-  World w(app, store);
+  Engine w(app, store);
   ASSERT_FALSE(app.scene_order.empty());
   for (const std::string& name : app.scene_order) {
     std::string text, problem;

@@ -46,6 +46,7 @@ extern "C" int dlclose(void*) { return 0; }
 #include "platform/video_player.h"
 #include "run_taman.h"
 #include "temp_dir.h"
+#include "platform/engine.h"
 // Last: it brings the X11 headers and their macros.
 #include <SDL_syswm.h>
 
@@ -78,14 +79,14 @@ std::unique_ptr<Session> demo_session() {
 void step(sdl::Player& p, World& w, int n = 1) {
   for (int i = 0; i < n; ++i) {
     p.pump();
-    w.frame();
+    Engine::of(w).frame();
     p.present();
   }
 }
 
 std::vector<std::string> logs(World& w, const std::string& containing = "") {
   std::vector<std::string> out;
-  for (const auto& e : w.trace().entries())
+  for (const auto& e : Engine::of(w).trace().entries())
     if (e.kind == "log" && e.text.find(containing) != std::string::npos) out.push_back(e.text);
   return out;
 }
@@ -94,7 +95,7 @@ std::vector<std::string> logs(World& w, const std::string& containing = "") {
 std::array<int, 3> color_at(sdl::Player& p, World& w, Vec3 world) {
   Vec3 s = w.world_to_screen(world);
   uint8_t c[4] = {0, 0, 0, 0};
-  EXPECT_TRUE(p.pixel(int(s.x), int(float(w.screen_height()) - s.y), c));
+  EXPECT_TRUE(p.pixel(int(s.x), int(float(Engine::of(w).screen_height()) - s.y), c));
   return {c[0], c[1], c[2]};
 }
 
@@ -114,7 +115,7 @@ TEST(SdlHeadless, EveryDemoSceneDrawsWithItsPicturesAndFonts) {
   Drivers d("dummy");
   auto s = demo_session();
   ASSERT_TRUE(s);
-  World& w = *s->world;
+  Engine& w = *s->world;
   sdl::Player p;
   std::string err;
   ASSERT_TRUE(p.open(w, {}, err)) << err;
@@ -154,7 +155,7 @@ TEST(SdlHeadless, TheVideoPageShowsItsVideoPlaying) {
   FfmpegVideoSource video(kDemo + "/videos");  // the window's decoder
   auto s = demo_session();
   ASSERT_TRUE(s);
-  World& w = *s->world;
+  Engine& w = *s->world;
   sdl::Player p;
   std::string err;
   ASSERT_TRUE(p.open(w, {}, err)) << err;
@@ -197,7 +198,7 @@ TEST(SdlHeadless, APictureThatCannotBeDrawnIsLoggedWithThePathTried) {
   Drivers d("dummy");
   auto s = demo_session();
   ASSERT_TRUE(s);
-  World& w = *s->world;
+  Engine& w = *s->world;
   sdl::Player p;
   std::string err;
   ASSERT_TRUE(p.open(w, {}, err)) << err;
@@ -504,7 +505,7 @@ TEST_F(InputFixture, FingersAreTouchesOfTheirOwn) {
 
 TEST_F(InputFixture, NearerSpritesDrawOnTopAndShapesKeepTheirColour) {
   step(p, *h.world, 1);
-  World& w = *h.world;
+  Engine& w = *h.world;
   EXPECT_TRUE(near(color_at(p, w, {0, -4, 0}), {0, 255, 0}));        // the box
   EXPECT_TRUE(near(color_at(p, w, {6, -4, 0}), {255, 255, 0}));      // the nearer circle over the square
   EXPECT_TRUE(near(color_at(p, w, {6.8f, -4.8f, 0}), {255, 0, 255}));  // the square outside the circle
@@ -518,7 +519,7 @@ TEST_F(InputFixture, NearerSpritesDrawOnTopAndShapesKeepTheirColour) {
 // tap, a task falling due or work posted from another thread, and the world's
 // clock takes the time it rested.
 TEST_F(InputFixture, AStillPageRestsUntilATapATaskOrAPostWakesIt) {
-  World& w = *h.world;
+  Engine& w = *h.world;
   using clock = std::chrono::steady_clock;
   auto rest = [&](double max_seconds) {
     const double t0 = w.time();
@@ -573,7 +574,7 @@ TEST(SdlDrawing, APlayingVideoKeepsTheWindowAwake) {
   FfmpegVideoSource video(kDemo + "/videos");
   auto s = demo_session();
   ASSERT_TRUE(s);
-  World& w = *s->world;
+  Engine& w = *s->world;
   sdl::Player p;
   std::string err;
   ASSERT_TRUE(p.open(w, {}, err)) << err;
@@ -633,7 +634,7 @@ TEST(SdlDrawing, AnUnchangedFrameIsKeptAndEveryChangeIsDrawn) {
     SCOPED_TRACE(letterboxed ? "letterboxed" : "window at the frame's size");
     Drivers d("dummy");
     Harness h{kInputScene};
-    World& w = *h.world;
+    Engine& w = *h.world;
     sdl::Player p;
     std::string err;
     ASSERT_TRUE(p.open(w, {}, err)) << err;
@@ -705,7 +706,7 @@ TEST(SdlDrawing, ScaledPicturesFollowTheSpritesSizeAndMirroring) {
     {"name": "Ball", "position": [0, 3, 0], "components": [{"type": "sprite", "shape": "circle", "size": [1, 1], "color": [1, 1, 0, 1]}]}
   ]})"}},
             "s", {}, [](AppInfo& a) { a.dir = kDemo; });
-  World& w = *h.world;
+  Engine& w = *h.world;
   sdl::Player p;
   std::string err;
   ASSERT_TRUE(p.open(w, {}, err)) << err;
@@ -913,7 +914,7 @@ TEST(SdlText, TheWindowDrawsTheEnginesLayoutAndHitsTheSameLinks) {
   for (int k = 0; k < 2; ++k)
     for (auto& bx : link_boxes(*b, k)) boxes.push_back(bx);
   std::vector<int> red_in(boxes.size(), 0);
-  World& w = *windowed.world;
+  Engine& w = *windowed.world;
   int stray = 0;
   for (int y = 0; y < w.screen_height(); y += 2)
     for (int x = 0; x < w.screen_width(); x += 2) {
@@ -994,7 +995,7 @@ TEST(SdlHeadless, TurnedAndAnimatedSpritesDrawAsTheAnimatorSetsThem) {
   ASSERT_TRUE(p.open(*h.world, {}, err)) << err;
   h.start();
   step(p, *h.world, 1);
-  World& w = *h.world;
+  Engine& w = *h.world;
   EXPECT_TRUE(near(color_at(p, w, {1.5f, 0, 0}), {17, 238, 0}));  // two frames in: nearly flat, nearly green
   EXPECT_TRUE(near(color_at(p, w, {0, 1.5f, 0}), {0, 0, 0}));
   step(p, w, 40);  // the clip's end: upright and red
@@ -1373,7 +1374,7 @@ TEST_F(XvfbFixture, TheHardwareRendererDrawsWhatTheSoftwareRendererDraws) {
   auto frame = [&](sdl::RendererChoice choice, std::vector<std::array<int, 3>>& out, bool& software) {
     auto s = demo_session();
     ASSERT_TRUE(s);
-    World& w = *s->world;
+    Engine& w = *s->world;
     sdl::Player p;
     sdl::PlayerOptions o;
     o.renderer = choice;
@@ -1421,7 +1422,7 @@ TEST_F(XvfbFixture, RealClickOnAMenuButtonOpensItsScene) {
   Drivers d("x11");
   auto s = demo_session();
   ASSERT_TRUE(s);
-  World& w = *s->world;
+  Engine& w = *s->world;
   sdl::Player p;
   std::string err;
   ASSERT_TRUE(p.open(w, {}, err)) << err;
@@ -1473,7 +1474,7 @@ TEST_F(XvfbFixture, SavingTheSceneFileReloadsItAndAFileWithErrorsShowsItsProblem
   std::vector<std::string> early;
   auto s = open_session(so, early);
   ASSERT_TRUE(s);
-  World& w = *s->world;
+  Engine& w = *s->world;
   sdl::Player p;
   std::string err;
   ASSERT_TRUE(p.open(w, {}, err)) << err;

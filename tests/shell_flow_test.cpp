@@ -14,6 +14,7 @@
 #include "shell/bukascene.h"
 #include "shell/open_scene.h"
 #include "shell/opening.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -197,7 +198,7 @@ bool welcome_shown_in_a_run(Store& store) {
   AppInfo app;
   std::vector<std::string> errors;
   EXPECT_TRUE(load_app(std::string(TAMAN_SOURCE_DIR "/content/demo"), app, errors));
-  World w(app, store);
+  Engine w(app, store);
   w.load_scene(app.first_scene);
   for (int i = 0; i < 200 && w.scene_name() != "main"; ++i) w.frame();
   EXPECT_EQ(w.scene_name(), "main");

@@ -18,14 +18,14 @@ namespace taman::test {
 namespace {
 
 // Every row of the table, started at that screen size: 1.8 or more keeps the
-// editor's size (5 in the demo).
+// editor's size (5 in the demo); a portrait or square screen is below 1.4.
 TEST(ShellScreen, EachAspectRowThroughThePlayersSize) {
   const struct {
     const char* size;
     const char* want;
   } rows[] = {{"1024x768", "6.64"}, {"1500x1000", "5.92"}, {"1280x800", "5.55"}, {"151x100", "5.55"},
               {"1000x600", "5.32"}, {"170x100", "5.2"},    {"1280x720", "5"},    {"1440x720", "5"},
-              {"2000x1000", "5"}};
+              {"2000x1000", "5"}, {"720x1280", "6.64"}, {"1000x1000", "6.64"}};
   TempDir dir("taman-screen-rows");
   const std::string script = dir / "rows.play";
   for (const auto& r : rows) {

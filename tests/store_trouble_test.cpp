@@ -14,6 +14,7 @@
 #include "platform/store_file.h"
 #include "platform/world.h"
 #include "temp_dir.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -65,7 +66,7 @@ TEST(StoreTrouble, AFileThatCannotBeWrittenIsSaidOnceOnTheScreen) {
   Store s(open_store_file(path, nullptr));
   AppInfo app;
   app.id = "trouble";
-  World w(app, s);
+  Engine w(app, s);
   s.set_string("nama", "Ani");
   s.commit();
 

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/sprite.h"
 #include "toolkit/switches.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -366,7 +367,7 @@ TEST_F(Switches, ListsMustNameObjectsCarryingTheSwitchedComponent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comps);
     Store store;
-    World w(AppInfo{}, store);
+    Engine w(AppInfo{}, store);
     EXPECT_FALSE(w.load_scene_text("s", scene(obj("Sw", c.comps) + "," + obj("X", "")), "s.json"));
     bool named = false;
     for (const auto& e : w.trace().entries())

@@ -4,6 +4,7 @@
 #include "harness.h"
 #include "scene_builder.h"
 #include "platform/format.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(Watchers, JumlahActionNeverFiresForAScorePassingOverTheValueAndRefiresWhi
 
 TEST_F(Watchers, JumlahActionWithoutASkorIsAContentError) {
   Store store;
-  World w(AppInfo{}, store);
+  Engine w(AppInfo{}, store);
   EXPECT_FALSE(w.load_scene_text("s", bare_scene(obj("Score", R"({"type":"jumlah_action","nilai":1,"objek":"Star"})") +
                                                 "," + obj("Star", "")),
                                  "s.json"));

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "harness.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -69,7 +70,7 @@ std::string show(Vec3 v) {
 // Reads every object's kept values in a shuffled order (so that a deep one is
 // sometimes read before its parents) and compares each with the plain walk.
 void expect_plain(World& w, std::mt19937& rng, const std::string& after) {
-  std::vector<Object*> all = w.hierarchy();
+  std::vector<Object*> all = Engine::of(w).hierarchy();
   std::shuffle(all.begin(), all.end(), rng);
   for (Object* o : all) {
     const Vec3 pos = o->position(), scale = o->lossy_scale();
@@ -99,7 +100,7 @@ const char* kScene = R"({"objects": [
 TEST(Transform, KeptValuesEqualThePlainWalkAfterEveryKindOfChange) {
   Harness h(kScene);
   h.start();
-  World& w = *h.world;
+  Engine& w = *h.world;
   std::mt19937 rng(7);
   auto o = [&](const char* name) {
     Object* x = w.find(name);

@@ -14,6 +14,7 @@
 #include "harness.h"
 #include "platform/video_player.h"
 #include "run_taman.h"
+#include "platform/engine.h"
 
 namespace taman::test {
 namespace {
@@ -267,8 +268,8 @@ class ClockedSound : public AudioOut {
 
  private:
   void heard() {  // drops what the clock has played since the last look
-    const auto played = size_t(std::llround((w_.time() - last_) * kVideoSoundRate));
-    last_ = w_.time();
+    const auto played = size_t(std::llround((Engine::of(w_).time() - last_) * kVideoSoundRate));
+    last_ = Engine::of(w_).time();
     q_.erase(q_.begin(), q_.begin() + std::ptrdiff_t(std::min(q_.size(), 2 * played)));
   }
   World& w_;

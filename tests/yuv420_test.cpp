@@ -61,7 +61,7 @@ TEST(Yuv420, EveryPathIsWithinOneLevelOfTheExactColours) {
       {1031, 5, 9, 3, 20, Fill::Random},     {1024, 2, 0, 0, 0, Fill::Extremes},  // past one strip, odd and even
   };
   std::vector<YuvKernel> kernels;
-  for (YuvKernel k : {YuvKernel::Portable, YuvKernel::Avx2, YuvKernel::Avx512, YuvKernel::Best})
+  for (YuvKernel k : {YuvKernel::Portable, YuvKernel::Scalar, YuvKernel::Avx2, YuvKernel::Avx512, YuvKernel::Best})
     if (yuv420_kernel_runs(k)) kernels.push_back(k);
   uint32_t seed = 1;
   for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "platform/media_files.h"
 #include "platform/scene_file.h"
 #include "register_all.h"
+#include "platform/engine.h"
 
 namespace taman {
 
@@ -91,7 +92,7 @@ void check_app(const std::string& app_dir, const AppInfo& app, std::vector<Scene
                std::map<std::string, std::string>& texts) {
   Store store;
   FfmpegVideoSource video(app.dir + "/videos");
-  World w(app, store);
+  Engine w(app, store);
   // Every file a scene names must be there and decode; videos are opened as the players open them.
   // Each file is checked once, however many places name it.
   std::map<std::pair<TextKind, std::string>, std::string> checked;  // -> its problem, or ""

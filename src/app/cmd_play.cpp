@@ -10,7 +10,7 @@
 namespace taman {
 
 std::vector<std::string> play_headless(Session& s, const std::string& script, long frames, Echo echo) {
-  World& w = *s.world;
+  Engine& w = *s.world;
   SimAds ads(s.ads);  // the simulated ad service, with the session's settings
   ads.connect(&w);
   FfmpegVideoSource video(w.app().dir + "/videos");  // decoded as in the window

@@ -85,7 +85,7 @@ struct Screenshots {
 
 // Scripted: the fixed frame time keeps the run deterministic; --frames more
 // follow the script. Returns the failed expectations.
-std::vector<std::string> play_scripted(World& w, sdl::Player& player, const PlayScript& ps, const RunOptions& o,
+std::vector<std::string> play_scripted(Engine& w, sdl::Player& player, const PlayScript& ps, const RunOptions& o,
                                        Screenshots& shots, const std::function<void()>& one_frame) {
   ScriptHooks hooks;
   hooks.frame = one_frame;
@@ -99,7 +99,7 @@ std::vector<std::string> play_scripted(World& w, sdl::Player& player, const Play
 
 // On the real clock, at about 60 frames a second, reloading a scene file that
 // changed on disk, until the app quits or the --frames are done.
-void play_live(World& w, sdl::Player& player, SceneReloader& reloader, const RunOptions& o,
+void play_live(Engine& w, sdl::Player& player, SceneReloader& reloader, const RunOptions& o,
                const std::function<void()>& one_frame) {
   long extra = o.frames;
   if (extra < 0 && !o.screenshot.empty()) extra = 1;
@@ -152,7 +152,7 @@ int run(const RunOptions& o) {
   std::vector<std::string> early;
   auto s = open_session(so, early);
   if (!s) return 2;
-  World& w = *s->world;
+  Engine& w = *s->world;
   PlayScript ps;
   size_t problems = 0;
   if (!o.script.empty() && !load_script(o.script, ps, &problems)) {

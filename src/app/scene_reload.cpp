@@ -24,7 +24,7 @@ void SceneReloader::written(const std::string& path) {
   pending_ = false;
 }
 
-bool SceneReloader::poll(World& w) {
+bool SceneReloader::poll(Engine& w) {
   const auto before = last_call_;
   last_call_ = std::filesystem::file_time_type::clock::now();
   if (w.scene_name().empty()) return false;

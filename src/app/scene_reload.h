@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman {
 
@@ -22,7 +22,7 @@ class SceneReloader {
   // Call between frames. Reloads the current scene once a change of its file
   // has held still for one look (so a save caught halfway is not read).
   // True when problems() changed: a failed or good reload, or a new scene.
-  bool poll(World& w);
+  bool poll(Engine& w);
   // The lines of the last failed reload; empty after a good one or a new scene.
   const std::vector<std::string>& problems() const { return problems_; }
   size_t reloads() const { return reloads_; }

@@ -13,6 +13,7 @@
 #include "platform/scene_file.h"
 #include "platform/store_file.h"
 #include "register_all.h"
+#include "platform/engine.h"
 
 namespace taman {
 
@@ -63,7 +64,7 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
       return nullptr;
     }
   }
-  s->world = std::make_unique<World>(s->app, *s->store, wo);
+  s->world = std::make_unique<Engine>(s->app, *s->store, wo);
   s->world->set_frame_time(o.frame_time);
   return s;
 }

@@ -8,6 +8,7 @@
 
 #include "backends/ads_sim/ad_settings.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman {
 
@@ -33,7 +34,7 @@ struct Session {
   AppInfo app;
   AdConfig ads;  // the simulated ad service's: app.json's "ads", then --ads
   std::unique_ptr<Store> store;
-  std::unique_ptr<World> world;
+  std::unique_ptr<Engine> world;
   std::string store_path;
   std::string start_scene;  // the scene the run opens: --scene, or the app's first
 };

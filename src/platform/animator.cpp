@@ -9,6 +9,7 @@
 #include "sprite.h"
 #include "ui.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -71,7 +72,7 @@ void Animator::compile() {
 
 void Animator::set_trigger(const std::string& name) {
   if (!has_trigger(name)) triggers.push_back(name);
-  world().note_change();  // taken in the next update, even in an otherwise still frame
+  Engine::of(world()).note_change();  // taken in the next update, even in an otherwise still frame
 }
 
 void Animator::reset_trigger(const std::string& name) { std::erase(triggers, name); }
@@ -144,7 +145,7 @@ void Animator::update() {
   // At the end of a clip that does not loop, time no longer matters (only a
   // trigger can move it on), so the clock is not read: the world may rest.
   const bool at_rest = !states[size_t(cur_)].loop && time >= compiled_[size_t(cur_)].length && speed > 0 &&
-                       std::isfinite(speed) && world().frame_time() > 0;
+                       std::isfinite(speed) && Engine::of(world()).frame_time() > 0;
   const float step = at_rest ? speed : world().delta_time() * speed;
   // Frozen (speed 0, or no number): the frame stays, and so does the state.
   if (!(step != 0) || !std::isfinite(step)) return apply();

@@ -1,6 +1,7 @@
 #include "audio_source.h"
 
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -8,25 +9,25 @@ void AudioSource::play() {
   World& w = world();
   if (clip.empty()) return;
   w.record("sound", object().name() + " " + clip);
-  if (AudioOut* out = w.audio()) {
+  if (AudioOut* out = Engine::of(w).audio()) {
     if (voice_) out->stop(voice_);
     voice_ = out->play(clip, volume, loop, object().name());
   }
 }
 
 void AudioSource::stop() {
-  if (AudioOut* out = world().audio(); out && voice_) out->stop(voice_);
+  if (AudioOut* out = Engine::of(world()).audio(); out && voice_) out->stop(voice_);
   voice_ = 0;
 }
 
 bool AudioSource::is_playing() const {
-  AudioOut* out = world().audio();
+  AudioOut* out = Engine::of(world()).audio();
   return out && voice_ && out->playing(voice_);
 }
 
 void AudioSource::set_volume(float v) {
   volume = v;
-  if (AudioOut* out = world().audio(); out && voice_) out->set_volume(voice_, v);
+  if (AudioOut* out = Engine::of(world()).audio(); out && voice_) out->set_volume(voice_, v);
 }
 
 void AudioSource::on_create() {

@@ -4,12 +4,13 @@
 
 #include "sprite.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
 void collect_draw_items(World& w, float camera_z, std::vector<DrawItem>& out) {
   out.clear();
-  const auto& order = w.hierarchy();
+  const auto& order = Engine::of(w).hierarchy();
   for (size_t i = 0; i < order.size(); ++i) {
     const Object* o = order[i];
     if (!o->active()) continue;

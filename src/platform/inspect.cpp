@@ -22,6 +22,7 @@
 #include "sprite.h"
 #include "ui.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -151,7 +152,7 @@ class EditCtx : public LoadCtx {
   }
   Object* resolve(const std::string& name) override {
     std::string last = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
-    for (Object* o : w_.find_all(last))
+    for (Object* o : Engine::of(w_).find_all(last))
       if (o->path() == name || last == name) return o;
     error("no object named " + quoted_value(name));
     return nullptr;
@@ -403,7 +404,7 @@ Inspector::Inspector(World& w) : w_(w) {}
 Object* Inspector::find_path(const std::string& path) {
   std::string last = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   Object* fallback = nullptr;
-  for (Object* o : w_.find_all(last))
+  for (Object* o : Engine::of(w_).find_all(last))
     if (!o->destroying() && o->path() == path) {
       if (o->active()) return o;
       if (!fallback) fallback = o;
@@ -412,8 +413,8 @@ Object* Inspector::find_path(const std::string& path) {
 }
 
 void Inspector::follow() {
-  if (w_.scene_serial() != serial_) {
-    serial_ = w_.scene_serial();
+  if (Engine::of(w_).scene_serial() != serial_) {
+    serial_ = Engine::of(w_).scene_serial();
     changes_.clear();  // the objects they were made on are gone
   }
   Object* o = sel_.get();
@@ -450,7 +451,7 @@ std::vector<InspectRow> Inspector::tree() {
     if (rows.back().collapsed) return;
     for (Object* k : o->children()) walk(k, depth + 1);
   };
-  for (Object* r : w_.roots()) walk(r, 0);
+  for (Object* r : Engine::of(w_).roots()) walk(r, 0);
   return rows;
 }
 
@@ -462,9 +463,9 @@ void Inspector::toggle_collapsed(const Object& o) {
 Object* Inspector::under(Vec3 screen) {
   CameraView cv = w_.camera_view();
   Vec3 wp = cv.screen_to_world({screen.x, screen.y, -cv.position.z});
-  if (Object* o = w_.ui().hit(w_, wp)) return o;
-  if (w_.physics().live_count())
-    if (Object* o = w_.physics().pick(w_, wp)) return o;
+  if (Object* o = Engine::of(w_).ui().hit(w_, wp)) return o;
+  if (Engine::of(w_).physics().live_count())
+    if (Object* o = Engine::of(w_).physics().pick(w_, wp)) return o;
   std::vector<DrawItem> items;
   collect_draw_items(w_, cv.position.z, items);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -638,9 +639,9 @@ bool Inspector::save(std::vector<std::string>& problems) {
   // 2. Each change as a write into its object's entry; any problem stops the
   //    save before the text is touched.
   std::vector<Object*> roots;
-  for (Object* r : w_.roots())
+  for (Object* r : Engine::of(w_).roots())
     if (!r->destroying()) roots.push_back(r);
-  const SceneEntries entries(scene.file, w_.roots());
+  const SceneEntries entries(scene.file, Engine::of(w_).roots());
   std::vector<Write> writes;
   for (const Change& ch : changes_)
     if (const Object* o = ch.object.get(); o && !o->destroying())

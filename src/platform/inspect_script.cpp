@@ -3,7 +3,7 @@
 #include "escape.h"
 #include "inspect.h"
 #include "playscript.h"
-#include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -37,7 +37,7 @@ void inspect_drag(ScriptContext& r, const ScriptWords& a) {
   Object* o = in.under(from);
   in.select(o);
   if (!o) return r.fail("nothing to drag under the point");
-  World& w = r.world();
+  Engine& w = r.world();
   CameraView cv = w.camera_view();
   auto world_at = [&](Vec3 s) { return cv.screen_to_world({s.x, s.y, -cv.position.z}); };
   in.move(*o, o->position() + (world_at(to) - world_at(from)));

@@ -5,6 +5,7 @@
 
 #include "component.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -14,7 +15,7 @@ ObjRef::ObjRef(const Object* o) {
   if (o) *this = o->ref();
 }
 
-Object* ObjRef::get() const { return world_ ? world_->resolve(index_, gen_) : nullptr; }
+Object* ObjRef::get() const { return world_ ? Engine::of(*world_).resolve(index_, gen_) : nullptr; }
 
 void Object::set_name(std::string n) {
   std::string old = std::move(name_);

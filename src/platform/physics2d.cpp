@@ -7,6 +7,7 @@
 
 #include "physics2d_internal.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -62,8 +63,8 @@ uint8_t report_mask(const Object* o) {
 
 // --- the live list ------------------------------------------------------------
 
-void Collider2D::on_enable() { world().physics().add(*this); }
-void Collider2D::on_disable() { world().physics().remove(*this); }
+void Collider2D::on_enable() { Engine::of(world()).physics().add(*this); }
+void Collider2D::on_disable() { Engine::of(world()).physics().remove(*this); }
 
 void Physics2DState::add(Collider2D& c) {
   if (c.live_index_ >= 0) return;
@@ -143,7 +144,7 @@ bool Physics2DState::gather_moved(World& w, bool& ok) {
       __builtin_prefetch(ahead + 96);
       // A moved object's transform is read below.
       const Body& later = bodies[i + kAhead];
-      if (w.moved(later.slot)) {
+      if (Engine::of(w).moved(later.slot)) {
         __builtin_prefetch(reinterpret_cast<const char*>(later.obj) + 16);
         __builtin_prefetch(reinterpret_cast<const char*>(later.obj) + 47);
       }
@@ -152,7 +153,7 @@ bool Physics2DState::gather_moved(World& w, bool& ok) {
     Body& body = bodies[i];
     float shape[4];
     shape_of(c, shape);
-    if (!w.moved(body.slot) && same_shape(shape, body.shape) && c->is_trigger == body.trigger) continue;
+    if (!Engine::of(w).moved(body.slot) && same_shape(shape, body.shape) && c->is_trigger == body.trigger) continue;
     const Collider2D::Bounds b = c->bounds();
     if (!finite(b)) {
       ok = false;
@@ -179,7 +180,7 @@ bool Physics2DState::gather(World& w) {
     bool ok = false;
     const bool same = gather_moved(w, ok);
     if (ok) {
-      w.clear_moved();
+      Engine::of(w).clear_moved();
       regathered_ = false;
       return same;
     }
@@ -241,8 +242,8 @@ bool Physics2DState::gather(World& w) {
   keys_.resize(nb);
   body_moved_.assign(nb, 0);
   moved_bodies_.clear();
-  hooks_epoch_ = w.hooks_epoch();
-  w.clear_moved();
+  hooks_epoch_ = Engine::of(w).hooks_epoch();
+  Engine::of(w).clear_moved();
   if (nb != last_n) return false;
   // Still the last step's bodies, bit for bit? From the end: the colliders
   // made last are the likeliest to have moved.
@@ -509,7 +510,7 @@ void call(Component& c, Object& other, int kind) {
 // its only component that takes any overlap report, or null if it has
 // several (or a handler added one meanwhile).
 Component* report(World& w, Object* o, Object* other, int kind) {
-  const uint32_t epoch = w.hooks_epoch();
+  const uint32_t epoch = Engine::of(w).hooks_epoch();
   Component* only = nullptr;
   int takers = 0;
   const auto& comps = o->components();
@@ -520,7 +521,7 @@ Component* report(World& w, Object* o, Object* other, int kind) {
     if (!(hooks & kReportHook[kind]) || !c.enabled() || !o->active()) continue;
     call(c, *other, kind);
   }
-  return takers == 1 && w.hooks_epoch() == epoch ? only : nullptr;
+  return takers == 1 && Engine::of(w).hooks_epoch() == epoch ? only : nullptr;
 }
 
 // The same when the object's only taker is known: its component list is
@@ -539,10 +540,10 @@ void report_to(World& w, Object* o, Object* other, int kind, Component*& taker) 
 void Physics2DState::dispatch(World& w, Contact& k, int kind) {
   // The objects' hooks are looked at again only when some object gained one,
   // so an object that takes no reports is not even touched.
-  if (k.epoch != w.hooks_epoch()) {
+  if (k.epoch != Engine::of(w).hooks_epoch()) {
     k.ha = report_mask(k.oa), k.hb = report_mask(k.ob);
     k.ra = k.rb = nullptr;
-    k.epoch = w.hooks_epoch();
+    k.epoch = Engine::of(w).hooks_epoch();
   }
   const uint8_t bit = uint8_t(1u << kind);
   if ((k.ha | k.hb) & bit) pick_fresh_ = false;  // a handler may change anything
@@ -551,7 +552,7 @@ void Physics2DState::dispatch(World& w, Contact& k, int kind) {
   // stop has gone out) is not delivered to the second side. Only remove()
   // ends a contact during the step, and it marks the contact dead in place.
   if (kind != 0 && k.dead) return;
-  if (k.epoch != w.hooks_epoch()) {  // the first side's handler added a component
+  if (k.epoch != Engine::of(w).hooks_epoch()) {  // the first side's handler added a component
     k.hb = report_mask(k.ob);
     k.ra = k.rb = nullptr;
   }
@@ -669,15 +670,15 @@ void Physics2DState::step(World& w) {
   last_broad_ = broad_;
   // The pick may use the bodies and the grid until a hook runs or something moves.
   pick_fresh_ = true;
-  pick_version_ = w.transform_version();
+  pick_version_ = Engine::of(w).transform_version();
 
   // Merge the new pairs with the current contacts (both sorted by key);
   // contacts already ended by a switched-off collider are gone.
   // A contact that starts takes its objects' hooks from the bodies, read
   // again here only if some object gained one since the gather.
-  if (hooks_epoch_ != w.hooks_epoch()) {
+  if (hooks_epoch_ != Engine::of(w).hooks_epoch()) {
     for (Body& b : bodies_) b.hooks = report_mask(b.obj);
-    hooks_epoch_ = w.hooks_epoch();
+    hooks_epoch_ = Engine::of(w).hooks_epoch();
   }
   ended_.clear();
   started_.clear();
@@ -726,7 +727,7 @@ void Physics2DState::deliver(World& w, size_t n, int kind, At at, Ready ready) {
     // A contact neither of whose objects takes this report is passed by
     // (unless some object gained a hook since its hooks were read).
     Contact& k = at(j);
-    if (ready(k) && (((k.ha | k.hb) & bit) || k.epoch != w.hooks_epoch())) dispatch(w, k, kind);
+    if (ready(k) && (((k.ha | k.hb) & bit) || k.epoch != Engine::of(w).hooks_epoch())) dispatch(w, k, kind);
   }
 }
 
@@ -763,7 +764,7 @@ bool holds(const Collider2D::Bounds& b, bool circle, Vec3 q) {
 }  // namespace
 
 Object* Physics2DState::pick_live(World& w, Vec3 p) {
-  w.hierarchy();  // brings the objects' places in it up to date
+  Engine::of(w).hierarchy();  // brings the objects' places in it up to date
   std::vector<Hit> hits;
   for (const Collider2D* c : live_) {
     if (!c || !c->enabled() || !c->object().active() || !c->contains(p)) continue;
@@ -778,7 +779,7 @@ Object* Physics2DState::pick_live(World& w, Vec3 p) {
 // collider fits in a cell and is filed by its lower corner), the ones too
 // large for a cell, and the ones with bounds that are not finite.
 Object* Physics2DState::pick_grid(World& w, Vec3 p) {
-  w.hierarchy();
+  Engine::of(w).hierarchy();
   std::vector<Hit> hits;
   auto test = [&](const Body& body) {
     if (holds(body.b, body.circle, p)) hits.push_back({body.obj, body.z, body.obj->hierarchy_index()});
@@ -817,14 +818,14 @@ Object* Physics2DState::pick_grid(World& w, Vec3 p) {
 
 Object* Physics2D::pick(World& w, Vec3 p) {
   Physics2DState& s = *s_;
-  if (s.pick_fresh_ && s.pick_version_ == w.transform_version()) return s.pick_grid(w, p);
+  if (s.pick_fresh_ && s.pick_version_ == Engine::of(w).transform_version()) return s.pick_grid(w, p);
   return s.pick_live(w, p);
 }
 
 Object* Physics2D::pick_walk(World& w, Vec3 p) {
   Object* best = nullptr;
   float best_z = 0;
-  for (Object* o : w.hierarchy()) {
+  for (Object* o : Engine::of(w).hierarchy()) {
     if (!o->active()) continue;
     for (const auto& c : o->components()) {
       const Collider2D* col = as_collider2d(c.get());

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -108,7 +109,7 @@ RayHit Physics3D::raycast(World& w, const Ray& r, LayerMask mask, float max_dist
   if (!best.collider) return best;
   if (tied.size() > 1) {  // the later one in hierarchy order; on one object, the later component
     std::unordered_map<const Object*, size_t> at;
-    const auto& order = w.hierarchy();
+    const auto& order = Engine::of(w).hierarchy();
     for (size_t i = 0; i < order.size(); ++i) at[order[i]] = i;
     auto comp_index = [](const Collider3D* c) {
       const auto& cs = c->object().components();

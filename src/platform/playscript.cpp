@@ -15,6 +15,7 @@
 #include "settings_keys.h"
 #include "ui.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -367,7 +368,7 @@ void run_screen(ScriptContext& r, const ScriptWords& a) {
 }
 
 void run_load(ScriptContext& r, const ScriptWords& a) {
-  World& w = r.world();
+  Engine& w = r.world();
   if (!w.app().scenes.count(a[1])) return r.fail("no scene named " + quoted_value(a[1]) + " in the app");
   w.load_scene(a[1]);
   r.frame();
@@ -445,7 +446,7 @@ void run_parent(ScriptContext& r, const ScriptWords& a) {
 // --- expectations: `expect WHAT ...` ----------------------------------------
 
 void expect_screen(ScriptContext& r, const ScriptWords& a) {
-  World& w = r.world();
+  Engine& w = r.world();
   int sw = 0, sh = 0;
   if (!parse_screen_size(a[2], sw, sh)) return r.fail("expect screen WxH, for example 1280x720");
   if (w.screen_width() != sw || w.screen_height() != sh)
@@ -802,7 +803,7 @@ std::string line_problem(const ScriptWords& w, const std::vector<ScriptLine>& ea
 
 class Runner final : public ScriptContext {
  public:
-  Runner(World& w, const PlayScript& s, const ScriptHooks& h) : w_(w), s_(s), h_(h) {}
+  Runner(Engine& w, const PlayScript& s, const ScriptHooks& h) : w_(w), s_(s), h_(h) {}
 
   std::vector<std::string> run() {
     for (size_t i = 0; i < s_.lines.size(); ++i) {
@@ -817,7 +818,7 @@ class Runner final : public ScriptContext {
     return std::move(failures_);
   }
 
-  World& world() override { return w_; }
+  Engine& world() override { return w_; }
   const ScriptHooks& hooks() override { return h_; }
   void frame() override {
     if (!w_.quit_requested()) h_.frame();
@@ -944,7 +945,7 @@ class Runner final : public ScriptContext {
     return out;
   }
 
-  World& w_;
+  Engine& w_;
   const PlayScript& s_;
   const ScriptHooks& h_;
   const ScriptLine* line_ = nullptr;
@@ -1029,7 +1030,7 @@ bool parse_script(const std::string& text, const std::string& file, PlayScript& 
   return errors.size() == before;
 }
 
-std::vector<std::string> run_script(World& w, const PlayScript& s, const ScriptHooks& hooks) {
+std::vector<std::string> run_script(Engine& w, const PlayScript& s, const ScriptHooks& hooks) {
   if (hooks.inspector) return Runner(w, s, hooks).run();
   Inspector own(w);
   ScriptHooks h = hooks;

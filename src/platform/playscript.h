@@ -19,7 +19,7 @@ namespace taman {
 
 class Inspector;
 class Object;
-class World;
+class Engine;
 
 using ScriptWords = std::vector<std::string>;  // a command and its arguments, quotes removed
 
@@ -47,13 +47,13 @@ struct ScriptHooks {
 bool parse_screen_size(const std::string& s, int& w, int& h);
 
 // Runs the script; returns the failed expectations, each naming file and line.
-std::vector<std::string> run_script(World& w, const PlayScript& s, const ScriptHooks& hooks);
+std::vector<std::string> run_script(Engine& w, const PlayScript& s, const ScriptHooks& hooks);
 
 // What a command's handler works with while a script runs: the world, the
 // frames, and the failure of the line it runs.
 class ScriptContext {
  public:
-  virtual World& world() = 0;
+  virtual Engine& world() = 0;
   virtual const ScriptHooks& hooks() = 0;
   virtual void frame() = 0;                        // one frame, unless the app has quit
   virtual void frames(long n) = 0;                 // n frames, fewer if the app quits

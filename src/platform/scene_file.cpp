@@ -15,6 +15,7 @@
 #include "suggest.h"
 #include "world.h"
 #include "world_internal.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -140,9 +141,9 @@ class Loader : public LoadCtx, public CheckCtx {
     const uint32_t pi = uint32_t(where_.size());
     where_.push_back({parent_pi, index});
     at_object(pi, parent);
-    if (where_.size() > w_.max_objects()) {
-      if (where_.size() == w_.max_objects() + 1)
-        file_error(pointer_of(pi), "the scene has more than " + std::to_string(w_.max_objects()) +
+    if (where_.size() > Engine::of(w_).max_objects()) {
+      if (where_.size() == Engine::of(w_).max_objects() + 1)
+        file_error(pointer_of(pi), "the scene has more than " + std::to_string(Engine::of(w_).max_objects()) +
                                        " objects, the most a world holds");
       return nullptr;
     }
@@ -303,7 +304,7 @@ class Loader : public LoadCtx, public CheckCtx {
         for (const auto& s : w_.app().scene_order) names.push_back(s);
         problem = quoted_value(name) + " is not a scene of this app" + did_you_mean(name, names);
         if (nearest_names(name, names).empty()) problem += scene_list(names);
-      } else if (!w_.check_file || w_.check_file(kind, name, problem)) {
+      } else if (!Engine::of(w_).check_file || Engine::of(w_).check_file(kind, name, problem)) {
         return;
       }
       error_at(c, f.name, sub, problem);

@@ -339,7 +339,10 @@ bool configure(sqlite3* db, int& rc, std::string& why, std::string& durable) {
   }
   if (durable.empty() && (!single_int(db, "PRAGMA synchronous", sync, r) || sync != 2))
     durable = "synchronous=FULL did not take";
-  if (durable.empty() && mode != "wal") durable = "the journal is " + quoted_value(mode) + ", not WAL";
+  // A rollback journal (the web build has no WAL) is as durable with FULL;
+  // one kept in memory, or none, is not.
+  if (durable.empty() && (mode == "memory" || mode == "off"))
+    durable = "the journal is " + quoted_value(mode) + ", not on the disk";
   return true;
 }
 

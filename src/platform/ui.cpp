@@ -6,6 +6,7 @@
 #include "font.h"
 #include "escape.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -52,7 +53,7 @@ const TextLayout& LayoutCache::get(const Font& font, const std::string& text, co
 
 const TextLayout& Label::layout() const {
   TextFrame f = text_frame(font_size);
-  return cache_.get(world().font(), text, {f.box_em, true, align, rich_});
+  return cache_.get(Engine::of(world()).font(), text, {f.box_em, true, align, rich_});
 }
 
 namespace {
@@ -71,7 +72,7 @@ void InputField::check(CheckCtx& ctx) const {
 }
 const TextLayout& InputField::layout(bool ph) const {
   TextFrame f = text_frame(font_size);
-  return cache_.get(world().font(), ph ? placeholder : text, {f.box_em, false, Align::Left, rich_});
+  return cache_.get(Engine::of(world()).font(), ph ? placeholder : text, {f.box_em, false, Align::Left, rich_});
 }
 
 std::string RichTextLabel::plain_text() const { return taman::plain_text(text, true); }
@@ -112,7 +113,7 @@ void VerticalLayout::arrange() {
   }
 }
 
-void InputField::ui_down() { world().ui().focused = object().ref(); }
+void InputField::ui_down() { Engine::of(world()).ui().focused = object().ref(); }
 
 void Button::ui_click(int button) {
   if (!interactable || button != 0) return;
@@ -135,14 +136,14 @@ void UiEvents::ui_click(int button) {
 }
 
 Object* UiSystem::hit(World& w, Vec3 p) {
-  if (elements_version_ != w.order_version()) {
+  if (elements_version_ != Engine::of(w).order_version()) {
     elements_.clear();
-    for (Object* o : w.hierarchy()) {
+    for (Object* o : Engine::of(w).hierarchy()) {
       if (!o->active()) continue;
       for (const auto& c : o->components())
         if (const UiElement* e = as_ui(c.get()); e && c->enabled()) elements_.push_back(e);
     }
-    elements_version_ = w.order_version();
+    elements_version_ = Engine::of(w).order_version();
   }
   // An object is hit by its first element with raycast on that contains
   // the point, unless a clip leaves the point outside; nearest wins, and a

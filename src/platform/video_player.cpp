@@ -6,6 +6,7 @@
 #include "escape.h"
 #include "services.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -37,7 +38,7 @@ void VideoPlayer::on_create() {
 void VideoPlayer::check(CheckCtx& ctx) const {
   if (file.empty()) return ctx.error(*this, "file", "no video file is named");
   // `taman check` checks the file as it checks every file a scene names.
-  if (world().check_file) return;
+  if (Engine::of(world()).check_file) return;
   if (!safe_video_name(file)) {
     ctx.error(*this, "file", file.empty() ? "no video file is named"
                                           : quoted_value(file) + " is not a file name inside the app's videos folder");

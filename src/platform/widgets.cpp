@@ -5,6 +5,7 @@
 
 #include "sprite.h"
 #include "world.h"
+#include "engine.h"
 
 namespace taman {
 
@@ -50,16 +51,16 @@ void Slider::ui_down() {
   if (!interactable) return;
   Track t(*this, vertical);
   Vec3 s = object().lossy_scale();
-  float p = Track::coord(world().ui().point, vertical);
+  float p = Track::coord(Engine::of(world()).ui().point, vertical);
   float handle = t.start + normalized() * t.length;
   float radius = std::fabs(handle_size * (vertical ? s.y : s.x)) / 2;
   grab_ = std::fabs(p - handle) <= radius ? p - handle : 0.0f;
-  set_value(min_value + along(world().ui().point) * (max_value - min_value));
+  set_value(min_value + along(Engine::of(world()).ui().point) * (max_value - min_value));
 }
 
 void Slider::ui_drag() {
   if (!interactable) return;
-  set_value(min_value + along(world().ui().point) * (max_value - min_value));
+  set_value(min_value + along(Engine::of(world()).ui().point) * (max_value - min_value));
   call_all(on_drag);
 }
 
@@ -98,12 +99,12 @@ float ScrollBar::track_pos(Vec3 p) const { return Track::coord(p, vertical) - Tr
 void ScrollBar::set_from_pointer() {
   float room = Track(*this, vertical).length - handle_length();
   if (room <= 0) return;
-  set_value((track_pos(world().ui().point) - grab_ - handle_length() / 2) / room);
+  set_value((track_pos(Engine::of(world()).ui().point) - grab_ - handle_length() / 2) / room);
 }
 
 void ScrollBar::ui_down() {
   if (!interactable) return;
-  float p = track_pos(world().ui().point), c = handle_centre();
+  float p = track_pos(Engine::of(world()).ui().point), c = handle_centre();
   if (std::fabs(p - c) <= handle_length() / 2) {
     grab_ = p - c;  // grabbed on the handle: keep the grip
   } else {
@@ -176,14 +177,14 @@ ScrollView::Box ScrollView::content_box() const {
 }
 
 void ScrollView::on_enable() {
-  world().ui().add_clip(content, this);
+  Engine::of(world()).ui().add_clip(content, this);
   for (ScrollBar* bar : {horizontal_scrollbar.get(), vertical_scrollbar.get()})
     if (bar) bar->view_ = this;
   synced_ = false;
 }
 
 void ScrollView::on_disable() {
-  world().ui().remove_clip(this);
+  Engine::of(world()).ui().remove_clip(this);
   for (ScrollBar* bar : {horizontal_scrollbar.get(), vertical_scrollbar.get()})
     if (bar && bar->view_ == this) bar->view_ = nullptr;
   dragging_ = false;
@@ -292,14 +293,14 @@ void ScrollView::ui_drag_begin() {
   Object* c = content.get();
   if (!c) return;
   dragging_ = true;
-  drag_from_ = world().ui().press_point;  // the content stays under the finger from the press on
+  drag_from_ = Engine::of(world()).ui().press_point;  // the content stays under the finger from the press on
   content_from_ = c->position();
 }
 
 void ScrollView::ui_drag() {
   Object* c = content.get();
   if (!c || !dragging_) return;
-  Vec3 goal = content_from_ + (world().ui().point - drag_from_);
+  Vec3 goal = content_from_ + (Engine::of(world()).ui().point - drag_from_);
   move_content(goal - c->position());
 }
 

@@ -54,38 +54,28 @@ struct WorldOptions {
   size_t max_made_per_frame = kMaxCopiesPerFrame;  // objects copied or created in one frame (budgets.h)
 };
 
+// A component's world: objects, scenes, the clock, input, the camera and the
+// services, the members the kit's components call. The players' plumbing
+// (making a world, frames, plugging services in, loading from text, the
+// trace, stillness, the versions the engine's caches look at) is private
+// here and public on `Engine` (engine.h, internal, not installed): every
+// world is made as an Engine, by a player, a tool or a test.
 class World {
  public:
-  World(AppInfo app, Store& store, WorldOptions opt = {});
-  ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // A backend plugs its services in here, all at once; set an empty bundle
-  // before the services go away.
-  void set_services(const Services& s) { services_ = s; }
   const Services& services() const { return services_; }
-
   // Work from any thread: `fn` runs on the main thread in step 7 of a later
   // frame, in posting order. Safe to call from any thread while the world lives.
   void post(std::function<void()> fn);
-  size_t posted_count() const;
-  // Called on the posting thread after every post, so that a player asleep
-  // between frames wakes up; set it while no other thread posts.
-  void set_wake(std::function<void()> fn);
 
   // --- objects ---
-  // The most objects a world holds at once. A create or a copy that would go
-  // beyond is refused (null, and one log line for a run of refusals), so that
-  // runaway copying cannot take the machine down.
-  size_t max_objects() const { return opt_.max_objects; }
-  // Creates an active root object (or a child of `parent`) with no components;
-  // null at the ceiling.
-  Object* create(std::string name, Object* parent = nullptr);
   // Copies `src` with its children and components under `parent` (the source's
   // parent when null and `same_parent`), at the same local position and scale;
-  // null when the copy would pass the ceiling or this frame's budget of
-  // objects made (the one line then names `by`, the component copying).
+  // null when the copy would pass the ceiling (Engine::max_objects) or this
+  // frame's budget of objects made (the one line then names `by`, the
+  // component copying).
   Object* instantiate(const Object& src, Object* parent, bool same_parent = true, const Component* by = nullptr);
   // Destroys the object and its children at the end of the frame.
   void destroy(Object* o);
@@ -94,6 +84,67 @@ class World {
   // The first-created active object of that name, among the loaded scene and
   // the persistent objects; null if none.
   Object* find(std::string_view name) const;
+
+  // --- scenes ---
+  // Requests a load by name at the start of the next frame; the last request wins.
+  // A name that names no scene of the app is refused with a log line.
+  void load_scene(const std::string& name);
+  const std::string& scene_name() const { return scene_name_; }
+  const AppInfo& app() const { return app_; }
+
+  // --- clock and input ---
+  // Reading the clock during a frame marks the frame as one whose work
+  // depends on time, so the world is not still after it (Engine::next_change).
+  float delta_time() const { return clock_read_ = true, delta_; }
+  Input& input() { return input_; }
+
+  // Calls the handler of that name on every component of the object that has one.
+  void send_message(Object& o, std::string_view name, const Arg& arg);
+
+  // --- camera ---
+  CameraView camera_view();
+  // The view of any camera of the scene, on the same screen.
+  CameraView camera_view(const Camera& c);
+  // The ray from a camera through a screen point (x and y; depth 0): from the
+  // camera's plane straight ahead (+z), as the camera is orthographic.
+  Ray screen_ray(const Camera& c, Vec3 screen);
+  Vec3 world_to_screen(Vec3 w) { return camera_view().world_to_screen(w); }
+  Vec3 screen_to_world(Vec3 s) { return camera_view().screen_to_world(s); }
+
+  // --- services ---
+  Store& store() { return store_; }
+  void log(const std::string& line);
+  void record(std::string kind, std::string text);  // a trace line
+  // Opens an http, https or mailto address; refuses anything else with a log line.
+  bool open_link(const std::string& url);
+  void quit();
+  void set_orientation(Orientation o);
+  // A uniform integer in [lo, hi) from the engine's one shared generator.
+  int random_int(int lo, int hi);
+  Platform platform() const { return opt_.platform; }
+  Physics3D& physics3d() { return *physics3d_; }
+
+ private:
+  // --- the players' plumbing, public on Engine (engine.h) ---
+  friend class Engine;
+  World(AppInfo app, Store& store, WorldOptions opt = {});
+  ~World();
+
+  // A backend plugs its services in here, all at once; set an empty bundle
+  // before the services go away.
+  void set_services(const Services& s) { services_ = s; }
+  size_t posted_count() const;
+  // Called on the posting thread after every post, so that a player asleep
+  // between frames wakes up; set it while no other thread posts.
+  void set_wake(std::function<void()> fn);
+
+  // The most objects a world holds at once. A create or a copy that would go
+  // beyond is refused (null, and one log line for a run of refusals), so that
+  // runaway copying cannot take the machine down.
+  size_t max_objects() const { return opt_.max_objects; }
+  // Creates an active root object (or a child of `parent`) with no components;
+  // null at the ceiling.
+  Object* create(std::string name, Object* parent = nullptr);
   // Every live object of that name, in creation order, active or not.
   std::vector<Object*> find_all(std::string_view name) const;
   Object* resolve(uint32_t index, uint32_t gen) const;
@@ -102,12 +153,6 @@ class World {
   const std::vector<Object*>& hierarchy();
   size_t object_count() const { return live_count_; }
 
-  // --- scenes ---
-  // Requests a load by name at the start of the next frame; the last request wins.
-  // A name that names no scene of the app is refused with a log line.
-  void load_scene(const std::string& name);
-  const std::string& scene_name() const { return scene_name_; }
-  const AppInfo& app() const { return app_; }
   uint64_t scene_serial() const { return scene_serial_; }
   // Loads a scene now, from a file or from text; false (and log lines) on errors.
   // Asked for by name inside a hook, the load waits for the next frame's step 1.
@@ -116,16 +161,20 @@ class World {
   // Where scene text comes from; by default the app folder's files. Tests
   // serve scenes from memory.
   std::function<bool(const std::string& name, std::string& text, std::string& file)> scene_source;
+  // Whether a load also runs the components' content checks (check()).
+  bool run_checks_on_load = true;
+  // Checks a file a scene names (a picture, a sound, a video) while loading:
+  // true when it is fine, else false with the problem. `taman check` sets it;
+  // unset, the players take a missing file as they meet it (docs/player.md).
+  std::function<bool(TextKind kind, const std::string& name, std::string& problem)> check_file;
 
   // --- frame ---
   void frame();  // one frame, in the documented order
-  // Reading the clock during a frame marks the frame as one whose work
-  // depends on time, so the world is not still after it (next_change).
   double time() const { return clock_read_ = true, time_; }
-  float delta_time() const { return clock_read_ = true, delta_; }
   void set_frame_time(float dt) { fixed_dt_ = dt; }
   float frame_time() const { return fixed_dt_; }
   uint64_t frame_count() const { return clock_read_ = true, frame_; }
+  bool quit_requested() const { return quit_; }
 
   // --- stillness, between frames ---
   // When the world can next change by itself, in game time, as the last
@@ -141,8 +190,6 @@ class World {
   // A hook changed something no version, picture or clock read shows (an
   // animator's trigger): the next frame must run.
   void note_change() { changed_ = true; }
-  Input& input() { return input_; }
-  bool quit_requested() const { return quit_; }
   // Bumped whenever an existing object gains a hook or another component
   // that takes overlap reports (a component added), so that copies of
   // Object::hooks() and of which component takes the reports look again.
@@ -161,59 +208,32 @@ class World {
   // Bumped by every change of an object's local position, scale, rotation or parent.
   uint64_t transform_version() const { return transform_version_; }
 
-  // --- tasks and messages ---
+  // --- tasks ---
   void start_task(Component& owner, float seconds, std::function<void()> then);
   size_t task_count() const { return tasks_.size(); }
-  // Calls the handler of that name on every component of the object that has one.
-  void send_message(Object& o, std::string_view name, const Arg& arg);
 
-  // --- camera ---
+  // --- camera and screen ---
   Camera* main_camera();
-  CameraView camera_view();
-  // The view of any camera of the scene, on the same screen.
-  CameraView camera_view(const Camera& c);
-  // The ray from a camera through a screen point (x and y; depth 0): from the
-  // camera's plane straight ahead (+z), as the camera is orthographic.
-  Ray screen_ray(const Camera& c, Vec3 screen);
-  Vec3 world_to_screen(Vec3 w) { return camera_view().world_to_screen(w); }
-  Vec3 screen_to_world(Vec3 s) { return camera_view().screen_to_world(s); }
   void set_screen_size(int w, int h);
   int screen_width() const { return opt_.width; }
   int screen_height() const { return opt_.height; }
 
-  // --- services ---
-  Store& store() { return store_; }
+  // --- the engine's side of the services ---
   Trace& trace() { return trace_; }
-  void log(const std::string& line);
   // A line for the person at the screen, logged too (the window shows it).
   void notice(const std::string& line);
-  // Opens an http, https or mailto address; refuses anything else with a log line.
-  bool open_link(const std::string& url);
-  void quit();
-  void set_orientation(Orientation o);
   Orientation orientation() const { return orientation_; }
-  // A uniform integer in [lo, hi) from the engine's one shared generator.
-  int random_int(int lo, int hi);
   // Starts the shared generator afresh from `seed` (a play script's `seed` line).
   void reseed(uint64_t seed) { rng_.seed(seed); }
-  Platform platform() const { return opt_.platform; }
   void set_platform(Platform p) { opt_.platform = p; }
-  void record(std::string kind, std::string text);  // a trace line
   AudioOut* audio() const { return services_.audio; }
   Physics2D& physics() { return *physics_; }
-  Physics3D& physics3d() { return *physics3d_; }
   UiSystem& ui() { return *ui_; }
   // The app's font (Font::open_app), read at first use; when it cannot be read,
   // one log line and the system font, or a fallback with fixed metrics.
   const Font& font();
-  // Whether a load also runs the components' content checks (check()).
-  bool run_checks_on_load = true;
-  // Checks a file a scene names (a picture, a sound, a video) while loading:
-  // true when it is fine, else false with the problem. `taman check` sets it;
-  // unset, the players take a missing file as they meet it (docs/player.md).
-  std::function<bool(TextKind kind, const std::string& name, std::string& problem)> check_file;
 
- private:
+  // --- the engine's own ---
   friend class Object;
   friend class Component;
   friend struct SceneStaging;  // world_internal.h: scene loading stages objects

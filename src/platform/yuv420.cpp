@@ -1,6 +1,7 @@
 #include "yuv420.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 
@@ -106,6 +107,73 @@ template <bool kBgra, const Matrix& m>
     bgra ? planes<true, kLimited>(p, rows, pitch) : planes<false, kLimited>(p, rows, pitch);
 }
 
+// The scalar path, for a target whose vector units the build does not use
+// (the page's wasm32 without SIMD): no strips, each chroma sample's three
+// terms kept in registers for the 2x2 pixels it colours, the luma product and
+// the clamping from tables, one 32-bit store per pixel. The same arithmetic
+// as above, in 32-bit integers (no sum leaves the 16-bit range), so the same
+// bytes.
+typedef uint32_t u32 __attribute__((may_alias, aligned(1)));
+
+template <bool kBgra, const Matrix& m>
+void scalar(const VideoPlanes& p, uint8_t* rows, int pitch) {
+  int luma[256];
+  for (int i = 0; i < 256; ++i) luma[i] = int16_t(mulhu(uint16_t(i << 8), uint16_t(m.y)));
+  // Levels clamped by a table: (luma + term) >> 5 stays within -277..534 for
+  // both matrices (the extremes are at luma 0 or 255 and chroma 0 or 255).
+  static const std::array<uint8_t, 1024> kClamp = [] {
+    std::array<uint8_t, 1024> t{};
+    for (int i = 0; i < 1024; ++i) t[size_t(i)] = uint8_t(std::clamp(i - 384, 0, 255));
+    return t;
+  }();
+  const uint8_t* lim = kClamp.data() + 384;
+  const auto pixel = [lim](int yv, int r, int g, int b) -> uint32_t {
+    const auto clip = [lim](int v) { return uint32_t(lim[v >> 5]); };
+    const uint32_t rr = clip(yv + r), gg = clip(yv + g), bb = clip(yv + b);
+    const uint32_t first = kBgra ? bb : rr, third = kBgra ? rr : bb;
+    if constexpr (std::endian::native == std::endian::little) return first | gg << 8 | third << 16 | 0xff000000u;
+    return first << 24 | gg << 16 | third << 8 | 0xffu;
+  };
+  const int pairs = p.width / 2;
+  for (int j = 0; j < p.height; j += 2) {
+    const bool two = j + 1 < p.height;
+    const uint8_t* __restrict y0 = p.y + ptrdiff_t(j) * p.y_pitch;
+    const uint8_t* __restrict y1 = two ? y0 + p.y_pitch : y0;
+    const uint8_t* __restrict us = p.u + ptrdiff_t(j / 2) * p.u_pitch;
+    const uint8_t* __restrict vs = p.v + ptrdiff_t(j / 2) * p.v_pitch;
+    u32* d0 = reinterpret_cast<u32*>(rows + ptrdiff_t(j) * pitch);
+    u32* d1 = reinterpret_cast<u32*>(rows + ptrdiff_t(j + (two ? 1 : 0)) * pitch);
+    const auto chroma = [&](int i, int& r, int& g, int& b) {
+      const int16_t du = int16_t((us[i] - 128) * 256), dv = int16_t((vs[i] - 128) * 256);
+      r = m.off + mulhs(dv, int16_t(m.rv));
+      g = m.off - mulhs(du, int16_t(m.gu)) - mulhs(dv, int16_t(m.gv));
+      b = m.off + mulhs(du, int16_t(m.bu));
+    };
+    // A one-row picture end writes its row twice, the same pixels.
+    for (int i = 0; i < pairs; ++i) {
+      int r, g, b;
+      chroma(i, r, g, b);
+      d0[2 * i] = pixel(luma[y0[2 * i]], r, g, b);
+      d0[2 * i + 1] = pixel(luma[y0[2 * i + 1]], r, g, b);
+      d1[2 * i] = pixel(luma[y1[2 * i]], r, g, b);
+      d1[2 * i + 1] = pixel(luma[y1[2 * i + 1]], r, g, b);
+    }
+    if (p.width & 1) {
+      int r, g, b;
+      chroma(pairs, r, g, b);
+      d0[2 * pairs] = pixel(luma[y0[2 * pairs]], r, g, b);
+      d1[2 * pairs] = pixel(luma[y1[2 * pairs]], r, g, b);
+    }
+  }
+}
+
+void convert_scalar(const VideoPlanes& p, bool full, bool bgra, uint8_t* rows, int pitch) {
+  if (full)
+    bgra ? scalar<true, kFull>(p, rows, pitch) : scalar<false, kFull>(p, rows, pitch);
+  else
+    bgra ? scalar<true, kLimited>(p, rows, pitch) : scalar<false, kLimited>(p, rows, pitch);
+}
+
 void convert_portable(const VideoPlanes& p, bool full, bool bgra, uint8_t* rows, int pitch) {
   convert(p, full, bgra, rows, pitch);
 }
@@ -133,6 +201,7 @@ bool yuv420_kernel_runs(YuvKernel k) {
   switch (k) {
     case YuvKernel::Best:
     case YuvKernel::Portable:
+    case YuvKernel::Scalar:
       return true;
 #if TAMAN_YUV_X86
     case YuvKernel::Avx2:
@@ -154,9 +223,10 @@ void yuv420_to_rgba(const VideoPlanes& p, bool full_range, bool bgra, uint8_t* r
   if (kernel == YuvKernel::Best) kernel = best;
   if (kernel == YuvKernel::Avx512 && has_avx512()) return convert_avx512(p, full_range, bgra, rows, pitch);
   if (kernel == YuvKernel::Avx2 && has_avx2()) return convert_avx2(p, full_range, bgra, rows, pitch);
-#else
-  (void)kernel;
+#elif defined(__EMSCRIPTEN__) && !defined(__wasm_simd128__)
+  if (kernel == YuvKernel::Best) kernel = YuvKernel::Scalar;
 #endif
+  if (kernel == YuvKernel::Scalar) return convert_scalar(p, full_range, bgra, rows, pitch);
   convert_portable(p, full_range, bgra, rows, pitch);
 }
 

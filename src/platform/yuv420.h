@@ -16,6 +16,7 @@ enum class YuvKernel {
   Portable,  // plain C++, whatever the compiler makes of it
   Avx2,      // x86-64 with AVX2
   Avx512,    // x86-64 with AVX-512 (F, BW, CD, DQ, VL)
+  Scalar,    // plain C++ for no vectors, 2x2 pixels at a time (the page's best: wasm32 without SIMD)
 };
 // Whether this build on this processor runs that path.
 bool yuv420_kernel_runs(YuvKernel k);

@@ -14,6 +14,7 @@
 #include "backends/sdl/sdl_player.h"
 #include "platform/world.h"
 #include "targets.h"
+#include "platform/engine.h"
 
 namespace taman::fuzz {
 
@@ -68,7 +69,7 @@ int draw(const uint8_t* data, size_t size) {
   WorldOptions opt;
   opt.width = 320;
   opt.height = 200;
-  World w(app, store, opt);
+  Engine w(app, store, opt);
   HeadlessServices services(w);
   w.scene_source = [&](const std::string& n, std::string& t, std::string& file) {
     if (n != "s") return false;

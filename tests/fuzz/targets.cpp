@@ -21,6 +21,7 @@
 #include "platform/store_file.h"
 #include "platform/text_layout.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman::fuzz {
 
@@ -33,14 +34,14 @@ namespace fs = std::filesystem;
 struct Rig {
   explicit Rig(AppInfo app) {
     register_all();
-    world = std::make_unique<World>(app, store, WorldOptions{});
+    world = std::make_unique<Engine>(app, store, WorldOptions{});
     ads = std::make_unique<SimAds>(ad_settings(app));
     ads->connect(world.get());
     video = std::make_unique<FfmpegVideoSource>(app.dir + "/videos");
     services = std::make_unique<HeadlessServices>(*world, ads.get(), video.get());
   }
   Store store;
-  std::unique_ptr<World> world;
+  std::unique_ptr<Engine> world;
   std::unique_ptr<SimAds> ads;
   std::unique_ptr<FfmpegVideoSource> video;
   std::unique_ptr<HeadlessServices> services;
@@ -86,7 +87,7 @@ int scene_frames(const uint8_t* data, size_t size) {
   const std::string text = all.substr(0, nul);
   const std::string input = nul == std::string::npos ? std::string() : all.substr(nul + 1);
   Rig rig(one_scene_app());
-  World& w = *rig.world;
+  Engine& w = *rig.world;
   w.scene_source = [&](const std::string& n, std::string& t, std::string& file) {
     if (n != "s") return false;
     t = text;
@@ -130,7 +131,7 @@ int playscript(const uint8_t* data, size_t size) {
     return a;
   }();
   Rig rig(demo);
-  World& w = *rig.world;
+  Engine& w = *rig.world;
   w.load_scene(demo.first_scene);
   // A script may ask for hours of frames: a fuzz run stops after ten seconds' worth.
   long budget = 600;

@@ -16,6 +16,7 @@
 #include "backends/video/ffmpeg_video.h"
 #include "platform/app.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman::soak {
 
@@ -56,7 +57,7 @@ inline Result run(const std::string& app_dir, uint64_t seed, long frames, long s
   long f = 0;
   // A quit button ends the app as on a device; the soak then starts it again.
   for (; f < frames; ++r.starts) {
-  World w(app, store, opt);
+  Engine w(app, store, opt);
   SimAds ads(ad_settings(app));
   ads.connect(&w);
   FfmpegVideoSource video(w.app().dir + "/videos");

@@ -55,6 +55,8 @@ BUDGET_MS = 12.0
 
 
 def ortho(aspect):
+    if aspect < 4 / 3:  # narrower than 4:3: the 4:3 width across the screen
+        return SIZES[0][1] * (4 / 3) / aspect
     for bound, size in SIZES:
         if aspect < bound:
             return size
@@ -403,6 +405,125 @@ def check_quit(ctx):
         d.quit()
 
 
+def live_script(d, text):
+    """Plays a script on the running page at once (between two of its frames); returns its result."""
+    d.execute_script("try { Module.FS.mkdir('/run'); } catch (e) {}"
+                     "Module.FS.writeFile('/run/live.play', arguments[0]); Module.tamanResult = null;"
+                     "Module._taman_live_script();", text)
+    return d.execute_script("return Module.tamanResult") or {"failures": ["no result"]}
+
+
+def failures_text(res):
+    return "".join("\n      " + f for f in res["failures"])
+
+
+# A 16:9 phone (360x640 CSS pixels at 3): upright, a landscape app is a 4:3
+# frame across its width (orthographic size 6.64); turned, the frame fills
+# the page at 16:9 (5.0). The app in portrait fills the upright page;
+# turned to landscape, it is a 3:4 frame across the page's height (both
+# below 1.4: 6.64).
+TURN_PHONE = (360, 640, 3, True)
+TURN_CASES = [
+    # what, the device's CSS size, the live lines that must hold on the next frame
+    ("upright, the app in landscape", (360, 640), "expect screen 1080x810\nexpect field \"Main Camera\" camera.size 6.64\n"),
+    ("turned to landscape", (640, 360), "expect screen 1920x1080\nexpect field \"Main Camera\" camera.size 5\n"),
+    ("upright again, the app turned to portrait", (360, 640),
+     "tap \"Layar Tegak\"\nwait 2f\nexpect screen 1080x1920\nexpect field \"Main Camera\" camera.size 6.64\n"),
+    ("turned to landscape, the app in portrait", (640, 360), "expect screen 810x1080\nexpect field \"Main Camera\" camera.size 6.64\n"),
+]
+
+
+def check_turn(ctx):
+    """A running page turned between portrait and landscape (the device's
+    size changed under it) fits its frame, `screen` and `orientation` again
+    on the next frame."""
+    d = ctx.browser(os.path.join(ctx.tmp, "profile-turn"))
+    try:
+        emulate(d, TURN_PHONE)
+        res = ctx.run_script(d, ctx.base, put_play(ctx, "mobile_turn.play", 'load "settings"\nwait 2f\n'))
+        ctx.check(not res["failures"], "turning: the settings page opens" + failures_text(res))
+        for what, (w, h), lines in TURN_CASES:
+            emulate(d, (w, h) + TURN_PHONE[2:])
+            time.sleep(0.3)  # the resize reaches the page
+            cw, ch = d.execute_script("return [Module.canvas.width, Module.canvas.height]")
+            res = live_script(d, "wait 1f\n" + lines)
+            ctx.check((cw, ch) == (w * 3, h * 3) and not res["failures"],
+                      f"turning, {what}: canvas {cw}x{ch}, the frame and the camera fit on the next frame" + failures_text(res))
+        live_script(d, 'tap "Layar Mendatar"\nwait 1f\n')  # the orientation stays across loads otherwise
+    finally:
+        d.quit()
+
+
+def check_cancelled_touch(ctx):
+    """A touch the browser cancels lets go off the screen: a UI button pressed
+    by it is not clicked (a tap on it is), and a star it lit goes back
+    (OnTouchExit)."""
+    dev = DEVICES["phone-landscape"]
+    d = ctx.browser(os.path.join(ctx.tmp, "profile-cancel"))
+    try:
+        emulate(d, dev)
+        res = ctx.run_script(d, ctx.base, put_play(ctx, "mobile_cancel.play", 'load "hewan_menari"\nwait 2f\nscreenshot "c.png"\n'))
+        ctx.check(not res["failures"], "cancelling: the dancing page opens" + failures_text(res))
+        frame = Image.open(io.BytesIO(ctx.read_file(d, "/shots/c.png"))).size
+        x, y = css_point(dev, frame, (0.75, -2.9))  # "Warna Malam": the stage turns dark
+        touch(d, "touchStart", [(0, x, y)])
+        time.sleep(0.2)
+        touch(d, "touchCancel", [])
+        time.sleep(0.3)
+        res = live_script(d, "expect field Panggung image.color [1,0.75,0.875,1]\n")
+        ctx.check(not res["failures"], "a cancelled press on a button clicks nothing" + failures_text(res))
+        tap(d, x, y)
+        time.sleep(0.3)
+        res = live_script(d, "expect field Panggung image.color [0.25,0.25,0.375,1]\n")
+        ctx.check(not res["failures"], "a tap at the same place clicks it" + failures_text(res))
+        res = live_script(d, 'load "bintang"\nwait 2f\n')
+        ctx.check(not res["failures"], "cancelling: the touch page opens" + failures_text(res))
+        time.sleep(0.3)
+        a = css_point(dev, frame, (-6, 1.5))
+        dpr = dev[2]
+
+        def px(img):
+            return img.getpixel((round(a[0] * dpr), round(a[1] * dpr)))[:3]
+        before = px(page_shot(d))
+        touch(d, "touchStart", [(0, a[0], a[1])])
+        time.sleep(0.4)
+        held = px(page_shot(d))
+        touch(d, "touchCancel", [])
+        time.sleep(0.4)
+        after = px(page_shot(d))
+        ctx.check(held != before and after == before,
+                  f"a cancelled finger on a star lights it, then it goes back: {before} held {held} after {after}")
+    finally:
+        d.quit()
+
+
+def check_webgl(ctx):
+    """With WebGL, the canvas has the phone's pixels and the menu fills it, as
+    the desktop player draws it at that size."""
+    name, dev = "phone-landscape", DEVICES["phone-landscape"]
+    d = ctx.browser(os.path.join(ctx.tmp, "profile-webgl"))
+    try:
+        emulate(d, dev)
+        res = run_frozen(d, ctx.base, put_play(ctx, "mobile_menu.play", MENU_SCRIPT) + "&renderer=opengles2")
+        ctx.check(not res["failures"], "WebGL: the page reaches the menu" + failures_text(res))
+        w, h, dpr, _ = dev
+        cw, ch, gl = d.execute_script("return [Module.canvas.width, Module.canvas.height, Module.canvas.getContext('2d') === null]")
+        ctx.check((cw, ch) == (round(w * dpr), round(h * dpr)) and gl,
+                  f"WebGL: the canvas ({'WebGL' if gl else 'not WebGL'}) has the device's pixels ({cw}x{ch})")
+        desk = os.path.join(ctx.tmp, "desk-" + name, "m-menu.png")
+        if not os.path.exists(desk):
+            desk = os.path.join(desktop(ctx, MENU_SCRIPT, (cw, ch), name + "-webgl"), "m-menu.png")
+        d.execute_script("document.getElementById('taman-sound-note').hidden = true")
+        shown = page_shot(d)
+        shown.save(os.path.join(ctx.out, "web-webgl-menu.png"))
+        ref = Image.open(desk).convert("RGBA")
+        x0, y0, _ = frame_box(cw, ch, *ref.size)
+        box = (round(x0), round(y0), round(x0) + ref.size[0], round(y0) + ref.size[1])
+        ctx.compare_images(shown.crop(box), ref, "WebGL: the page's menu fills the canvas", resampled=True)
+    finally:
+        d.quit()
+
+
 FRAME_WORK = """
 window.tamanWork = [];
 Module.preMainLoop = function () { window.tamanT0 = performance.now(); };
@@ -524,7 +645,8 @@ def run(ctx):
     ctx.server = Server(ctx.site)
     ctx.base = ctx.server.base
     try:
-        for step in (check_download, check_console, check_devices, check_two_fingers, check_offline, check_quit, check_speed):
+        for step in (check_download, check_console, check_devices, check_two_fingers, check_cancelled_touch, check_turn,
+                     check_webgl, check_offline, check_quit, check_speed):
             try:
                 step(ctx)
             except Exception as e:  # one step's failure does not hide the others'

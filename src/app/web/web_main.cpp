@@ -74,7 +74,7 @@ struct WebPlayer {
 WebPlayer* g_player = nullptr;
 
 void finish(WebPlayer& p) {
-  World& w = *p.session->world;
+  Engine& w = *p.session->world;
   w.store().commit();
   w.store().checkpoint();
   emscripten_cancel_main_loop();
@@ -84,7 +84,7 @@ void finish(WebPlayer& p) {
 // A frame; `show` puts it on the canvas (a script's frames are not shown
 // until it ends: the page cannot repaint while it runs).
 void one_frame(WebPlayer& p, bool show = true) {
-  World& w = *p.session->world;
+  Engine& w = *p.session->world;
   if (!p.player.pump()) w.quit();
   w.frame();
   if (show) p.player.present();
@@ -93,7 +93,7 @@ void one_frame(WebPlayer& p, bool show = true) {
 // One browser frame on the real clock.
 void live_frame(void* arg) {
   WebPlayer& p = *static_cast<WebPlayer*>(arg);
-  World& w = *p.session->world;
+  Engine& w = *p.session->world;
   double now = emscripten_get_now() / 1000.0;
   if (!p.first && now < p.rest_until) {
     // Still: the frame is skipped until an event, posted work or the world's next change.
@@ -147,7 +147,7 @@ int web_main(int argc, char** argv) {
   std::vector<std::string> early;
   p->session = open_session(so, early);
   if (!p->session) return 2;
-  World& w = *p->session->world;
+  Engine& w = *p->session->world;
 
   PlayScript ps;
   if (!script.empty() && !load_script(script, ps)) {

@@ -5,6 +5,7 @@
 
 #include "platform/escape.h"
 #include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman {
 
@@ -29,7 +30,7 @@ SimAds::~SimAds() {
   if (thread_.joinable()) thread_.join();
 }
 
-void SimAds::connect(World* w) {
+void SimAds::connect(Engine* w) {
   std::lock_guard lock(mu_);
   world_ = w;
 }
@@ -369,7 +370,7 @@ bool SimAds::deliver(AdId id, AdEvent e, const std::string& message) {
   std::lock_guard one_at_a_time(a->delivering);
   std::vector<AdHandler> handlers;
   AdEventArgs args;
-  World* w;
+  Engine* w;
   {
     std::lock_guard lock(mu_);
     if (a->destroyed) return false;
@@ -406,7 +407,7 @@ bool kind_word(const std::string& s, AdKind& k) {
 // The simulated service of the world the script runs, or null after failing
 // the line.
 SimAds* sim_of(ScriptContext& r) {
-  World& w = r.world();
+  Engine& w = r.world();
   SimAds* sim = dynamic_cast<SimAds*>(w.services().ads);
   if (!sim) r.fail("ad: this run has no simulated ad service");
   return sim;
@@ -442,7 +443,7 @@ void ad_act(ScriptContext& r, const ScriptWords& a) {
 void ad_wait(ScriptContext& r, const ScriptWords&) {
   SimAds* sim = sim_of(r);
   if (!sim) return;
-  World& w = r.world();
+  Engine& w = r.world();
   const float dt = w.frame_time() > 0 ? w.frame_time() : 1.0f / 60.0f;
   const long most = long(10.0 / double(dt)) + 1;
   for (long i = 0; i < most && (sim->pending() > 0 || w.posted_count() > 0) && !w.quit_requested(); ++i) r.frame();

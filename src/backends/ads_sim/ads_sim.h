@@ -24,7 +24,7 @@
 
 namespace taman {
 
-class World;
+class Engine;
 
 class SimAds : public AdClient, public AdScreen {
  public:
@@ -39,7 +39,7 @@ class SimAds : public AdClient, public AdScreen {
 
   // The world whose trace gets the `ad` lines and whose queue gets the
   // trace lines of delivered events. Null: no lines.
-  void connect(World* w);
+  void connect(Engine* w);
   const AdConfig& config() const { return config_; }
 
   // AdClient; called on the main thread.
@@ -111,7 +111,7 @@ class SimAds : public AdClient, public AdScreen {
   void worker();
 
   AdConfig config_;
-  World* world_ = nullptr;
+  Engine* world_ = nullptr;
   std::mt19937_64 rng_;
 
   std::mutex mu_;  // guards everything below

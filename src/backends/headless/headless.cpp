@@ -29,7 +29,7 @@ float HeadlessAudio::volume(uint32_t voice) const {
   return it == voices_.end() ? 0.0f : it->second.volume;
 }
 
-HeadlessServices::HeadlessServices(World& w, AdClient* ads, VideoSource* video)
+HeadlessServices::HeadlessServices(Engine& w, AdClient* ads, VideoSource* video)
     : audio([&w] { return w.time(); }), ads(ads), video(video), world_(w) {
   world_.set_services(bundle());
 }

@@ -6,7 +6,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/services.h"
-#include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman {
 
@@ -56,7 +56,7 @@ class HeadlessRenderer : public Renderer {
 // outlive this. Without a video source no video can be opened.
 class HeadlessServices {
  public:
-  explicit HeadlessServices(World& w, AdClient* ads = nullptr, VideoSource* video = nullptr);
+  explicit HeadlessServices(Engine& w, AdClient* ads = nullptr, VideoSource* video = nullptr);
   ~HeadlessServices();
   HeadlessServices(const HeadlessServices&) = delete;
   HeadlessServices& operator=(const HeadlessServices&) = delete;
@@ -70,7 +70,7 @@ class HeadlessServices {
   VideoSource* video;  // the app's videos/ folder, as the app hands it
 
  private:
-  World& world_;
+  Engine& world_;
 };
 
 }  // namespace taman

@@ -71,7 +71,7 @@ bool Player::ad_click(float x, float y) {
   return false;
 }
 
-void Player::draw_ads(World& w) {
+void Player::draw_ads(Engine& w) {
   AdScreen* sim = screen_of(w);
   if (!sim) return;
   AdBoxes b = ad_boxes(*sim, target_w_, target_h_);

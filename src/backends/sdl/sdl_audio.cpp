@@ -35,7 +35,7 @@ Audio::~Audio() {
   }
 }
 
-bool Audio::open(World& w, const std::string& sounds_dir) {
+bool Audio::open(Engine& w, const std::string& sounds_dir) {
   world_ = &w;
   dir_ = sounds_dir;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -582,8 +582,9 @@ void Player::draw_layout(const TextLayout& l, float left, float top, float em, C
   }
 }
 
-void Player::draw(World& w) {
+void Player::draw(World& world) {
   if (!renderer_) return;
+  Engine& w = Engine::of(world);  // the renderer's side of the world
   if (w.input().toggle_debug) debug_ = !debug_;
   if (drawn_serial_ != 0 && w.scene_serial() != drawn_serial_ && on_scene_change) on_scene_change(drawn_scene_);
   if (!ensure_target()) return;
@@ -1051,7 +1052,7 @@ void Player::replay(const SDL_Rect* area) {
 // function per look.
 struct Player::SceneDraw {
   Player& p;
-  World& w;
+  Engine& w;
   Pen pen;
   const std::vector<UiSystem::Clip>& clips = w.ui().clips();
   SDL_Rect clip{}, clip_now{};
@@ -1278,7 +1279,7 @@ struct Player::SceneDraw {
 // A frame of the scene in stages: 1. the camera's background, 2. the items
 // to draw, in order, 3. each item inside its clip, 4. the textures of video
 // players no longer drawn dropped.
-void Player::draw_scene(World& w) {
+void Player::draw_scene(Engine& w) {
   SceneDraw d{*this, w, Pen{*this, w.camera_view(), 0}};
   Pen& pen = d.pen;
   pen.cv.width = target_w_;
@@ -1373,7 +1374,7 @@ SDL_Texture* VideoTexture::show(SDL_Renderer* r, const VideoPicture& pic) {
 }
 
 // A notice for the person at the screen: a dark band along the bottom.
-void Player::draw_notice(World& w) {
+void Player::draw_notice(Engine& w) {
   Pen pen{*this, w.camera_view(), 0};
   TextLayout l = lay_out(w.font(), notice_, {0, false, Align::Left, false});
   if (l.lines.empty()) return;
@@ -1382,7 +1383,7 @@ void Player::draw_notice(World& w) {
   draw_layout(l, 12, float(target_h_) - h + 6, em, {1, 1, 1, 1});
 }
 
-void Player::draw_problems(World& w) {
+void Player::draw_problems(Engine& w) {
   // As many lines as fit in the top two thirds of the picture, wrapped to its width.
   Pen pen{*this, w.camera_view(), 0};
   const float em = 16, pad = 10, room = float(target_h_) * 2 / 3;
@@ -1404,7 +1405,7 @@ void Player::draw_problems(World& w) {
   }
 }
 
-void Player::draw_overlay(World& w) {
+void Player::draw_overlay(Engine& w) {
   Pen pen{*this, w.camera_view(), 0};
   pen.cv.width = target_w_;
   pen.cv.height = target_h_;

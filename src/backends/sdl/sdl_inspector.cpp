@@ -50,7 +50,7 @@ const InspectorBox* Player::inspector_box(InspectorBox::What what, const std::st
 // per part. Each place that takes a click is added to the view's boxes.
 struct Player::InspectorDraw {
   Player& p;
-  World& w;
+  Engine& w;
   Inspector& in;
   InspectorView& iv;
   Object* sel;
@@ -231,7 +231,7 @@ struct Player::InspectorDraw {
 // The inspector in stages: 1. where the panel's parts go, 2. the marks on
 // the scene, 3. the panel's header, 4. the tree, 5. the selected object's
 // values, 6. the last outcome.
-void Player::draw_inspector(World& w) {
+void Player::draw_inspector(Engine& w) {
   Inspector& in = *inspector_;
   in.follow();
   iv_.boxes.clear();

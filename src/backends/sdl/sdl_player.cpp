@@ -90,7 +90,7 @@ Uint32 with_alpha(Uint32 f) {
 
 }  // namespace
 
-bool Player::open(World& w, const PlayerOptions& o, std::string& error) {
+bool Player::open(Engine& w, const PlayerOptions& o, std::string& error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   // Video planes are shown with the colours the decoder's own conversion uses.
   SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
@@ -284,12 +284,12 @@ bool Player::still() const {
   return kept_ && !debug_ && (notice_.empty() || SDL_GetTicks() >= notice_until_);
 }
 
-double Player::still_for(World& w) const {
+double Player::still_for(Engine& w) const {
   if (!still()) return 0;
   return std::max(0.0, w.next_change() - w.time());
 }
 
-double Player::rest(World& w, double max_seconds) {
+double Player::rest(Engine& w, double max_seconds) {
   // Resting first, then looking: a post either sees it and wakes the wait,
   // or came early enough for next_change() to see it.
   resting_.store(true);

@@ -23,7 +23,7 @@
 #include "platform/sound_mix.h"
 #include "platform/text_layout.h"
 #include "platform/video_player.h"
-#include "platform/world.h"
+#include "platform/engine.h"
 
 namespace taman::sdl {
 
@@ -52,7 +52,7 @@ class Audio : public AudioOut {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
   // Opens the device; false (after one log line) when it runs silently.
-  bool open(World& w, const std::string& sounds_dir);
+  bool open(Engine& w, const std::string& sounds_dir);
   bool silent() const { return !open_; }
 
   uint32_t play(const std::string& clip, float volume, bool loop, const std::string& source_name) override;
@@ -72,7 +72,7 @@ class Audio : public AudioOut {
 
  private:
   Mix_Chunk* chunk(const std::string& clip);
-  World* world_ = nullptr;
+  Engine* world_ = nullptr;
   std::string dir_;
   bool open_ = false;
   std::map<std::string, Mix_Chunk*> chunks_;  // null: the clip could not be read
@@ -156,7 +156,7 @@ class Player : public Device, public Renderer {
   // world's services as device and renderer (the rest of the bundle stays;
   // the player puts the earlier two back when it goes). False with a message
   // on failure.
-  bool open(World& w, const PlayerOptions& o, std::string& error);
+  bool open(Engine& w, const PlayerOptions& o, std::string& error);
 
   // Reads the window's pending events into the world's input. A press and
   // its release never land in the same frame: the release waits for the next.
@@ -170,11 +170,11 @@ class Player : public Device, public Renderer {
   // Between frames on the real clock: how many seconds the world and the
   // picture stay as they are by themselves (0: the next frame may differ;
   // infinity: until input or posted work).
-  double still_for(World& w) const;
+  double still_for(Engine& w) const;
   // When still_for() is above 0: waits for an event, a post from another
   // thread or the world's next change, at most `max_seconds`, then moves the
   // world's clock on by the time it waited. Returns the seconds waited.
-  double rest(World& w, double max_seconds);
+  double rest(Engine& w, double max_seconds);
   // Whether the last rest ended on an event (input, a post) rather than at its time.
   bool woken() const { return woken_; }
   // Saves the last drawn frame (logical size) as a PNG.
@@ -373,15 +373,15 @@ class Player : public Device, public Renderer {
   // top is at `top` (pixels, y down), an em `em` pixels high; lines outside
   // the frame are skipped.
   void draw_layout(const TextLayout& l, float left, float top, float em, Color color);
-  void draw_scene(World& w);
-  void draw_ads(World& w);
+  void draw_scene(Engine& w);
+  void draw_ads(Engine& w);
   bool ad_click(float x, float y);  // true when an ad took the click
-  void draw_overlay(World& w);
-  void draw_notice(World& w);
-  void draw_problems(World& w);
+  void draw_overlay(Engine& w);
+  void draw_notice(Engine& w);
+  void draw_problems(Engine& w);
   // The inspector (sdl_inspector.cpp): its drawing, and the events it takes
   // while open (true: the game does not see the event).
-  void draw_inspector(World& w);
+  void draw_inspector(Engine& w);
   bool inspector_event(const SDL_Event& e);
   void inspector_tick();
   void inspector_click(float x, float y);  // frame pixels, y down
@@ -397,7 +397,7 @@ class Player : public Device, public Renderer {
   std::unique_ptr<Inspector> inspector_;
   InspectorView iv_;
 
-  World* world_ = nullptr;
+  Engine* world_ = nullptr;
   bool started_ = false;   // SDL video and SDL_image are up
   bool attached_ = false;  // plugged into the world as device and renderer
   Services before_;        // the world's services before that
