@@ -311,7 +311,10 @@ TEST(SceneErrorsAll, NestingTooDeepIsAnErrorNotACrash) {
   h.start();
   EXPECT_FALSE(h.load("bad"));
   ASSERT_EQ(h.log_lines().size(), 2u);
-  EXPECT_EQ(h.log_lines()[0], "bad.json: " + ptr + "/children: object \"" + path + "\": objects are nested more than 200 levels deep");
+  // The 399-character path is told by its size.
+  EXPECT_EQ(h.log_lines()[0], "bad.json: " + ptr + "/children: object a " + std::to_string(path.size()) +
+                                  "-character value beginning \"" + path.substr(0, 32) +
+                                  "\": objects are nested more than 200 levels deep");
   EXPECT_EQ(h.world->scene_name(), "good");
 }
 

@@ -365,6 +365,57 @@ TEST(HostileFolderSession, CheckEscapesTerminalControlsInBothFormats) {
   EXPECT_EQ(j[0]["object"], "A\x7f\xc2\x85\xe2\x80\xae\xe2\x80\xa8");  // the same value, written as escapes
 }
 
+// A 10 MB value in a scene is told by its size and beginning, in the located
+// line and its JSON pointer, in both of check's formats and at load.
+TEST(HostileFolderSession, HugeValuesInAMessageAreToldByTheirSize) {
+  const std::string big(10485760, 'k');
+  const std::string k32(32, 'k'), cut = "a 10,485,760-character value beginning \"" + k32 + "\"";
+  struct Case {
+    const char *name, *before, *after;
+    std::string line;  // the text line of check, after "x.json:LINE:COLUMN: "
+  } cases[] = {
+      {"unknown key", R"({"objects":[{"name":"A",")", R"(":1}]})",
+       "/objects/0/" + k32 + "...(10,485,760 characters): object \"A\": unknown key " + cut},
+      {"object name", R"({"objects":[{"name":")", R"(","components":[{"type":"nope"}]}]})",
+       "/objects/0/components/0: object " + cut + ": unknown component \"nope\""},
+      {"string for a colour", R"({"objects":[{"name":"A","components":[{"type":"sprite","color":")", R"("}]}]})",
+       "/objects/0/components/0/color: object \"A\", component sprite, field color: expected a colour \"#rrggbb\", "
+       "\"#rrggbbaa\" or [r, g, b, a], got " + cut},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Folder f;
+    f.write("x.json", c.before + big + c.after);
+    std::string out;
+    EXPECT_EQ(f.taman("check " + f.app(), out), 1);
+    ASSERT_LT(out.size(), 2000u) << out.substr(0, 2000);
+    const size_t at = out.find("x.json:1:");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_LT(line.size(), 1000u);
+    EXPECT_EQ(line.substr(line.find(": ", 9) + 2), c.line);
+    EXPECT_EQ(f.taman("check --format json " + f.app(), out), 1);
+    ASSERT_LT(out.size(), 2000u) << out.substr(0, 2000);
+    const nlohmann::json j = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_TRUE(j.is_array() && j.size() == 1) << out;
+    EXPECT_EQ(j[0]["pointer"].get<std::string>() + ": " + j[0]["message"].get<std::string>(),
+              c.line.substr(0, c.line.find(": ")) + c.line.substr(c.line.rfind(": ")));
+  }
+  // Loaded during play, the same line reaches the log.
+  Folder f;
+  f.write("x.json", cases[0].before + big + cases[0].after);
+  f.write("go.play", "wait 1f\nload x\nexpect scene menu\n");
+  std::string out;
+  EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "go.play").string() + "'", out), 0) << out.substr(0, 2000);
+  EXPECT_LT(out.size(), 4000u) << out.substr(0, 4000);
+  EXPECT_NE(out.find(cases[0].line), std::string::npos) << out;
+  // A play script naming a 10 MB object fails with the same short line.
+  f.write("big.play", "wait 1f\nexpect active " + big + " true\n");
+  EXPECT_EQ(f.taman("play " + f.app() + " --script '" + (f.dir / "big.play").string() + "'", out), 1);
+  EXPECT_LT(out.size(), 1000u) << out.substr(0, 1000);
+  EXPECT_NE(out.find("big.play:2: no object named " + cut + "\n"), std::string::npos) << out;
+}
+
 TEST(HostileFolderSession, ALinkInsideTheFolderIsFollowed) {
   Folder f;
   fs::create_directories(f.dir / "scenes");

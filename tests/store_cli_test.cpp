@@ -96,11 +96,13 @@ TEST(StoreCli, ShowQuotesOddKeysAndValuesOnOneLineEach) {
     s.set_string("line\nbreak", "tab\there \"q\"");
     s.set_float("f", 0.7f);
     s.set_int("", -3);
+    s.set_string("long", std::string(5000, 'v'));  // stored values are shown whole, however long
   }
   std::string out;
   ASSERT_EQ(app.taman(app.args("store show"), out), 0) << out;
   EXPECT_NE(out.find("\"\"\tint\t-3\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\"f\"\tfloat\t0.7\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"long\"\tstring\t\"" + std::string(5000, 'v') + "\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("\"line\\nbreak\"\tstring\t\"tab\\there \\\"q\\\"\"\n"), std::string::npos) << out;
   // Reading leaves the folder as it was: no WAL, no shared-memory file.
   EXPECT_FALSE(fs::exists(app.store + "-wal"));

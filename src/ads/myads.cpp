@@ -78,7 +78,7 @@ void myads::reqbanner() {
   const BannerSizeEntry* s = banner_size_named(sizebaner);
   if (!p || !s) {
     std::string bad;
-    if (!p) bad = "position \"" + printable(posisibaner) + "\"";
+    if (!p) bad = "position " + quoted_value(posisibaner);
     if (!s) bad += (bad.empty() ? "" : " and ") + std::string("size \"") + printable(sizebaner) + "\"";
     world().log("myads: banner " + bad + " not in the tables; no banner was made");
     return;

@@ -42,7 +42,7 @@ myads* find_myads(const Component& from) {
   Object* o = from.world().find("myads");
   myads* m = o ? o->get<myads>() : nullptr;
   if (!m)
-    from.world().log(from.type().name + " on \"" + printable(from.object().name()) + "\": no \"myads\" in scene \"" +
+    from.world().log(from.type().name + " on " + quoted_value(from.object().name()) + ": no \"myads\" in scene \"" +
                      printable(from.world().scene_name()) + "\"; nothing was asked");
   return m;
 }

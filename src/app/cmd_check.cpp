@@ -111,8 +111,8 @@ void check_app(const std::string& app_dir, const AppInfo& app, std::vector<Scene
     if (!read_app_file(app.dir, app.scenes.at(name), kMaxSceneFileBytes, "scene file", text, problem)) {
       // Placed where app.json names the file.
       const std::string file = (fs::path(app_dir) / "app.json").string(), pointer = "/scenes/" + pointer_token(name);
-      const std::string what = "scene \"" + printable(name) + "\" names " + printable(app.scenes.at(name)) + ": " + problem;
-      all.push_back({file, pointer, "", "", "", what, one_line(file + ": " + pointer + ": " + what)});
+      const std::string what = "scene " + quoted_value(name) + " names " + printable(app.scenes.at(name)) + ": " + problem;
+      all.push_back({file, pointer, "", "", "", what, one_line(file + ": " + shown_pointer(pointer) + ": " + what)});
       continue;
     }
     SceneBuild b = build_scene(w, text, path, true);
@@ -148,8 +148,8 @@ void print_json(const std::vector<SceneProblem>& all, Place place) {
     int line, col;
     place(p, line, col);
     json o = {{"file", p.file},       {"line", line},           {"column", col},
-              {"pointer", p.pointer}, {"object", p.object},     {"component", p.component},
-              {"field", p.field},     {"message", p.message},
+              {"pointer", shown_pointer(p.pointer)}, {"object", cut_value(p.object)},     {"component", p.component},
+              {"field", cut_value(p.field)},     {"message", p.message},
               {"severity", p.note ? "note" : p.warning ? "warning" : "error"}};
     std::cout << (i ? ",\n " : "\n ") << terminal_safe_json(o.dump(-1, ' ', false, json::error_handler_t::replace));
   }

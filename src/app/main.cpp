@@ -27,7 +27,7 @@ const CLI::Validator kFrameCount(
         n = std::stoll(s, &used);
       } catch (const std::exception&) {
       }
-      return n >= 0 && used == s.size() ? std::string() : "takes a whole number of frames, 0 or more, not \"" + printable(s) + "\"";
+      return n >= 0 && used == s.size() ? std::string() : "takes a whole number of frames, 0 or more, not " + quoted_value(s);
     },
     "FRAMES");
 
@@ -73,7 +73,7 @@ std::string unknown_word(CLI::App& cli, int argc, char** argv) {
       for (const CLI::App* a : subs) names.push_back(a->get_name());
       std::string list;
       for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
-      return path + ": unknown command \"" + printable(arg) + "\"" +
+      return path + ": unknown command " + quoted_value(arg) +
              did_you_mean(arg, std::vector<std::string_view>(names.begin(), names.end())) + "; the commands are " + list;
     }
     positional_taken = true;

@@ -62,7 +62,7 @@ bool SceneReloader::poll(Engine& w) {
   const size_t mark = w.trace().entries().size();
   if (w.load_scene_now(scene_)) {
     serial_ = w.scene_serial();
-    w.log("scene \"" + printable(scene_) + "\" reloaded from " + one_line(path_));
+    w.log("scene " + quoted_value(scene_) + " reloaded from " + one_line(path_));
     problems_.clear();
     return true;
   }

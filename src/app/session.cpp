@@ -28,7 +28,7 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
   s->start_scene = o.scene.empty() ? s->app.first_scene : o.scene;
   if (!o.scene.empty() && !s->app.scenes.contains(o.scene)) {
     std::string names;
-    for (const auto& [name, file] : s->app.scenes) names += (names.empty() ? "" : ", ") + ("\"" + printable(name) + "\"");
+    for (const auto& [name, file] : s->app.scenes) names += (names.empty() ? "" : ", ") + (quoted_value(name));
     std::cerr << "--scene: \"" << printable(o.scene) << "\" is not a scene of this app (its scenes: " << names << ")\n";
     return nullptr;
   }
@@ -86,12 +86,12 @@ bool read_store_values(const std::string& file, Store& store, std::string& err) 
   std::vector<Value> values;
   for (auto it = j.begin(); it != j.end(); ++it) {
     const auto& v = it.value();
-    const std::string at = file + ": /" + pointer_token(it.key());
+    const std::string at = file + ": /" + cut_value(pointer_token(it.key()));
     if (!v.is_object() || v.size() != 1)
       return err = at + ": expected {\"int\"|\"float\"|\"string\": value}", false;
     const std::string& type = v.begin().key();
     const auto& x = v.begin().value();
-    const std::string in = at + "/" + pointer_token(type) + ": ";
+    const std::string in = at + "/" + cut_value(pointer_token(type)) + ": ";
     if (type == "int") {
       const bool fits = x.is_number_integer() && (x.is_number_unsigned() ? x.get<uint64_t>() <= INT32_MAX
                                                                            : x.get<int64_t>() >= INT32_MIN &&
@@ -107,7 +107,7 @@ bool read_store_values(const std::string& file, Store& store, std::string& err) 
       if (!x.is_string()) return err = in + "expected a string, got " + x.dump(), false;
       values.push_back({it.key(), StoreType::String, &x});
     } else {
-      return err = at + ": unknown type \"" + printable(type) + "\"; expected int, float or string", false;
+      return err = at + ": unknown type " + quoted_value(type) + "; expected int, float or string", false;
     }
   }
   for (const Value& v : values) {

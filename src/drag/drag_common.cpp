@@ -67,7 +67,7 @@ void check_places_have_box(CheckCtx& ctx, const Component& c, const char* field,
   for (size_t i = 0; i < places.size(); ++i) {
     Object* p = places[i].get();
     if (p && !p->get<BoxCollider2D>())
-      ctx.error(c, field, "entry " + std::to_string(i) + " (\"" + printable(p->path()) + "\") has no box_collider_2d");
+      ctx.error(c, field, "entry " + std::to_string(i) + " (" + quoted_value(p->path()) + ") has no box_collider_2d");
   }
 }
 

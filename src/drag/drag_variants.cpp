@@ -243,7 +243,7 @@ void drag_objek_anim::check(CheckCtx& ctx) const {
   for (size_t i = 0; i < objek_animasi.size(); ++i) {
     Object* o = objek_animasi[i].get();
     if (o && !o->get<Animator>())
-      ctx.error(*this, "objek_animasi", "entry " + std::to_string(i) + " (\"" + printable(o->path()) + "\") has no animator");
+      ctx.error(*this, "objek_animasi", "entry " + std::to_string(i) + " (" + quoted_value(o->path()) + ") has no animator");
   }
 }
 

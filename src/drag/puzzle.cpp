@@ -102,7 +102,7 @@ void puzzle_selesai::check(CheckCtx& ctx) const {
   const Object& o = object();
   for (size_t i = 0; i < o.child_count(); ++i)
     if (!o.child(i)->get<BoxCollider2D>())
-      ctx.error(*this, "", "child \"" + printable(o.child(i)->path()) + "\" has no box_collider_2d");
+      ctx.error(*this, "", "child " + quoted_value(o.child(i)->path()) + " has no box_collider_2d");
   if (pindah_scene && nama_scene.empty())
     ctx.error(*this, "nama_scene", "the scene name is empty but `pindah_scene` is set");
 }

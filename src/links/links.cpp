@@ -24,8 +24,8 @@ void bukalink::start() {
   if (!field) return;
   data_apps* d = find_data_apps(world());
   if (!d) {
-    world().log("bukalink on \"" + printable(object().path()) +
-                "\": no DataApps object with data_apps; the link stays \"" + printable(link) + "\"");
+    world().log("bukalink on " + quoted_value(object().path()) +
+                ": no DataApps object with data_apps; the link stays " + quoted_value(link));
     return;
   }
   link = d->*field;
@@ -135,14 +135,14 @@ void linkassets::fill() {
   const bool partner = row.name() == "partner";
   data_apps* d = find_data_apps(w);
   if (!d) {
-    w.log("linkassets: credits row \"" + printable(row.path()) + "\": no DataApps object with data_apps; the row is left as it is");
+    w.log("linkassets: credits row " + quoted_value(row.path()) + ": no DataApps object with data_apps; the row is left as it is");
     return;
   }
   // Copies of the lists: the copies made below must not see a changed configuration.
   const std::vector<std::string> texts = d->*sec.texts, links = d->*sec.links;
   const size_t n = texts.size();
   if (links.size() < n)
-    w.log("linkassets: credits row \"" + printable(row.path()) + "\": " + std::to_string(n) + " texts but " +
+    w.log("linkassets: credits row " + quoted_value(row.path()) + ": " + std::to_string(n) + " texts but " +
           std::to_string(links.size()) + " addresses; the entries without one open an empty address");
   auto address = [&](size_t k) { return k < links.size() ? links[k] : std::string(); };
   if (n == 0) {

@@ -1,5 +1,6 @@
 #include "sound.h"
 
+#include "platform/escape.h"
 #include "platform/settings_keys.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -10,7 +11,7 @@ namespace {
 
 // One debug line about a call the component does not act on, naming the object.
 void note(const Component& c, const std::string& what) {
-  c.world().log(c.type().name + " on \"" + c.object().path() + "\": " + what);
+  c.world().log(c.type().name + " on " + quoted_value(c.object().path()) + ": " + what);
 }
 
 void need_audio_source(const Component& c, CheckCtx& ctx) {
@@ -77,10 +78,10 @@ void play_sound::playsound_array(int i) {
 
 void play_sound::playsound_multi(std::string name) {
   Object* o = world().find(name);
-  if (!o) return note(*this, "playsound_multi(\"" + name + "\") finds no active object of that name; nothing played");
+  if (!o) return note(*this, "playsound_multi(" + quoted_value(name) + ") finds no active object of that name; nothing played");
   AudioSource* a = o->get<AudioSource>();
   if (!a)
-    return note(*this, "playsound_multi(\"" + name + "\"): the object \"" + o->path() +
+    return note(*this, "playsound_multi(" + quoted_value(name) + "): the object \"" + o->path() +
                            "\" has no audio_source; nothing played");
   a->play();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/escape.h"
 #include "platform/physics2d.h"
 #include "platform/settings_keys.h"
 #include "platform/sprite.h"
@@ -108,9 +109,9 @@ void nav_control::update() {
 void nav_control::check(CheckCtx& ctx) const {
   const std::string& name = object().name();
   if (name != "kanan" && name != "kiri") return;
-  if (nav_menu.empty()) ctx.error(*this, "nav_menu", "a button named \"" + name + "\" needs at least one page set");
-  if (!get<Sprite>()) ctx.error(*this, "", "a button named \"" + name + "\" needs a sprite on its object");
-  if (!get<BoxCollider2D>()) ctx.error(*this, "", "a button named \"" + name + "\" needs a box_collider_2d on its object");
+  if (nav_menu.empty()) ctx.error(*this, "nav_menu", "a button named " + quoted_value(name) + " needs at least one page set");
+  if (!get<Sprite>()) ctx.error(*this, "", "a button named " + quoted_value(name) + " needs a sprite on its object");
+  if (!get<BoxCollider2D>()) ctx.error(*this, "", "a button named " + quoted_value(name) + " needs a box_collider_2d on its object");
 }
 
 // --- swipe_control --------------------------------------------------------------

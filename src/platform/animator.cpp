@@ -96,7 +96,7 @@ void Animator::play(const std::string& name) {
   if (!compiled_ok_) compile();
   int s = index_of(name);
   if (s < 0) {
-    world().log("animator of \"" + printable(object().path()) + "\" has no state \"" + printable(name) + "\"");
+    world().log("animator of " + quoted_value(object().path()) + " has no state " + quoted_value(name));
     return;
   }
   enter(s);
@@ -268,7 +268,7 @@ void Animator::check(CheckCtx& ctx) const {
     if (st.name.empty()) ctx.error_at(*this, "states", si + "/name", "a state needs a name");
     for (size_t j = 0; j < i; ++j)
       if (!st.name.empty() && states[j].name == st.name) {
-        ctx.error_at(*this, "states", si + "/name", "a second state named \"" + printable(st.name) + "\"");
+        ctx.error_at(*this, "states", si + "/name", "a second state named " + quoted_value(st.name));
         break;
       }
     if (st.length < 0) ctx.error_at(*this, "states", si + "/length", "the length must not be negative");
@@ -296,13 +296,13 @@ void Animator::check(CheckCtx& ctx) const {
     for (size_t k = 0; k < st.transitions.size(); ++k) {
       const AnimTransition& tr = st.transitions[k];
       if (index_of(tr.to) < 0)
-        ctx.error_at(*this, "states", at(i, "transitions", k, "to"), "no state is named \"" + printable(tr.to) + "\"");
+        ctx.error_at(*this, "states", at(i, "transitions", k, "to"), "no state is named " + quoted_value(tr.to));
       if (tr.trigger.empty() && !tr.at_end)
         ctx.error_at(*this, "states", at(i, "transitions", k, nullptr), "a transition needs a trigger, at_end or both");
     }
   }
   if (!state.empty() && index_of(state) < 0)
-    ctx.error(*this, "state", "no state is named \"" + printable(state) + "\"");
+    ctx.error(*this, "state", "no state is named " + quoted_value(state));
 }
 
 }  // namespace taman

@@ -55,7 +55,7 @@ bool is_app_key(std::span<const AppKey> keys, const std::string& k) {
 std::string unknown_key(std::span<const AppKey> keys, const std::string& k) {
   std::vector<std::string_view> names;
   for (const AppKey& a : keys) names.push_back(a.name);
-  return "unknown key \"" + printable(k) + "\"" + did_you_mean(k, names);
+  return "unknown key " + quoted_value(k) + did_you_mean(k, names);
 }
 
 std::span<const AppKey> app_keys() { return kAppKeys; }
@@ -71,7 +71,7 @@ void read_publisher(const nlohmann::ordered_json& v, AppInfo& out, const AppErro
   if (!v.is_object()) return err("/publisher", "expected an object with \"credit\" and \"web\" strings");
   for (auto p = v.begin(); p != v.end(); ++p) {
     if (p.key() != "credit" && p.key() != "web") {
-      err("/publisher/" + p.key(), "unknown key \"" + printable(p.key()) + "\"");
+      err("/publisher/" + p.key(), "unknown key " + quoted_value(p.key()));
     } else if (!p->is_string()) {
       err("/publisher/" + p.key(), "expected a string");
     } else {
@@ -113,7 +113,7 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
   }
   size_t before = errors.size();
   auto err = [&](const std::string& ptr, const std::string& what) {
-    errors.push_back(one_line(file + ": " + ptr + ": " + what));
+    errors.push_back(one_line(file + ": " + shown_pointer(ptr) + ": " + what));
   };
   if (!j.is_object()) {
     err("", "expected an object");
@@ -190,12 +190,12 @@ bool parse_app(const std::string& dir, const std::string& file, const std::strin
   for (const auto& [ptr, name, what] : {std::tuple{"/id", &out.id, "the id"}, {"/store_file", &out.store_file, "the store file name"}})
     for (size_t i = 0; i < name->size(); ++i)
       if (const unsigned char c = (unsigned char)(*name)[i]; c < 0x20 || c == 0x7F) {
-        err(ptr, std::string(what) + " must not hold control characters (\"" + printable(*name) + "\" holds " +
+        err(ptr, std::string(what) + " must not hold control characters (" + quoted_value(*name) + " holds " +
                      printable(std::string(1, char(c))) + ")");
         break;
       }
   if (out.first_scene.empty()) err("/first_scene", "the app needs a first scene");
-  else if (!out.scenes.count(out.first_scene)) err("/first_scene", "\"" + printable(out.first_scene) + "\" is not in scenes");
+  else if (!out.scenes.count(out.first_scene)) err("/first_scene", quoted_value(out.first_scene) + " is not in scenes");
   return errors.size() == before;
 }
 

@@ -122,7 +122,7 @@ Component* find_component_as(Object* o, LoadCtx& ctx) {
     if (dynamic_cast<C*>(c.get())) return c.get();
   std::string name = "such";
   if constexpr (requires { C::interface_name(); }) name = C::interface_name();
-  ctx.error("object \"" + printable(o->path()) + "\" has no " + name + " component");
+  ctx.error("object " + quoted_value(o->path()) + " has no " + name + " component");
   return nullptr;
 }
 

@@ -108,11 +108,36 @@ std::string terminal_safe_json(std::string_view s) {
   return out;
 }
 
+namespace {
+// The first 32 characters of a value too long to quote (whole UTF-8 sequences).
+std::string_view beginning(std::string_view s) {
+  size_t shown = 32;
+  while (shown < s.size() && (static_cast<unsigned char>(s[shown]) & 0xc0) == 0x80) ++shown;
+  return s.substr(0, shown);
+}
+}  // namespace
+
 std::string quoted_value(std::string_view s, const char* noun) {
   if (s.size() <= kMaxQuotedChars) return "\"" + printable(s) + "\"";
-  size_t shown = 32;
-  while (shown < s.size() && (static_cast<unsigned char>(s[shown]) & 0xc0) == 0x80) ++shown;  // whole characters
-  return "a " + with_commas(s.size()) + "-character " + noun + " beginning \"" + printable(s.substr(0, shown)) + "\"";
+  return "a " + with_commas(s.size()) + "-character " + noun + " beginning \"" + printable(beginning(s)) + "\"";
+}
+
+std::string cut_value(std::string_view s) {
+  if (s.size() <= kMaxQuotedChars) return std::string(s);
+  return std::string(beginning(s)) + "...(" + with_commas(s.size()) + " characters)";
+}
+
+std::string shown_pointer(std::string_view pointer) {
+  if (pointer.size() <= kMaxQuotedChars) return std::string(pointer);
+  std::string out;
+  for (size_t i = 0; i < pointer.size();) {
+    size_t end = pointer.find('/', i + 1);
+    if (end == std::string_view::npos) end = pointer.size();
+    const std::string_view token = pointer.substr(i, end - i);  // with its leading '/'
+    out += token.size() <= kMaxQuotedChars + 1 ? std::string(token) : "/" + cut_value(token.substr(1));
+    i = end;
+  }
+  return out;
 }
 
 std::string pointer_token(std::string_view s) {

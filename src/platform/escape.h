@@ -17,8 +17,17 @@ std::string printable(std::string_view s);
 std::string one_line(std::string_view s);
 // `s` quoted and escaped as printable does, when it is at most
 // kMaxQuotedChars (budgets.h) long: "\"abc\""; a longer one by its size and
-// its beginning: "a 10,485,760-character word beginning \"abcd...\"".
-std::string quoted_value(std::string_view s, const char* noun);
+// its first 32 characters: "a 10,485,760-character word beginning \"abcd\"".
+// Every value a diagnostic quotes goes through this; printable alone is for
+// output that must show a value whole (taman store show).
+std::string quoted_value(std::string_view s, const char* noun = "value");
+// The same cut for a value shown unquoted (a JSON pointer's token, an object
+// path in check's JSON): `s` as it is when short, else its first 32
+// characters and "...(10,485,760 characters)".
+std::string cut_value(std::string_view s);
+// A JSON pointer for a message: each token cut as cut_value does, so a huge
+// key still shows where it is.
+std::string shown_pointer(std::string_view pointer);
 // JSON text (as a JSON library writes it, controls below U+0020 escaped
 // already) with DEL, the C1 controls, the bidirectional controls and the line
 // and paragraph separators written as \uNNNN escapes too: the same JSON

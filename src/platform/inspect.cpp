@@ -154,7 +154,7 @@ class EditCtx : public LoadCtx {
     std::string last = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
     for (Object* o : Engine::of(w_).find_all(last))
       if (o->path() == name || last == name) return o;
-    error("no object named \"" + printable(name) + "\"");
+    error("no object named " + quoted_value(name));
     return nullptr;
   }
   int layer_named(const std::string& name) override {
@@ -318,7 +318,7 @@ std::vector<const Object*> referred(const Component& c, const FieldInfo& f) {
 void plan_write(const std::string& shown, const SceneEntries& entries, const std::vector<Object*>& roots,
                 const Object& o, int component, const std::string& field, std::vector<Write>& writes,
                 std::vector<std::string>& problems) {
-  const std::string where = "\"" + printable(o.path()) + "\"";
+  const std::string where = quoted_value(o.path());
   std::string ptr;
   if (!entries.entry_of(o, ptr)) {
     problems.push_back(shown + ": object " + where + " is not in the scene file (it was made while the scene ran)");
@@ -343,7 +343,7 @@ void plan_write(const std::string& shown, const SceneEntries& entries, const std
   for (const Object* r : referred(c, *c.type().field(field))) {
     if (!entries.has_id(*r)) {
       problems.push_back(shown + ": object " + where + ", component " + c.type().name + ", field " + field +
-                         ": refers to \"" + printable(r->path()) + "\", which has no id in the scene file");
+                         ": refers to " + quoted_value(r->path()) + ", which has no id in the scene file");
       named = false;
     }
   }
@@ -557,7 +557,7 @@ std::vector<InspectSection> Inspector::sections(const Object& o) {
 
 std::vector<std::string> Inspector::dump(const Object& o) {
   std::vector<std::string> lines;
-  lines.push_back("object \"" + printable(o.path()) + "\"" + (o.active() ? "" : " (inactive)"));
+  lines.push_back("object " + quoted_value(o.path()) + (o.active() ? "" : " (inactive)"));
   for (const InspectSection& s : sections(o)) {
     lines.push_back("  " + s.title + (s.component >= 0 && !s.enabled ? " (disabled)" : ""));
     for (const InspectField& f : s.fields)
@@ -573,7 +573,7 @@ bool Inspector::edit(Object& o, const std::string& what, const std::string& text
   const TypeInfo* t = registry().find(what.substr(0, dot));
   for (size_t i = 0; t && i < o.components().size(); ++i)
     if (&o.components()[i]->type() == t) return edit(o, int(i), what.substr(dot + 1), text, problem);
-  problem = "\"" + printable(o.path()) + "\" has no " + printable(what.substr(0, dot)) + " component";
+  problem = quoted_value(o.path()) + " has no " + printable(what.substr(0, dot)) + " component";
   return false;
 }
 
@@ -583,7 +583,7 @@ bool Inspector::edit(Object& o, int component, const std::string& field, const s
   if (component < 0) {
     const ObjectKey* k = object_key(field);
     if (!k || k->role != ObjectKey::Role::Property || !k->load || field == "name")
-      return problem = "an object has no key \"" + printable(field) + "\" that can be set", false;
+      return problem = "an object has no key " + quoted_value(field) + " that can be set", false;
     const std::string_view n = field;
     json v = edit_value(key_kind(*k), text);
     if (n == "active") {  // at run time through the engine, so that the hooks run
@@ -604,7 +604,7 @@ bool Inspector::edit(Object& o, int component, const std::string& field, const s
   if (component >= int(o.components().size())) return problem = "no such component", false;
   Component& c = *o.components()[size_t(component)];
   const FieldInfo* f = c.type().field(field);
-  if (!f) return problem = c.type().name + " has no field \"" + printable(field) + "\"", false;
+  if (!f) return problem = c.type().name + " has no field " + quoted_value(field), false;
   if (!f->editor) return problem = c.type().name + "." + field + " is private state; it is shown, not set", false;
   json before = f->save(c);
   if (!f->load(c, edit_value(f->kind, text), ctx) || !ctx.problem.empty()) {

@@ -62,10 +62,10 @@ void inspect_save(ScriptContext& r, const ScriptWords&) {
 void inspect_selected(ScriptContext& r, const ScriptWords& a) {
   Object* got = inspector(r).selected();
   Object* want = a[2] == "none" ? nullptr : r.object(a[2], false);
-  if (a[2] != "none" && !want) return r.fail("no object named \"" + a[2] + "\"");
+  if (a[2] != "none" && !want) return r.fail("no object named " + quoted_value(a[2]));
   if (got != want)
-    r.fail("expected the inspector's selection " + (want ? "\"" + a[2] + "\"" : std::string("none")) + ", got " +
-           (got ? "\"" + printable(got->path()) + "\"" : std::string("none")));
+    r.fail("expected the inspector's selection " + (want ? quoted_value(a[2]) : std::string("none")) + ", got " +
+           (got ? quoted_value(got->path()) : std::string("none")));
 }
 
 }  // namespace
@@ -83,14 +83,14 @@ ScriptCommand inspect_script_command() {
       script_command("save", 0, 0, false, "inspect save", inspect_save),
       script_command("selected", 1, 1, false, "inspect selected NAME", inspect_selected),
   };
-  c.unknown = [](const std::string& what) { return "unknown inspect command \"" + printable(what) + "\""; };
+  c.unknown = [](const std::string& what) { return "unknown inspect command " + quoted_value(what); };
   return c;
 }
 
 ScriptCommand dump_script_command() {
   return script_command("dump", 0, 1, false, "dump [\"OBJECT\"]", [](ScriptContext& r, const ScriptWords& a) {
     Object* o = a.size() > 1 ? r.object(a[1], false) : inspector(r).selected();
-    if (!o) return r.fail(a.size() > 1 ? "no object named \"" + a[1] + "\"" : "nothing is selected in the inspector");
+    if (!o) return r.fail(a.size() > 1 ? "no object named " + quoted_value(a[1]) : "nothing is selected in the inspector");
     say(r, inspector(r).dump(*o));
   });
 }

@@ -310,7 +310,7 @@ class SlipFinder {
     if (c != '"') {
       std::string_view w = word();
       if (!w.empty())
-        return !slip(out, i_, "the key " + printable(w) + " has no quotes: write it as \"" + printable(w) + "\"");
+        return !slip(out, i_, "the key " + printable(cut_value(w)) + " has no quotes: write it as " + quoted_value(w));
       return !slip(out, i_, "unexpected " + shown(c) + " where a key in double quotes is expected");
     }
     const size_t start = i_;
@@ -381,8 +381,8 @@ class SlipFinder {
     std::string_view w = word();
     if (w == "true" || w == "false" || w == "null") return i_ += w.size(), true;
     if (!w.empty())
-      return !slip(out, i_, printable(w) + " is not a JSON value: write text in double quotes (\"" + printable(w) +
-                                "\"), or true, false or null");
+      return !slip(out, i_, printable(cut_value(w)) + " is not a JSON value: write text in double quotes (" +
+                                quoted_value(w) + "), or true, false or null");
     if (c == ',' || c == '}' || c == ']' || c == ':')
       return !slip(out, i_, std::string("a value is missing before this '") + c + "'");
     return !slip(out, i_, "unexpected " + shown(c) + " where a value is expected");

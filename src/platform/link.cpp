@@ -97,7 +97,7 @@ std::string link_refusal(std::string_view url) {
     if (url.substr(colon + 1, 2) != "//") return "malformed web address";
     return {};
   }
-  return "scheme \"" + printable(scheme) + "\" is not allowed";
+  return "scheme " + quoted_value(scheme) + " is not allowed";
 }
 
 

@@ -55,7 +55,7 @@ bool read_media_file_in(const std::string& dir, TextKind kind, const std::string
   if (!folder) return problem = "names no file", false;
   const std::string rel = std::string(folder) + "/" + name;
   if (!safe_media_name(name)) {
-    problem = "\"" + printable(name) + "\" is not a file name inside the app's " + folder + " folder";
+    problem = quoted_value(name) + " is not a file name inside the app's " + folder + " folder";
     return false;
   }
   struct stat st {};

@@ -205,7 +205,7 @@ std::string touch_problem(const ScriptWords& w) {
   if (!number(w[1], id) || id != std::floor(id) || std::fabs(id) > 1e9)
     return "touch takes ID PHASE POINT; the id is a whole number";
   if (!parse_touch_phase(w[2], phase))
-    return "the touch phase is began, moved, stationary, ended or cancelled, not \"" + printable(w[2]) + "\"";
+    return "the touch phase is began, moved, stationary, ended or cancelled, not " + quoted_value(w[2]);
   return "";
 }
 
@@ -322,7 +322,7 @@ void run_key(ScriptContext& r, const ScriptWords& a) {
 void run_type(ScriptContext& r, const ScriptWords& a) {
   if (a.size() == 3) {
     Object* o = r.object(a[1], true);
-    if (!o) return r.fail("no active object named \"" + a[1] + "\"");
+    if (!o) return r.fail("no active object named " + quoted_value(a[1]));
     r.world().ui().focused = o->ref();
   }
   r.world().input().typed = a.back();
@@ -369,7 +369,7 @@ void run_screen(ScriptContext& r, const ScriptWords& a) {
 
 void run_load(ScriptContext& r, const ScriptWords& a) {
   Engine& w = r.world();
-  if (!w.app().scenes.count(a[1])) return r.fail("no scene named \"" + printable(a[1]) + "\" in the app");
+  if (!w.app().scenes.count(a[1])) return r.fail("no scene named " + quoted_value(a[1]) + " in the app");
   w.load_scene(a[1]);
   r.frame();
 }
@@ -391,7 +391,7 @@ class FieldCtx : public LoadCtx {
   }
   Object* resolve(const std::string& name) override {
     Object* o = r_.object(name, false);
-    if (!o) error("no object named \"" + printable(name) + "\"");
+    if (!o) error("no object named " + quoted_value(name));
     return o;
   }
   std::string problem;
@@ -403,7 +403,7 @@ class FieldCtx : public LoadCtx {
 // The object a word names, active or not, or null after failing the line.
 Object* named(ScriptContext& r, const std::string& name) {
   Object* o = r.object(name, false);
-  if (!o) r.fail("no object named \"" + name + "\"");
+  if (!o) r.fail("no object named " + quoted_value(name));
   return o;
 }
 
@@ -414,7 +414,7 @@ void run_set(ScriptContext& r, const ScriptWords& a) {
   const TypeInfo* t = dot == std::string::npos ? nullptr : registry().find(a[2].substr(0, dot));
   Component* comp = t ? o->get(t) : nullptr;
   const FieldInfo* f = t ? t->field(a[2].substr(dot + 1)) : nullptr;
-  if (!comp || !f || !f->editor) return r.fail("\"" + a[1] + "\" has no " + a[2]);
+  if (!comp || !f || !f->editor) return r.fail(quoted_value(a[1]) + " has no " + a[2]);
   json v = json::parse(a[3], nullptr, false);
   if (v.is_discarded()) v = a[3];  // a bare word is a string
   json before = f->save(*comp);
@@ -438,7 +438,7 @@ void run_parent(ScriptContext& r, const ScriptWords& a) {
     to = named(r, a[2]);
     if (!to) return;
     for (Object* up = to; up; up = up->parent())
-      if (up == o) return r.fail("\"" + a[2] + "\" is inside \"" + a[1] + "\"");
+      if (up == o) return r.fail(quoted_value(a[2]) + " is inside " + quoted_value(a[1]));
   }
   o->set_parent(to);
 }
@@ -460,7 +460,7 @@ void expect_drawn(ScriptContext& r, const ScriptWords& a) {
   const Renderer* rn = r.world().services().renderer;
   if (!rn) return r.fail("no renderer: nothing is drawn in this run");
   bool want = a[3] == "true";
-  if (rn->drew(*o) != want) r.fail("expected \"" + a[2] + "\" " + (want ? "drawn" : "not drawn") + " in the last frame");
+  if (rn->drew(*o) != want) r.fail("expected " + quoted_value(a[2]) + " " + (want ? "drawn" : "not drawn") + " in the last frame");
 }
 
 void expect_enabled(ScriptContext& r, const ScriptWords& a) {
@@ -468,9 +468,9 @@ void expect_enabled(ScriptContext& r, const ScriptWords& a) {
   if (!o) return;
   const TypeInfo* t = registry().find(a[3]);
   Component* comp = t ? o->get(t) : nullptr;
-  if (!comp) return r.fail("\"" + a[2] + "\" has no " + a[3]);
+  if (!comp) return r.fail(quoted_value(a[2]) + " has no " + a[3]);
   bool want = a[4] == "true";
-  if (comp->enabled() != want) r.fail("expected " + a[3] + " of \"" + a[2] + "\" " + (want ? "enabled" : "disabled"));
+  if (comp->enabled() != want) r.fail("expected " + a[3] + " of " + quoted_value(a[2]) + " " + (want ? "enabled" : "disabled"));
 }
 
 // Whether `q` is within kNear of the X Y [Z] at words 3 to 5; false after
@@ -497,7 +497,7 @@ void expect_scale(ScriptContext& r, const ScriptWords& a) {
   if (!near_point(r, a, q, "expect " + what + " NAME X Y [Z]", ok)) return;
   if (!ok)
     r.fail("expected " + (what == "scale" ? std::string("the world scale") : std::string("the local scale")) +
-           " of \"" + a[2] + "\" " + expected_got(a, q));
+           " of " + quoted_value(a[2]) + " " + expected_got(a, q));
 }
 
 void expect_position(ScriptContext& r, const ScriptWords& a) {
@@ -507,7 +507,7 @@ void expect_position(ScriptContext& r, const ScriptWords& a) {
   Vec3 q = o->position();
   bool ok;
   if (!near_point(r, a, q, "expect position NAME X Y [Z]", ok)) return;
-  if (!ok) r.fail("expected \"" + a[2] + "\" at " + expected_got(a, q));
+  if (!ok) r.fail("expected " + quoted_value(a[2]) + " at " + expected_got(a, q));
 }
 
 // expect rotation NAME DEGREES: the world rotation, compared modulo 360.
@@ -519,7 +519,7 @@ void expect_rotation(ScriptContext& r, const ScriptWords& a) {
   const double got = o->rotation();
   const double off = std::remainder(got - want, 360.0);
   if (!(std::fabs(off) <= kNear))
-    r.fail("expected \"" + a[2] + "\" turned " + a[3] + " degrees, got " + format_number(float(got)));
+    r.fail("expected " + quoted_value(a[2]) + " turned " + a[3] + " degrees, got " + format_number(float(got)));
 }
 
 void expect_sibling(ScriptContext& r, const ScriptWords& a) {
@@ -528,7 +528,7 @@ void expect_sibling(ScriptContext& r, const ScriptWords& a) {
   double n;
   if (!number(a[3], n)) return r.fail("expect sibling NAME INDEX");
   if (double(o->sibling_index()) != n)
-    r.fail("expected \"" + a[2] + "\" at sibling index " + a[3] + ", got " + std::to_string(o->sibling_index()));
+    r.fail("expected " + quoted_value(a[2]) + " at sibling index " + a[3] + ", got " + std::to_string(o->sibling_index()));
 }
 
 void expect_trace_new(ScriptContext& r, const ScriptWords& a) {
@@ -546,7 +546,7 @@ void expect_quit(ScriptContext& r, const ScriptWords&) {
 
 void expect_scene(ScriptContext& r, const ScriptWords& a) {
   const std::string& got = r.world().scene_name();
-  if (got != a[2]) r.fail("expected scene \"" + a[2] + "\", got \"" + got + "\"");
+  if (got != a[2]) r.fail("expected scene " + quoted_value(a[2]) + ", got " + quoted_value(got));
 }
 
 void expect_active(ScriptContext& r, const ScriptWords& a) {
@@ -554,18 +554,18 @@ void expect_active(ScriptContext& r, const ScriptWords& a) {
   Object* o = named(r, a[2]);
   if (!o) return;
   bool want = a[3] == "true";
-  if (o->active() != want) r.fail("expected \"" + a[2] + "\" " + (want ? "active" : "inactive"));
+  if (o->active() != want) r.fail("expected " + quoted_value(a[2]) + " " + (want ? "active" : "inactive"));
 }
 
 void expect_missing(ScriptContext& r, const ScriptWords& a) {
-  if (r.object(a[2], false)) r.fail("expected no object named \"" + a[2] + "\"");
+  if (r.object(a[2], false)) r.fail("expected no object named " + quoted_value(a[2]));
 }
 
 void expect_count(ScriptContext& r, const ScriptWords& a) {
   double n;
   if (a.size() < 4 || !number(a[3], n)) return r.fail("expect count NAME N");
   size_t got = r.world().find_all(a[2]).size();
-  if (double(got) != n) r.fail("expected " + a[3] + " objects named \"" + a[2] + "\", got " + std::to_string(got));
+  if (double(got) != n) r.fail("expected " + a[3] + " objects named " + quoted_value(a[2]) + ", got " + std::to_string(got));
 }
 
 void expect_text(ScriptContext& r, const ScriptWords& a) {
@@ -575,10 +575,10 @@ void expect_text(ScriptContext& r, const ScriptWords& a) {
   const HasText* t = nullptr;
   for (const auto& c : o->components())
     if ((t = as_text(c.get()))) break;
-  if (!t) return r.fail("\"" + a[2] + "\" has no component with a text");
+  if (!t) return r.fail(quoted_value(a[2]) + " has no component with a text");
   const std::string& got = t->text;
   if (got != a[3])
-    r.fail("expected text \"" + printable(a[3]) + "\" on \"" + a[2] + "\", got \"" + printable(r.redact(got)) + "\"");
+    r.fail("expected text " + quoted_value(a[3]) + " on " + quoted_value(a[2]) + ", got " + quoted_value(r.redact(got)));
 }
 
 // Whether a stored value equals the VALUE word, as its type compares.
@@ -595,17 +595,17 @@ void expect_store(ScriptContext& r, const ScriptWords& a) {
   if (a.size() < 4) return r.fail("expect store KEY int|float|string VALUE, or expect store KEY missing");
   const StoreValue* v = r.world().store().find(a[2]);
   if (a[3] == "missing") {
-    if (v) r.fail("expected no stored \"" + printable(a[2]) + "\"");
+    if (v) r.fail("expected no stored " + quoted_value(a[2]));
     return;
   }
   if (a.size() < 5) return r.fail("expect store KEY int|float|string VALUE");
-  if (!v) return r.fail("expected stored \"" + printable(a[2]) + "\", but it is missing");
+  if (!v) return r.fail("expected stored " + quoted_value(a[2]) + ", but it is missing");
   if (a[3] != store_type_name(v->type))
-    return r.fail("expected \"" + printable(a[2]) + "\" stored as " + a[3] + ", it is " + store_type_name(v->type));
+    return r.fail("expected " + quoted_value(a[2]) + " stored as " + a[3] + ", it is " + store_type_name(v->type));
   bool same;
   if (!same_stored(r, *v, a[4], same)) return;
   if (!same)
-    r.fail("expected \"" + printable(a[2]) + "\" = " + a[4] + ", got " +
+    r.fail("expected " + quoted_value(a[2]) + " = " + a[4] + ", got " +
            (is_private_key(a[2]) ? std::string("another value (private, not shown)") : printable(v->text())));
 }
 
@@ -626,7 +626,7 @@ void expect_field(ScriptContext& r, const ScriptWords& a) {
   const TypeInfo* t = registry().find(a[3].substr(0, dot));
   Component* c = t ? o->get(t) : nullptr;
   const FieldInfo* f = t ? t->field(a[3].substr(dot + 1)) : nullptr;
-  if (!c || !f) return r.fail("\"" + a[2] + "\" has no " + a[3]);
+  if (!c || !f) return r.fail(quoted_value(a[2]) + " has no " + a[3]);
   json want;
   try {
     want = json::parse(a[4]);
@@ -635,7 +635,7 @@ void expect_field(ScriptContext& r, const ScriptWords& a) {
   }
   json got = f->save(*c);
   if (!same_saved(got, want))
-    r.fail("expected " + a[3] + " of \"" + a[2] + "\" = " + text_of(want) + ", got " + text_of(redacted(r, got)));
+    r.fail("expected " + a[3] + " of " + quoted_value(a[2]) + " = " + text_of(want) + ", got " + text_of(redacted(r, got)));
 }
 
 void expect_trace(ScriptContext& r, const ScriptWords& a) {
@@ -659,7 +659,7 @@ void expect_traces(ScriptContext& r, const ScriptWords& a) {
     got = trace.count(a[2]);
   }
   if (double(got) != n)
-    r.fail("expected " + a[3] + " trace lines of kind " + a[2] + (a.size() > 4 ? " \"" + printable(a[4]) + "\"" : "") +
+    r.fail("expected " + a[3] + " trace lines of kind " + a[2] + (a.size() > 4 ? " " + quoted_value(a[4]) : "") +
            ", got " + std::to_string(got));
 }
 
@@ -712,7 +712,7 @@ ScriptCommand with_button(ScriptCommand c) {
     for (size_t i = 1; i < a.size(); ++i)
       if (a[i] == "--button") return "--button and its button go at the end of the line: " + usage;
     if (words.size() != a.size() && words.back() != "primary" && words.back() != "secondary")
-      return "--button takes primary or secondary, not \"" + printable(words.back()) + "\"";
+      return "--button takes primary or secondary, not " + quoted_value(words.back());
     return check ? check(a) : std::string();
   };
   return c;
@@ -779,7 +779,7 @@ std::string subcommand_problem(const ScriptCommand& group, const ScriptWords& w)
   const size_t n = w.size() - 2;
   if (n < c->min || n > c->max) return c->wrong_count.empty() ? "takes the form: " + c->usage : c->wrong_count;
   if (c->bool_at >= 0 && w[size_t(c->bool_at)] != "true" && w[size_t(c->bool_at)] != "false")
-    return "expected true or false, got \"" + printable(w[size_t(c->bool_at)]) + "\" (" + c->usage + ")";
+    return "expected true or false, got " + quoted_value(w[size_t(c->bool_at)]) + " (" + c->usage + ")";
   return c->check ? c->check(w) : "";
 }
 
@@ -869,7 +869,7 @@ class Runner final : public ScriptContext {
     }
     Object* o = object(a[at], true);
     if (!o) {
-      fail("no active object named \"" + a[at] + "\"");
+      fail("no active object named " + quoted_value(a[at]));
       return false;
     }
     out = w_.world_to_screen(o->position());
@@ -920,7 +920,7 @@ class Runner final : public ScriptContext {
 
   void exec(const ScriptWords& a) {
     const ScriptCommand* c = find_command(table(), a[0]);
-    if (!c) return fail("unknown command \"" + a[0] + "\"");
+    if (!c) return fail("unknown command " + quoted_value(a[0]));
     if (c->runs_frames) mark_ = w_.trace().entries().size();
     if (!c->subcommands.empty()) {
       const ScriptCommand* sub = a.size() > 1 ? find_command(c->subcommands, a[1]) : nullptr;

@@ -27,7 +27,7 @@ bool load_record(const RecordInfo& ri, void* fresh, const json& j, LoadCtx& ctx)
     ctx.sub = base + "/" + pointer_token(k);
     const RecordField* f = ri.field(k);
     if (!f) {
-      ctx.error("unknown key \"" + printable(k) + "\"; expected one of " + key_list(ri));
+      ctx.error("unknown key " + quoted_value(k) + "; expected one of " + key_list(ri));
       ok = false;
       continue;
     }

@@ -185,7 +185,7 @@ bool load_color(const json& j, Color& out, LoadCtx& ctx) {
         return true;
       }
     }
-    ctx.error("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got \"" + printable(s) + "\"");
+    ctx.error("expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a], got " + quoted_value(s));
     return false;
   }
   float v[4] = {1, 1, 1, 1};
@@ -203,7 +203,7 @@ bool load_layer(const json& j, int& out, LoadCtx& ctx) {
   }
   if (j.is_string()) {
     int n = ctx.layer_named(j.get_ref<const std::string&>());
-    if (n < 0) return ctx.error("no layer is named \"" + printable(j.get_ref<const std::string&>()) + "\" in app.json"), false;
+    if (n < 0) return ctx.error("no layer is named " + quoted_value(j.get_ref<const std::string&>()) + " in app.json"), false;
     out = n;
     return true;
   }
@@ -244,7 +244,7 @@ Object* load_object_ref(const json& j, LoadCtx& ctx) {
 Component* find_component_of(Object* o, const TypeInfo* type, const char*, LoadCtx& ctx) {
   if (type)
     if (Component* c = o->get(type)) return c;
-  ctx.error("object \"" + printable(o->path()) + "\" has no " + (type ? type->name : std::string("such")) +
+  ctx.error("object " + quoted_value(o->path()) + " has no " + (type ? type->name : std::string("such")) +
             " component");
   return nullptr;
 }
@@ -265,7 +265,7 @@ bool load_binding(const json& j, Binding& out, LoadCtx& ctx) {
   if (!j.is_object()) return ctx.error("expected a binding {\"target\", \"component\", \"op\", \"arg\"}"), false;
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg")
-      return ctx.error("unknown key \"" + printable(it.key()) + "\" in a binding" +
+      return ctx.error("unknown key " + quoted_value(it.key()) + " in a binding" +
                        did_you_mean(it.key(), {"target", "component", "op", "arg"})), false;
   auto t = j.find("target"), c = j.find("component"), o = j.find("op");
   if (t == j.end() || !t->is_string() || c == j.end() || !c->is_string() || o == j.end() || !o->is_string())

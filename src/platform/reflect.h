@@ -270,7 +270,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
       std::string names;
       std::vector<std::string_view> known;
       for (const auto& n : enum_names(E{})) names += std::string(names.empty() ? "" : ", ") + n.name, known.push_back(n.name);
-      return c.error("unknown name \"" + printable(jv::get_string(j)) + "\"" + did_you_mean(jv::get_string(j), known) +
+      return c.error("unknown name " + quoted_value(jv::get_string(j)) + did_you_mean(jv::get_string(j), known) +
                      "; expected one of " + names), false;
     }
     if (jv::is_int(j)) {  // a stored value with no name (an unset field) is kept as it is

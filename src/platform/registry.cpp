@@ -22,7 +22,7 @@ Registry& registry() {
 std::string unknown_component(std::string_view name) {
   std::vector<std::string_view> names;
   for (const TypeInfo* t : registry().all()) names.push_back(t->name);
-  return "unknown component \"" + printable(name) + "\"" + did_you_mean(name, names);
+  return "unknown component " + quoted_value(name) + did_you_mean(name, names);
 }
 
 std::string unknown_operation(const TypeInfo& type, std::string_view name) {
@@ -32,7 +32,7 @@ std::string unknown_operation(const TypeInfo& type, std::string_view name) {
     names.push_back(op.name);
     all += (all.empty() ? "" : ", ") + op.name;
   }
-  return type.name + " has no operation \"" + printable(name) + "\"" + did_you_mean(name, names) +
+  return type.name + " has no operation " + quoted_value(name) + did_you_mean(name, names) +
          (all.empty() ? "; it has no operations" : "; its operations: " + all);
 }
 

@@ -55,10 +55,10 @@ class Loader : public LoadCtx, public CheckCtx {
     if (!key_.empty()) p.pointer += "/" + pointer_token(key_);
     if (!field_.empty()) p.pointer += "/" + pointer_token(field_);
     p.pointer += sub;
-    std::string line = file_ + ": " + p.pointer + ": ";
-    if (obj_) line += "object \"" + printable(obj_->path()) + "\"", p.object = obj_->path();
+    std::string line = file_ + ": " + shown_pointer(p.pointer) + ": ";
+    if (obj_) line += "object " + quoted_value(obj_->path()), p.object = obj_->path();
     if (comp_) line += ", component " + *comp_, p.component = *comp_;
-    if (!field_.empty()) line += ", field " + std::string(field_), p.field = field_;
+    if (!field_.empty()) line += ", field " + cut_value(field_), p.field = field_;
     line += ": " + what;
     p.message = what;
     p.text = one_line(line);
@@ -66,7 +66,7 @@ class Loader : public LoadCtx, public CheckCtx {
   }
   // A problem of the file as a whole, at `pointer`.
   void file_error(const std::string& pointer, const std::string& what) {
-    if (room()) top_errors.push_back({file_, pointer, "", "", "", what, one_line(file_ + ": " + pointer + ": " + what)});
+    if (room()) top_errors.push_back({file_, pointer, "", "", "", what, one_line(file_ + ": " + shown_pointer(pointer) + ": " + what)});
   }
   // Whether another problem line may be kept; counts the ones that may not.
   bool room() {
@@ -88,7 +88,7 @@ class Loader : public LoadCtx, public CheckCtx {
   // A warning about the file's text, at `pointer`.
   void file_warning(const std::string& pointer, const std::string& what) {
     if (warnings.size() < kMaxProblems) {
-      warnings.push_back({file_, pointer, "", "", "", what, one_line(file_ + ": " + pointer + ": warning: " + what), true});
+      warnings.push_back({file_, pointer, "", "", "", what, one_line(file_ + ": " + shown_pointer(pointer) + ": warning: " + what), true});
     } else {
       ++more_warnings;
     }
@@ -129,7 +129,7 @@ class Loader : public LoadCtx, public CheckCtx {
       std::vector<std::string_view> known;
       for (const auto& [k, n] : ids_) known.push_back(k);
       std::sort(known.begin(), known.end());
-      error("no object has the id \"" + printable(id) + "\"" + did_you_mean(id, known));
+      error("no object has the id " + quoted_value(id) + did_you_mean(id, known));
       return nullptr;
     }
     return it->second.obj;
@@ -169,14 +169,14 @@ class Loader : public LoadCtx, public CheckCtx {
       if (!key) {
         std::vector<std::string_view> names;
         for (const ObjectKey& ok : object_keys()) names.push_back(ok.name);
-        error("unknown key \"" + printable(k) + "\"" + did_you_mean(k, names));
+        error("unknown key " + quoted_value(k) + did_you_mean(k, names));
       } else if (key->load) {
         key->load(*o, v.to_json(), *this);
       } else if (key->role == ObjectKey::Role::Id) {
         if (!v.is_string() || v.str().empty()) {
           error("the id must be a non-empty string");
         } else if (auto [first, fresh] = ids_.emplace(v.str(), Named{o, pi}); !fresh) {
-          error("duplicate id \"" + printable(v.str()) + "\" (first given to " + where_is(first->second) + ")");
+          error("duplicate id " + quoted_value(v.str()) + " (first given to " + where_is(first->second) + ")");
         } else {
           o->set_id(std::string(v.str()));
         }
@@ -302,7 +302,7 @@ class Loader : public LoadCtx, public CheckCtx {
         if (scenes.count(name)) return;
         std::vector<std::string_view> names;
         for (const auto& s : w_.app().scene_order) names.push_back(s);
-        problem = "\"" + printable(name) + "\" is not a scene of this app" + did_you_mean(name, names);
+        problem = quoted_value(name) + " is not a scene of this app" + did_you_mean(name, names);
         if (nearest_names(name, names).empty()) problem += scene_list(names);
       } else if (!Engine::of(w_).check_file || Engine::of(w_).check_file(kind, name, problem)) {
         return;
@@ -373,7 +373,7 @@ class Loader : public LoadCtx, public CheckCtx {
   std::string where_is(const Named& n) const {
     int line = 0, col = 0;
     text_line_column(text_, json_pointer_offset(text_, pointer_of(n.pi)), line, col);
-    return "object \"" + printable(n.obj->path()) + "\" at line " + std::to_string(line);
+    return "object " + quoted_value(n.obj->path()) + " at line " + std::to_string(line);
   }
   void at_object(uint32_t pi, Object* o) {
     base_ = int32_t(pi);
@@ -435,7 +435,7 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
   Loader L(w, file, text);
   // Only the last of a key written twice counts: likely a slip, so said.
   for (const JsonDoc::Repeat& r : doc.repeats())
-    L.file_warning(r.pointer, "\"" + printable(r.key) + "\" is written more than once in this object; the last one counts");
+    L.file_warning(r.pointer, quoted_value(r.key) + " is written more than once in this object; the last one counts");
   L.more_warnings += doc.more_repeats();
   const JsonDoc::Value root = doc.root();
   if (!root.is_object()) {
@@ -455,7 +455,7 @@ SceneBuild build_scene(World& w, const std::string& text, const std::string& fil
       for (const JsonDoc::Value v : m.value.entries())
         if (Object* o = L.build_object(v, -1, i++, nullptr)) L.roots.push_back(o);
     } else if (k != "$schema" && !is_comment_key(k)) {
-      L.file_error("/" + pointer_token(k), "unknown key \"" + printable(k) + "\"");
+      L.file_error("/" + pointer_token(k), "unknown key " + quoted_value(k));
     }
   }
   L.load_fields();
@@ -491,13 +491,13 @@ void discard_scene(World& w, const std::vector<Object*>& roots) { SceneStaging::
 bool World::load_scene_text(const std::string& name, const std::string& text, const std::string& file) {
   // Hooks may be walking the current scene: it is replaced only between frames.
   if (in_frame_ && !applying_load_) {
-    log("scene \"" + printable(name) + "\" cannot replace the scene from inside a frame; staying in \"" + scene_name_ + "\"");
+    log("scene " + quoted_value(name) + " cannot replace the scene from inside a frame; staying in \"" + scene_name_ + "\"");
     return false;
   }
   SceneBuild b = build_scene(*this, text, file, run_checks_on_load);
   if (!b.errors.empty()) {
     for (const auto& e : b.errors) log(e);
-    log("scene \"" + printable(name) + "\" has errors and was not loaded; staying in \"" + scene_name_ + "\"");
+    log("scene " + quoted_value(name) + " has errors and was not loaded; staying in \"" + scene_name_ + "\"");
     return false;
   }
   for (const auto& line : b.warnings) log(line);
@@ -519,20 +519,20 @@ bool World::load_scene_now(const std::string& name) {
   if (scene_source) {
     std::string text, file;
     if (!scene_source(name, text, file)) {
-      log("scene \"" + printable(name) + "\" is not a scene of this app; staying in \"" + scene_name_ + "\"");
+      log("scene " + quoted_value(name) + " is not a scene of this app; staying in \"" + scene_name_ + "\"");
       return false;
     }
     return load_scene_text(name, text, file);
   }
   std::string path = app_.scene_path(name);
   if (path.empty()) {
-    log("scene \"" + printable(name) + "\" is not a scene of this app; staying in \"" + scene_name_ + "\"");
+    log("scene " + quoted_value(name) + " is not a scene of this app; staying in \"" + scene_name_ + "\"");
     return false;
   }
   std::string text, problem;
   if (!read_app_file(app_.dir, app_.scenes.at(name), kMaxSceneFileBytes, "scene file", text, problem)) {
     log(one_line(path) + ": " + problem);
-    log("scene \"" + printable(name) + "\" was not loaded; staying in \"" + scene_name_ + "\"");
+    log("scene " + quoted_value(name) + " was not loaded; staying in \"" + scene_name_ + "\"");
     return false;
   }
   return load_scene_text(name, text, path);

@@ -185,7 +185,7 @@ class SqliteStore final : public StoreBackend {
     if (rc != SQLITE_OK) {
       const std::string why = errmsg(db_, rc);
       if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
-      if (!failing_ && log_) log_("store: \"" + printable(path_) + "\": could not save settings; will retry (" + why + ")");
+      if (!failing_ && log_) log_("store: " + quoted_value(path_) + ": could not save settings; will retry (" + why + ")");
       failing_ = true;
       // Another program's lock passes; a file that cannot be written is said
       // once on the screen too.
@@ -195,7 +195,7 @@ class SqliteStore final : public StoreBackend {
       }
       return;
     }
-    if (failing_ && log_) log_("store: \"" + printable(path_) + "\": settings saved again");
+    if (failing_ && log_) log_("store: " + quoted_value(path_) + ": settings saved again");
     failing_ = false;
     ++transactions_;
     pending_.clear();
@@ -203,7 +203,7 @@ class SqliteStore final : public StoreBackend {
   }
 
   void report(const std::string& what, int rc) {
-    if (log_) log_("store: \"" + printable(path_) + "\": " + what + " (" + errmsg(db_, rc) + ")");
+    if (log_) log_("store: " + quoted_value(path_) + ": " + what + " (" + errmsg(db_, rc) + ")");
   }
 
   sqlite3* db_;
@@ -342,7 +342,7 @@ bool configure(sqlite3* db, int& rc, std::string& why, std::string& durable) {
   // A rollback journal (the web build has no WAL) is as durable with FULL;
   // one kept in memory, or none, is not.
   if (durable.empty() && (mode == "memory" || mode == "off"))
-    durable = "the journal is \"" + printable(mode) + "\", not on the disk";
+    durable = "the journal is " + quoted_value(mode) + ", not on the disk";
   return true;
 }
 
@@ -398,7 +398,7 @@ Attempt try_open(const std::string& path, LogFn log) {
   if (fresh && (rc = create_layout(db, why)) != SQLITE_OK) return failed(std::move(a), db, rc, why);
   a = load_store(std::move(a), db, path, log);
   if (a.result == Opened::Ok && !durable.empty() && log)
-    log("store: \"" + printable(path) + "\": commits may not reach the disk before they return (" + durable +
+    log("store: " + quoted_value(path) + ": commits may not reach the disk before they return (" + durable +
         "); settings are saved all the same");
   return a;
 }
@@ -460,7 +460,7 @@ std::unique_ptr<StoreBackend> open_store_file(const std::string& path, std::func
   auto say = [&](const std::string& l) {
     if (log) log(l);
   };
-  const std::string shown = "\"" + printable(path) + "\"";
+  const std::string shown = quoted_value(path);
   std::error_code ec;
   fs::path parent = fs::path(path).parent_path();
   if (!parent.empty() && !fs::exists(parent, ec)) {
@@ -484,8 +484,8 @@ std::unique_ptr<StoreBackend> open_store_file(const std::string& path, std::func
           "); settings are kept in memory only");
       return nullptr;
     }
-    say("store: " + shown + " is not a readable settings store (" + a.why + "); moved it to \"" + printable(aside) +
-        "\" and started with an empty store");
+    say("store: " + shown + " is not a readable settings store (" + a.why + "); moved it to " + quoted_value(aside) +
+        " and started with an empty store");
   }
   return nullptr;
 }

@@ -48,7 +48,7 @@ std::string did_you_mean(std::string_view word, const std::vector<std::string_vi
   if (near.empty()) return "";
   std::string s = " (did you mean ";
   for (size_t i = 0; i < near.size(); ++i)
-    s += std::string(i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + "\"" + printable(near[i]) + "\"";
+    s += std::string(i == 0 ? "" : i + 1 == near.size() ? " or " : ", ") + quoted_value(near[i]);
   return s + "?)";
 }
 

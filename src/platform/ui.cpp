@@ -24,7 +24,7 @@ const Font& World::font() {
       const std::string path = app_font_path(app_.dir);
       std::string why;
       if (!app_font_file(app_.dir).empty()) font_ = Font::open(kSystemFontPath, why);
-      log("font \"" + printable(path) + "\" cannot be read (" + error + "); text is " +
+      log("font " + quoted_value(path) + " cannot be read (" + error + "); text is " +
           (font_ ? "drawn with the system font" : "laid out with fixed widths"));
       if (!font_) font_ = Font::fallback();
     }

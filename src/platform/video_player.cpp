@@ -30,7 +30,7 @@ void VideoPlayer::on_create() {
   else if (!src) why = "this player has no video decoder";
   else if (!(video_ = src->open(file, why))) why = "videos/" + printable(file) + " " + why;  // the path tried
   if (!video_)
-    world().log("video_player on \"" + object().path() + "\": video \"" + printable(file) + "\" cannot be played (" +
+    world().log("video_player on \"" + object().path() + "\": video " + quoted_value(file) + " cannot be played (" +
                 why + "); it shows nothing and has 0 frames");
   if (play_on_awake) play();
 }
@@ -41,13 +41,13 @@ void VideoPlayer::check(CheckCtx& ctx) const {
   if (Engine::of(world()).check_file) return;
   if (!safe_video_name(file)) {
     ctx.error(*this, "file", file.empty() ? "no video file is named"
-                                          : "\"" + printable(file) + "\" is not a file name inside the app's videos folder");
+                                          : quoted_value(file) + " is not a file name inside the app's videos folder");
     return;
   }
   // With a decoder at hand (taman check, the players), the file must open and decode.
   if (VideoSource* src = world().services().video) {
     std::string why;
-    if (!src->open(file, why)) ctx.error(*this, "file", "video \"" + printable(file) + "\" " + why);
+    if (!src->open(file, why)) ctx.error(*this, "file", "video " + quoted_value(file) + " " + why);
   }
 }
 

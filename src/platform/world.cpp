@@ -25,7 +25,7 @@ World::World(AppInfo app, Store& store, WorldOptions opt)
   store_.log = [this](const std::string& l) { log(l); };
   store_.notice = [this](const std::string& l) { notice(l); };
   store_.on_commit = [this](const std::string& key, StoreType t) {
-    record("store", "wrote \"" + printable(key) + "\" (" + store_type_name(t) + ")");
+    record("store", "wrote " + quoted_value(key) + " (" + store_type_name(t) + ")");
   };
 }
 
@@ -88,8 +88,8 @@ void World::index_name(Object* o, const std::string& old_name) {
 }
 
 bool World::room_for(size_t more, std::string_view what, std::string_view name, const Component* by) {
-  const std::string who = by ? "component " + by->type().name + " of \"" + printable(by->object().path()) + "\""
-                             : std::string(what) + " \"" + printable(name) + "\"";
+  const std::string who = by ? "component " + by->type().name + " of " + quoted_value(by->object().path())
+                             : std::string(what) + " " + quoted_value(name);
   if (made_this_frame_ + more > opt_.max_made_per_frame) {
     // A storm of copies stops for the frame with one line; the next frame has its budget again.
     if (!over_frame_budget_)
@@ -105,7 +105,7 @@ bool World::room_for(size_t more, std::string_view what, std::string_view name, 
   }
   // One line for a run of refusals: a storm of copies is not a storm of lines.
   if (!at_ceiling_)
-    log((by ? who + ": a copy of \"" + printable(name) + "\"" : who) + " refused: the world holds " +
+    log((by ? who + ": a copy of " + quoted_value(name) : who) + " refused: the world holds " +
         std::to_string(live_count_) + " objects and takes at most " + std::to_string(opt_.max_objects));
   at_ceiling_ = true;
   return false;
@@ -401,7 +401,7 @@ const std::vector<Object*>& World::hierarchy() {
 
 void World::load_scene(const std::string& name) {
   if (app_.scenes.find(name) == app_.scenes.end()) {
-    log("scene \"" + printable(name) + "\" is not a scene of this app; staying in \"" + scene_name_ + "\"");
+    log("scene " + quoted_value(name) + " is not a scene of this app; staying in \"" + scene_name_ + "\"");
     return;
   }
   pending_scene_ = name;
@@ -604,7 +604,7 @@ void World::notice(const std::string& text) {
 bool World::open_link(const std::string& url) {
   std::string why = link_refusal(url);
   if (!why.empty()) {
-    log("link refused (" + why + "): \"" + printable(url) + "\"");
+    log("link refused (" + why + "): " + quoted_value(url));
     return false;
   }
   record("link", url);

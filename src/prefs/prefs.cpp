@@ -1,5 +1,6 @@
 #include "prefs.h"
 
+#include "platform/escape.h"
 #include "platform/format.h"
 #include "platform/settings_keys.h"
 #include "platform/world.h"
@@ -9,7 +10,7 @@ namespace taman {
 namespace {
 
 void note(const Component& c, const std::string& what) {
-  c.world().log(c.type().name + " on \"" + c.object().path() + "\": " + what);
+  c.world().log(c.type().name + " on " + quoted_value(c.object().path()) + ": " + what);
 }
 
 // The path of a list entry: "perf_int/2".

@@ -14,7 +14,7 @@ Animator* animator_of(const ObjRef& r) {
 }
 
 std::string entry(size_t i, const Object& o) {
-  return "entry " + std::to_string(i) + " (\"" + printable(o.path()) + "\")";
+  return "entry " + std::to_string(i) + " (" + quoted_value(o.path()) + ")";
 }
 
 // The component of the object that typed text goes into (an input field), or null.
@@ -116,7 +116,7 @@ void button_animtrigger::check(CheckCtx& ctx) const {
   } else if (Object* o = anim_obj.get(); !o) {
     ctx.error(*this, "anim_obj", "a required reference is not set (single mode, onarray false)");
   } else if (!o->get<Animator>()) {
-    ctx.error(*this, "anim_obj", "object \"" + printable(o->path()) + "\" has no animator");
+    ctx.error(*this, "anim_obj", "object " + quoted_value(o->path()) + " has no animator");
   }
 }
 
@@ -285,9 +285,9 @@ void move_lerp::check(CheckCtx& ctx) const {
   Object* t = target.get();
   if (!t) return;  // reported as a required reference
   if (t->child_count() == 0)
-    ctx.error(*this, "target", "object \"" + printable(t->path()) + "\" needs a child, shown on arrival");
+    ctx.error(*this, "target", "object " + quoted_value(t->path()) + " needs a child, shown on arrival");
   if (!has_trigger_area(*t))
-    ctx.error(*this, "target", "object \"" + printable(t->path()) + "\" needs a 2D collider with is_trigger (its trigger area)");
+    ctx.error(*this, "target", "object " + quoted_value(t->path()) + " needs a 2D collider with is_trigger (its trigger area)");
 }
 
 // --- hover_keterangan ----------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "switches.h"
 
+#include "platform/escape.h"
 #include "platform/world.h"
 
 namespace taman {
@@ -8,7 +9,7 @@ namespace {
 
 // One debug line about a case the component does not act on, naming the object.
 void note(const Component& c, const std::string& what) {
-  c.world().log(c.type().name + " on \"" + c.object().path() + "\": " + what);
+  c.world().log(c.type().name + " on " + quoted_value(c.object().path()) + ": " + what);
 }
 
 // Each pass walks a copy: a listed object's hooks may run in the middle of it.
@@ -225,10 +226,10 @@ void skip::lanjut() {
   Object* p = parent.get();
   if (!p) return;
   Object* shown = getobjactive(p);
-  if (!shown) return note(*this, "no child of \"" + p->path() + "\" is shown; nothing to step from");
+  if (!shown) return note(*this, "no child of " + quoted_value(p->path()) + " is shown; nothing to step from");
   size_t next = size_t(shown->sibling_index()) + 1;
   if (next >= p->child_count())
-    return note(*this, "\"" + shown->path() + "\" is the last step; it stays shown");
+    return note(*this, quoted_value(shown->path()) + " is the last step; it stays shown");
   // The next step is taken before the switch, which may run hooks that reorder the row.
   ObjRef to = p->child(next);
   shown->set_active(false);

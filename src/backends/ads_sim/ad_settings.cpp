@@ -49,24 +49,24 @@ bool apply_ad_options(const std::string& list, AdConfig& c, std::string& error) 
     if (item == "fill" || item == "nofill") {
       for (double& f : n.fill) f = item == "fill" ? 1 : 0;
     } else if (eq != std::string::npos && (key == "banner" || key == "interstitial" || key == "video")) {
-      if (!fill_value(value, v)) return error = "\"" + printable(item) + "\": expected fill, nofill or a chance from 0 to 1", false;
+      if (!fill_value(value, v)) return error = quoted_value(item) + ": expected fill, nofill or a chance from 0 to 1", false;
       n.fill[key == "banner" ? 0 : key == "interstitial" ? 1 : 2] = v;
     } else if (key == "outcome" && eq != std::string::npos) {
       bool found = false;
       for (AdOutcome o : {AdOutcome::Watch, AdOutcome::Reward, AdOutcome::Close, AdOutcome::Leave})
         if (value == ad_outcome_name(o)) n.outcome = o, found = true;
-      if (!found) return error = "\"" + printable(item) + "\": the outcome is watch, reward, close or leave", false;
+      if (!found) return error = quoted_value(item) + ": the outcome is watch, reward, close or leave", false;
     } else if ((key == "latency" || key == "reward_after") && eq != std::string::npos) {
-      if (!seconds(value, v)) return error = "\"" + printable(item) + "\": expected seconds from 0 to 3600", false;
+      if (!seconds(value, v)) return error = quoted_value(item) + ": expected seconds from 0 to 3600", false;
       (key == "latency" ? n.latency : n.reward_after) = v;
     } else if (key == "seed" && eq != std::string::npos) {
       char* e = nullptr;
       unsigned long long s = std::strtoull(value.c_str(), &e, 10);
-      if (value.empty() || !e || *e || value[0] == '-') return error = "\"" + printable(item) + "\": expected a whole number", false;
+      if (value.empty() || !e || *e || value[0] == '-') return error = quoted_value(item) + ": expected a whole number", false;
       n.seed = s;
     } else {
-      return error = "unknown ad setting \"" + printable(item) +
-                     "\" (fill, nofill, banner|interstitial|video=fill|nofill|CHANCE, outcome=watch|reward|close|leave, "
+      return error = "unknown ad setting " + quoted_value(item) +
+                     " (fill, nofill, banner|interstitial|video=fill|nofill|CHANCE, outcome=watch|reward|close|leave, "
                      "latency=S, reward_after=S, seed=N)",
              false;
     }
@@ -137,7 +137,7 @@ void read_ad_settings(const nlohmann::ordered_json& v, AdConfig& c, const AppErr
         while (i < 3 && f.key() != kKinds[i]) ++i;
         const std::string fp = ptr + "/" + f.key();
         if (i == 3) {
-          err(fp, "unknown ad kind \"" + printable(f.key()) + "\" (banner, interstitial or video)");
+          err(fp, "unknown ad kind " + quoted_value(f.key()) + " (banner, interstitial or video)");
         } else if (k == "fill") {
           const J& y = f.value();
           if (y.is_boolean()) c.fill[i] = y.get<bool>() ? 1 : 0;

@@ -61,7 +61,7 @@ void SimAds::schedule(double due, AdId ad, AdEvent e, std::string message) {
 
 void SimAds::initialize(const std::string& app_id) {
   std::lock_guard lock(mu_);
-  record("initialize app=\"" + printable(app_id) + "\"");
+  record("initialize app=" + quoted_value(app_id));
 }
 
 AdId SimAds::create_banner(const std::string& unit, BannerSize size, BannerPosition pos) {
@@ -73,7 +73,7 @@ AdId SimAds::create_banner(const std::string& unit, BannerSize size, BannerPosit
   a->size = size;
   a->position = pos;
   ads_[id] = std::move(a);
-  record("create banner " + std::to_string(id) + " unit=\"" + printable(unit) + "\" size=" + banner_size_name(size) +
+  record("create banner " + std::to_string(id) + " unit=" + quoted_value(unit) + " size=" + banner_size_name(size) +
          " position=" + banner_position_name(pos));
   return id;
 }
@@ -85,7 +85,7 @@ AdId SimAds::create_interstitial(const std::string& unit) {
   a->kind = AdKind::Interstitial;
   a->unit = unit;
   ads_[id] = std::move(a);
-  record("create interstitial " + std::to_string(id) + " unit=\"" + printable(unit) + "\"");
+  record("create interstitial " + std::to_string(id) + " unit=" + quoted_value(unit));
   return id;
 }
 
@@ -139,7 +139,7 @@ void SimAds::load_video(AdId ad, const AdRequest& request, const std::string& un
     return;
   }
   a->unit = unit;
-  record("load " + ad_name(a->kind, ad) + " unit=\"" + printable(unit) + "\" " + request.describe());
+  record("load " + ad_name(a->kind, ad) + " unit=" + quoted_value(unit) + " " + request.describe());
   start_load(ad, *a);
 }
 
@@ -387,7 +387,7 @@ bool SimAds::deliver(AdId id, AdEvent e, const std::string& message) {
   }
   if (w) {
     std::string line = "event " + ad_name(args.kind, id) + " " + ad_event_name(e) +
-                       (message.empty() ? "" : " \"" + printable(message) + "\"");
+                       (message.empty() ? "" : " " + quoted_value(message));
     w->post([w, line = std::move(line)] { w->record("ad", line); });
   }
   for (const AdHandler& h : handlers) h(args);
@@ -495,7 +495,7 @@ ScriptCommand ad_script_command() {
   };
   std::string all;
   for (const ScriptCommand& c : ad.subcommands) all += (all.empty() ? "" : ", ") + c.usage;
-  ad.unknown = [all](const std::string& sub) { return "unknown ad command \"" + printable(sub) + "\" (" + all + ")"; };
+  ad.unknown = [all](const std::string& sub) { return "unknown ad command " + quoted_value(sub) + " (" + all + ")"; };
   return ad;
 }
 

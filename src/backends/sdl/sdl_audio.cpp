@@ -64,10 +64,10 @@ Mix_Chunk* Audio::chunk(const std::string& clip) {
   {
     std::string data, problem;
     if (!read_media_file_in(dir_, TextKind::Sound, clip, data, problem)) {
-      world_->log("sound \"" + printable(clip) + "\": " + problem);
+      world_->log("sound " + quoted_value(clip) + ": " + problem);
     } else {
       c = Mix_LoadWAV_RW(SDL_RWFromConstMem(data.data(), int(data.size())), 1);  // WAV and OGG alike
-      if (!c) world_->log("sound \"" + printable(clip) + "\": sounds/" + printable(clip) + " cannot be read (" + Mix_GetError() + ")");
+      if (!c) world_->log("sound " + quoted_value(clip) + ": sounds/" + printable(clip) + " cannot be read (" + Mix_GetError() + ")");
     }
   }
   chunks_[clip] = c;

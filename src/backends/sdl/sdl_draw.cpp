@@ -268,13 +268,13 @@ const Player::Picture* Player::image(const std::string& file) {
   {
     std::string data, problem;
     if (!read_media_file_in(images_dir_, TextKind::Image, file, data, problem)) {
-      world_->log("image \"" + printable(file) + "\": " + problem + "; drawing its shape");
+      world_->log("image " + quoted_value(file) + ": " + problem + "; drawing its shape");
     } else {
       SDL_Surface* conv = decode_picture(data, picture_format_, problem);  // within the budget, or refused
       pic = make_picture(conv);
       if (!pic.tex) {
         if (conv) problem = std::string("cannot be read (") + SDL_GetError() + ")";
-        world_->log("image \"" + printable(file) + "\": images/" + printable(file) + " " + problem + "; drawing its shape");
+        world_->log("image " + quoted_value(file) + ": images/" + printable(file) + " " + problem + "; drawing its shape");
       }
     }
   }

@@ -562,9 +562,9 @@ bool Player::apply(const SDL_Event& e) {
 void Player::open_url(const std::string& url) {
 #ifdef __EMSCRIPTEN__
   // In the browser the link opens in a new tab, and the app's tab stays.
-  if (SDL_OpenURL(url.c_str()) != 0 && world_) world_->log("cannot open the link \"" + printable(url) + "\" in a new tab");
+  if (SDL_OpenURL(url.c_str()) != 0 && world_) world_->log("cannot open the link " + quoted_value(url) + " in a new tab");
 #else
-  if (!spawn_opener(url) && world_) world_->log("cannot start the link opener for \"" + printable(url) + "\"");
+  if (!spawn_opener(url) && world_) world_->log("cannot start the link opener for " + quoted_value(url));
 #endif
 }
 
