@@ -29,7 +29,7 @@ std::unique_ptr<Session> open_session(const SessionOptions& o, std::vector<std::
   if (!o.scene.empty() && !s->app.scenes.contains(o.scene)) {
     std::string names;
     for (const auto& [name, file] : s->app.scenes) names += (names.empty() ? "" : ", ") + (quoted_value(name));
-    std::cerr << "--scene: \"" << printable(o.scene) << "\" is not a scene of this app (its scenes: " << names << ")\n";
+    std::cerr << "--scene: " << quoted_value(o.scene) << " is not a scene of this app (its scenes: " << names << ")\n";
     return nullptr;
   }
   s->ads = ad_settings(s->app);

@@ -81,8 +81,8 @@ void play_sound::playsound_multi(std::string name) {
   if (!o) return note(*this, "playsound_multi(" + quoted_value(name) + ") finds no active object of that name; nothing played");
   AudioSource* a = o->get<AudioSource>();
   if (!a)
-    return note(*this, "playsound_multi(" + quoted_value(name) + "): the object \"" + o->path() +
-                           "\" has no audio_source; nothing played");
+    return note(*this, "playsound_multi(" + quoted_value(name) + "): the object " + quoted_value(o->path()) +
+                           " has no audio_source; nothing played");
   a->play();
 }
 
