@@ -255,9 +255,13 @@ Player::Picture Player::make_picture(SDL_Surface* s) {
   p.id = next_picture_++;
   p.w = s->w;
   p.h = s->h;
-  // The software renderer scales from the pixels; a hardware one scales as it draws.
-  if (software_) p.surf = s;
-  else SDL_FreeSurface(s);
+  // The software renderer scales and turns from the pixels; a hardware one as it draws.
+  if (software_) {
+    p.surf = s;
+    SDL_SetTextureUserData(p.tex, s);  // for replay_turned
+  } else {
+    SDL_FreeSurface(s);
+  }
   return p;
 }
 
@@ -942,6 +946,7 @@ void Player::replay_copies(size_t i, size_t j) {
     SDL_RenderGeometry(renderer_, op.tex, quad_.data(), int(quad_.size()), quad_idx_.data(), int(quad_idx_.size()));
     return;
   }
+  if (software_ && op.kind == kCopyF && (op.angle != 0 || op.flip != 0) && replay_turned(i)) return;
   SDL_SetTextureColorMod(op.tex, op.r, op.g, op.b);
   SDL_SetTextureAlphaMod(op.tex, op.a);
   const SDL_Rect* src = op.flags & kHasSrc ? &op.src : nullptr;

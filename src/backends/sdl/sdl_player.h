@@ -337,6 +337,10 @@ class Player : public Device, public Renderer {
   void replay_copies(size_t i, size_t j);
   std::vector<SDL_Vertex> quad_;
   std::vector<int> quad_idx_;
+  // sdl_turn.cpp: on the software renderer, the turned picture ops[i] drawn
+  // by draw_turned into the frame's pixels; false when SDL draws it.
+  bool replay_turned(size_t i);
+  std::vector<uint8_t> turn_px_;  // the frame texture's pixels under one turned picture
   void measure(Canvas& c) const;  // fills in bounds, clips and keys
   // The parts of the picture that differ between the last frame and this
   // one, as a few disjoint rectangles; false when that is too much to be
