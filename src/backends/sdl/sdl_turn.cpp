@@ -19,15 +19,18 @@ constexpr double kOne = 4294967296.0;
 constexpr double kMaxStep = 1 << 20;
 constexpr double kMaxSize = 1 << 24;
 
-inline uint32_t load(const uint8_t* row, int i) {
+// The inner loop's helpers are always inlined: at -O1 and -Os they would not be.
+#define TAMAN_INLINE inline __attribute__((always_inline))
+
+TAMAN_INLINE uint32_t load(const uint8_t* row, int i) {
   uint32_t v;
   std::memcpy(&v, row + size_t(i) * 4, 4);
   return v;
 }
-inline void store(uint8_t* row, int i, uint32_t v) { std::memcpy(row + size_t(i) * 4, &v, 4); }
+TAMAN_INLINE void store(uint8_t* row, int i, uint32_t v) { std::memcpy(row + size_t(i) * 4, &v, 4); }
 
 // a + (b - a) * f / 256 in each byte, rounded; f in 0..255.
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
+TAMAN_INLINE uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
   const uint32_t g = 256 - f;
   const uint32_t rb = (((a & 0xff00ff) * g + (b & 0xff00ff) * f + 0x800080) >> 8) & 0xff00ff;
   const uint32_t ag = (((a >> 8) & 0xff00ff) * g + ((b >> 8) & 0xff00ff) * f + 0x800080) & 0xff00ff00;
@@ -35,11 +38,11 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
 }
 
 // x / 255 rounded, for x up to 255 * 255, in each 16-bit lane.
-inline uint32_t div255_lanes(uint32_t x) {
+TAMAN_INLINE uint32_t div255_lanes(uint32_t x) {
   x += 0x800080;
   return ((x + ((x >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
 }
-inline uint32_t div255(uint32_t x) {
+TAMAN_INLINE uint32_t div255(uint32_t x) {
   x += 128;
   return (x + (x >> 8)) >> 8;
 }
@@ -132,6 +135,7 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
       } else {
         p00 = tap(i, j), p10 = tap(i + 1, j), p01 = tap(i, j + 1), p11 = tap(i + 1, j + 1);
       }
+      if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // clear all round: nothing to blend
       uint32_t s = lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
       uint32_t sa = s >> 24;
       const uint32_t cu = cover(U, Wf), cv = cover(V, Hf);
