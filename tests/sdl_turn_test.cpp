@@ -1,8 +1,8 @@
 // The software renderer's turned copies (backends/sdl/sdl_turn.h): the fixed-
 // point blitter against a plain per-pixel bilinear of the same map in double,
 // over a table of turns, scales, mirrors, clips, tints and awkward numbers,
-// with guard pixels around the target; then against SDL's own turn of a
-// demo picture.
+// with guard pixels around the target and every write inside turned_box;
+// then against SDL's own turn of the demo's pictures.
 #include <gtest/gtest.h>
 
 #ifdef TAMAN_HAVE_SDL
@@ -154,6 +154,7 @@ TEST(TurnedCopy, MatchesThePlainBilinearReferenceAndWritesOnlyInsideTheClip) {
       PixelView tv{reinterpret_cast<uint8_t*>(frame.px.data() + size_t(kGuard) * size_t(frame.w) + kGuard), kW, kH,
                    frame.w * 4, kOx, kOy};
       ASSERT_TRUE(draw_turned(pv, tv, target_alpha, k.clip, k.c));
+      const ClipRect box = turned_box(k.c, k.clip);
       int worst = 0;
       double sum = 0;
       for (int y = 0; y < frame.h; ++y)
@@ -169,6 +170,11 @@ TEST(TurnedCopy, MatchesThePlainBilinearReferenceAndWritesOnlyInsideTheClip) {
                                y - kGuard + kOy >= k.clip.y && y - kGuard + kOy < k.clip.y + k.clip.h;
           if (!in_clip) {
             ASSERT_EQ(got, before.at(x, y)) << "outside the clip at " << x << "," << y;
+          }
+          const int fx = x - kGuard + kOx, fy = y - kGuard + kOy;  // in the frame
+          if (got != before.at(x, y)) {
+            ASSERT_TRUE(fx >= box.x && fy >= box.y && fx < box.x + box.w && fy < box.y + box.h)
+                << "outside turned_box at " << fx << "," << fy;
           }
           for (int b = 0; b < 4; ++b) {
             const int d = std::abs(int(got >> (8 * b) & 0xff) - int(exp >> (8 * b) & 0xff));
@@ -248,7 +254,9 @@ TEST(TurnedCopy, DrawsTheDemosPicturesAsSdlsSoftwareRendererTurnsThem) {
       // (under 60 degrees, not mirrored) few pixels differ by more than 8.
       const double mean = sum / (W * H), over = double(over8) / (W * H);
       EXPECT_LT(mean, 2.5) << "worst " << worst << ", over 8: " << over;
-      if (std::fabs(d.deg) < 60 && d.flip == 0) EXPECT_LT(over, 0.01) << "worst " << worst << ", mean " << mean;
+      if (std::fabs(d.deg) < 60 && d.flip == 0) {
+        EXPECT_LT(over, 0.01) << "worst " << worst << ", mean " << mean;
+      }
       SDL_DestroyTexture(t);
       SDL_DestroyRenderer(r);
       SDL_FreeSurface(ours);

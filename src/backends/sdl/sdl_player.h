@@ -264,6 +264,7 @@ class Player : public Device, public Renderer {
   std::vector<SDL_Rect> changed_;  // frame pixels not yet on the canvas
   bool bars_ = true;               // the canvas's bars need painting
   std::vector<uint8_t> upload_;    // RGBA pixels of one part
+  bool read_rgba(const SDL_Rect& r);  // sdl_web.cpp: the frame's pixels in r into upload_
 #endif
   // A picture file of images/, in the frame's format (null: missing).
   struct Picture {

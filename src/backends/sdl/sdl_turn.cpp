@@ -21,6 +21,7 @@ constexpr double kMaxSize = 1 << 24;
 
 // The inner loop's helpers are always inlined: at -O1 and -Os they would not be.
 #define TAMAN_INLINE inline __attribute__((always_inline))
+#define TAMAN_INLINE_LAMBDA __attribute__((always_inline))
 
 TAMAN_INLINE uint32_t load(const uint8_t* row, int i) {
   uint32_t v;
@@ -57,6 +58,22 @@ bool span(double a, double b, double from, double to, double& lo, double& hi) {
   lo = std::max(lo, std::floor(x0) - 1);
   hi = std::min(hi, std::ceil(x1) + 1);
   return lo <= hi;
+}
+
+// Narrows [k0, k1] to the steps k with lo <= x + k d <= hi (exact, in integers).
+void steps_within(int64_t x, int64_t d, int64_t lo, int64_t hi, int64_t& k0, int64_t& k1) {
+  auto floor_div = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+  if (d == 0) {
+    if (x < lo || x > hi) k0 = k1 + 1;
+    return;
+  }
+  if (d < 0) {  // lo <= x + k d  <=>  k <= (x - lo) / -d; and x + k d <= hi  <=>  k >= (x - hi) / -d
+    k0 = std::max(k0, -floor_div(hi - x, -d));
+    k1 = std::min(k1, floor_div(x - lo, -d));
+  } else {
+    k0 = std::max(k0, -floor_div(x - lo, d));
+    k1 = std::min(k1, floor_div(hi - x, d));
+  }
 }
 
 }  // namespace
@@ -123,43 +140,75 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
     const int64_t round8 = int64_t(1) << (kFrac - 9);
     int64_t S = std::llround((u0 * qx - 0.5) * kOne) + round8, T = std::llround((v0 * qy - 0.5) * kOne) + round8;
     uint8_t* row = target.pixels + size_t(y - target.y) * size_t(target.pitch);
-    for (int x = xa; x <= xb; ++x, U += dU, V += dV, S += dS, T += dT) {
-      if (U <= -half || V <= -half || U >= Wf || V >= Hf) continue;
-      const int64_t i = S >> kFrac, j = T >> kFrac;
-      const uint32_t fx = uint32_t(S >> (kFrac - 8)) & 0xff, fy = uint32_t(T >> (kFrac - 8)) & 0xff;
-      uint32_t p00, p10, p01, p11;
-      if (i >= 0 && j >= 0 && i + 1 < sw && j + 1 < sh) {
-        const uint8_t* r0 = pic.pixels + size_t(j) * size_t(pic.pitch);
-        const uint8_t* r1 = r0 + pic.pitch;
-        p00 = load(r0, int(i)), p10 = load(r0, int(i) + 1), p01 = load(r1, int(i)), p11 = load(r1, int(i) + 1);
-      } else {
-        p00 = tap(i, j), p10 = tap(i + 1, j), p01 = tap(i, j + 1), p11 = tap(i + 1, j + 1);
-      }
-      if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // clear all round: nothing to blend
-      uint32_t s = lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
-      uint32_t sa = s >> 24;
-      const uint32_t cu = cover(U, Wf), cv = cover(V, Hf);
-      if ((cu & cv) != 256) sa = (sa * ((cu * cv + 128) >> 8) + 128) >> 8;
+    // Inside, the four texels are in the picture and the pixel is wholly
+    // covered: the steps k in [k0, k1] from xa, found exactly from the fixed-point values.
+    int64_t k0 = 0, k1 = xb - xa;
+    steps_within(S, dS, 0, (int64_t(sw - 1) << kFrac) - 1, k0, k1);
+    steps_within(T, dT, 0, (int64_t(sh - 1) << kFrac) - 1, k0, k1);
+    steps_within(U, dU, half, Wf - (int64_t(1) << kFrac), k0, k1);
+    steps_within(V, dV, half, Hf - (int64_t(1) << kFrac), k0, k1);
+    if (k0 > k1) k0 = k1 = xb - xa + 1;  // none: all pixels take the careful way
+    auto put = [&](int x, uint32_t s, uint32_t sa) TAMAN_INLINE_LAMBDA {
       if (tinted) {
         sa = div255(sa * ta);
         s = div255(((s >> 16) & 0xff) * t2) << 16 | div255(((s >> 8) & 0xff) * t1) << 8 | div255((s & 0xff) * t0);
       }
-      if (sa == 0) continue;
-      const uint32_t d = load(row, x - target.x);
-      uint32_t out;
+      if (sa == 0) return;
+      uint8_t* at = row + size_t(x - target.x) * 4;
       if (sa == 255) {
-        out = (s & 0xffffff) | (target_alpha ? 0xff000000u : d & 0xff000000u);
-      } else {
-        const uint32_t inv = 255 - sa;
-        const uint32_t rb = div255_lanes((s & 0xff00ff) * sa + (d & 0xff00ff) * inv);
-        const uint32_t g = div255(((s >> 8) & 0xff) * sa + ((d >> 8) & 0xff) * inv);
-        const uint32_t a = target_alpha ? sa + div255((d >> 24) * inv) : d >> 24;
-        out = rb | g << 8 | a << 24;
+        if (target_alpha) return store(at, 0, s | 0xff000000u);
+        return store(at, 0, (s & 0xffffff) | (load(at, 0) & 0xff000000u));
       }
-      store(row, x - target.x, out);
+      const uint32_t d = load(at, 0), inv = 255 - sa;
+      const uint32_t rb = div255_lanes((s & 0xff00ff) * sa + (d & 0xff00ff) * inv);
+      const uint32_t g = div255(((s >> 8) & 0xff) * sa + ((d >> 8) & 0xff) * inv);
+      const uint32_t a = target_alpha ? sa + div255((d >> 24) * inv) : d >> 24;
+      store(at, 0, rb | g << 8 | a << 24);
+    };
+    // Near the edges: texels clamped to the picture, alpha times the coverage.
+    auto careful = [&](int x, int64_t S, int64_t T, int64_t U, int64_t V) {
+      if (U <= -half || V <= -half || U >= Wf || V >= Hf) return;
+      const int64_t i = S >> kFrac, j = T >> kFrac;
+      const uint32_t fx = uint32_t(S >> (kFrac - 8)) & 0xff, fy = uint32_t(T >> (kFrac - 8)) & 0xff;
+      const uint32_t p00 = tap(i, j), p10 = tap(i + 1, j), p01 = tap(i, j + 1), p11 = tap(i + 1, j + 1);
+      if (((p00 | p10 | p01 | p11) >> 24) == 0) return;
+      const uint32_t s = lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
+      const uint32_t cu = cover(U, Wf), cv = cover(V, Hf);
+      put(x, s, ((s >> 24) * ((cu * cv + 128) >> 8) + 128) >> 8);
+    };
+    const int n = xb - xa;
+    int k = 0;
+    for (; k < k0; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);
+    // The inside, the most pixels: no checks.
+    int64_t s64 = S + k * dS, t64 = T + k * dT;
+    for (; k <= k1 && k <= n; ++k, s64 += dS, t64 += dT) {
+      const int i = int(s64 >> kFrac);
+      const uint8_t* r0 = pic.pixels + size_t(t64 >> kFrac) * size_t(pic.pitch);
+      const uint8_t* r1 = r0 + pic.pitch;
+      const uint32_t p00 = load(r0, i), p10 = load(r0, i + 1), p01 = load(r1, i), p11 = load(r1, i + 1);
+      if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // clear all round: nothing to blend
+      const uint32_t fx = uint32_t(s64 >> (kFrac - 8)) & 0xff, fy = uint32_t(t64 >> (kFrac - 8)) & 0xff;
+      const uint32_t s = lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
+      put(xa + k, s, s >> 24);
     }
+    for (; k <= n; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);
   }
   return true;
+}
+
+ClipRect turned_box(const TurnedCopy& c, ClipRect within) {
+  const double w = c.w, h = c.h;
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.degrees) || !(w > 0) || !(h > 0) ||
+      !(w <= kMaxSize) || !(h <= kMaxSize) || within.w <= 0 || within.h <= 0)
+    return {};
+  const double rad = std::fmod(double(c.degrees), 360.0) * (3.14159265358979323846 / 180.0);
+  const double cs = std::fabs(std::cos(rad)), sn = std::fabs(std::sin(rad));
+  const double mx = c.x + w / 2, my = c.y + h / 2, rx = (w * cs + h * sn) / 2 + 1, ry = (w * sn + h * cs) / 2 + 1;
+  const double x0 = std::max(double(within.x), std::floor(mx - rx)), y0 = std::max(double(within.y), std::floor(my - ry));
+  const double x1 = std::min(double(within.x) + within.w, std::ceil(mx + rx));
+  const double y1 = std::min(double(within.y) + within.h, std::ceil(my + ry));
+  if (!(x0 < x1) || !(y0 < y1)) return {};
+  return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
 }
 
 // --- the player's use ------------------------------------------------------
@@ -223,6 +272,9 @@ bool Player::replay_turned(size_t i) {
   PixelView pic{static_cast<uint8_t*>(surf->pixels) + ptrdiff_t(src.y) * surf->pitch + ptrdiff_t(src.x) * 4, src.w,
                 src.h, surf->pitch};
   const bool alpha = SDL_ISPIXELFORMAT_ALPHA(tf);
+  const ClipRect box = turned_box(c, {r.x, r.y, r.w, r.h});  // tighter than the bounds' circle
+  if (box.w <= 0 || box.h <= 0) return true;
+  r = {box.x, box.y, box.w, box.h};
   const ClipRect clip{r.x, r.y, r.w, r.h};
   if (window) {
     if (SDL_RenderFlush(renderer_) != 0) return false;

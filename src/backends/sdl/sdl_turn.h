@@ -54,4 +54,8 @@ struct ClipRect {
 constexpr int kMaxTurnSide = 16384;
 bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, ClipRect clip, const TurnedCopy& c);
 
+// The whole pixels draw_turned may write for `c` (the turned rectangle's
+// box, a pixel wider each way), within `within`; empty when it writes none.
+ClipRect turned_box(const TurnedCopy& c, ClipRect within);
+
 }  // namespace taman::sdl
