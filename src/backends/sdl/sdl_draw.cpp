@@ -760,9 +760,12 @@ void Player::measure(Canvas& c) const {
       case kFill:
       case kCopy:
       case kCopyF:
-        if (op.kind == kCopyF && op.angle != 0) {  // turned about its centre
-          const float cx = d.x + d.w / 2, cy = d.y + d.h / 2, r = std::hypot(d.w, d.h) / 2;
-          q = pixel_box(cx - r, cy - r, cx + r, cy + r, 2, W, H);
+        if (op.kind == kCopyF && op.angle != 0) {  // turned about its centre: the turned rectangle's box
+          const float a = op.angle * 0.017453292f, ca = std::fabs(std::cos(a)), sa = std::fabs(std::sin(a));
+          const float cx = d.x + d.w / 2, cy = d.y + d.h / 2, w = std::fabs(d.w), h = std::fabs(d.h);
+          const float rx = (w * ca + h * sa) / 2, ry = (w * sa + h * ca) / 2;
+          // A pixel more than the edges' fade: turned on whole pixels (sdl_turn.cpp) it may sit 1.5 off.
+          q = pixel_box(cx - rx, cy - ry, cx + rx, cy + ry, 3, W, H);
         } else {
           q = pixel_box(std::min(d.x, d.x + d.w), std::min(d.y, d.y + d.h), std::max(d.x, d.x + d.w),
                         std::max(d.y, d.y + d.h), 1, W, H);
