@@ -30,12 +30,19 @@ TAMAN_INLINE uint32_t load(const uint8_t* row, int i) {
 }
 TAMAN_INLINE void store(uint8_t* row, int i, uint32_t v) { std::memcpy(row + size_t(i) * 4, &v, 4); }
 
-// a + (b - a) * f / 256 in each byte, rounded; f in 0..255.
-TAMAN_INLINE uint32_t lerp(uint32_t a, uint32_t b, uint32_t f) {
-  const uint32_t g = 256 - f;
-  const uint32_t rb = (((a & 0xff00ff) * g + (b & 0xff00ff) * f + 0x800080) >> 8) & 0xff00ff;
-  const uint32_t ag = (((a >> 8) & 0xff00ff) * g + ((b >> 8) & 0xff00ff) * f + 0x800080) & 0xff00ff00;
-  return rb | ag;
+// The four texels weighted by the fractions fx, fy (0..255 of 256), rounded:
+// each texel's bytes spread over 16-bit lanes of a 64-bit word, so that one
+// multiply weighs all four channels; the weights sum to 256.
+TAMAN_INLINE uint64_t spread(uint32_t p) {
+  const uint64_t x = p;
+  return (x | x << 24) & 0x00ff00ff00ff00ffull;
+}
+TAMAN_INLINE uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy) {
+  const uint32_t w11 = (fx * fy + 128) >> 8, w10 = fx - w11, w01 = fy - w11, w00 = 256 - fx - fy + w11;
+  const uint64_t acc = spread(p00) * w00 + spread(p10) * w10 + spread(p01) * w01 + spread(p11) * w11 +
+                       0x0080008000800080ull;
+  const uint64_t r = (acc >> 8) & 0x00ff00ff00ff00ffull;
+  return uint32_t(r | r >> 24);
 }
 
 // x / 255 rounded, for x up to 255 * 255, in each 16-bit lane.
@@ -172,7 +179,7 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
       const uint32_t fx = uint32_t(S >> (kFrac - 8)) & 0xff, fy = uint32_t(T >> (kFrac - 8)) & 0xff;
       const uint32_t p00 = tap(i, j), p10 = tap(i + 1, j), p01 = tap(i, j + 1), p11 = tap(i + 1, j + 1);
       if (((p00 | p10 | p01 | p11) >> 24) == 0) return;
-      const uint32_t s = lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
+      const uint32_t s = bilinear(p00, p10, p01, p11, fx, fy);
       const uint32_t cu = cover(U, Wf), cv = cover(V, Hf);
       put(x, s, ((s >> 24) * ((cu * cv + 128) >> 8) + 128) >> 8);
     };
@@ -188,7 +195,7 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
       const uint32_t p00 = load(r0, i), p10 = load(r0, i + 1), p01 = load(r1, i), p11 = load(r1, i + 1);
       if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // clear all round: nothing to blend
       const uint32_t fx = uint32_t(s64 >> (kFrac - 8)) & 0xff, fy = uint32_t(t64 >> (kFrac - 8)) & 0xff;
-      const uint32_t s = lerp(lerp(p00, p10, fx), lerp(p01, p11, fx), fy);
+      const uint32_t s = bilinear(p00, p10, p01, p11, fx, fy);
       put(xa + k, s, s >> 24);
     }
     for (; k <= n; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);
