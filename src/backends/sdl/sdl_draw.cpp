@@ -963,6 +963,22 @@ void Player::replay_copies(size_t i, size_t j) {
   }
 }
 
+size_t Player::hidden_under_fill(const SDL_Rect& area) const {
+  // The last opaque fill that covers the area, with a pixel to spare for its
+  // rounding, and no clip that leaves some of the area out.
+  const std::vector<Op>& ops = canvas_.ops;
+  const float x0 = float(area.x - 1), y0 = float(area.y - 1), x1 = float(area.x + area.w + 1),
+              y1 = float(area.y + area.h + 1);
+  for (size_t k = ops.size(); k-- > 0;) {
+    const Op& o = ops[k];
+    if (o.kind != kFill || o.a != 255) continue;
+    const SDL_Rect& clip = canvas_.clips[k];
+    if (clip.w >= 0 && !contains(clip, area)) continue;
+    if (o.dst.x <= x0 && o.dst.y <= y0 && o.dst.x + o.dst.w >= x1 && o.dst.y + o.dst.h >= y1) return k;
+  }
+  return 0;
+}
+
 void Player::replay(const SDL_Rect* area) {
   SDL_SetRenderTarget(renderer_, frame_target());
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -977,7 +993,7 @@ void Player::replay(const SDL_Rect* area) {
   };
   if (area) SDL_RenderSetClipRect(renderer_, area);
   std::vector<SDL_FRect> rects;
-  for (size_t i = 0; i < ops.size();) {
+  for (size_t i = area ? hidden_under_fill(*area) : 0; i < ops.size();) {
     const Op& op = ops[i];
     switch (op.kind) {
       case kClear:

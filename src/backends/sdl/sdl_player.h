@@ -333,6 +333,9 @@ class Player : public Device, public Renderer {
   // Draws the recorded frame into the frame picture: whole, or only inside
   // `area` (the rest of the picture keeps the last frame's pixels).
   void replay(const SDL_Rect* area = nullptr);
+  // The first step worth drawing in `area`: those before an opaque fill
+  // that covers it are hidden (0: none).
+  size_t hidden_under_fill(const SDL_Rect& area) const;
   // replay()'s pictures ops[i .. j), all of one texture: more than one go as
   // one batch of triangles (quad_, quad_idx_ hold it).
   void replay_copies(size_t i, size_t j);
