@@ -258,6 +258,21 @@ void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true, bool 
   st.counters["ratio"] = t_frame / t_bare;
 }
 
+// Opens `p` on `w` with the software renderer, the window at the frame's
+// 1280x720, and draws the first frame (which starts the scene and loads its
+// pictures); false, the benchmark skipped, when it cannot.
+bool open_software(benchmark::State& st, Engine& w, sdl::Player& p) {
+  sdl::PlayerOptions po;
+  po.renderer = sdl::RendererChoice::Software;
+  std::string err;
+  if (!p.open(w, po, err)) return st.SkipWithError(err.c_str()), false;
+  SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 1280, 720);
+  p.pump();
+  w.frame();
+  p.present();
+  return true;
+}
+
 // 500 sprites, each moved by its own animator every frame, and 50 labels:
 // the whole World::frame() (the animators, the drawing) and the present,
 // against the bare loop drawing the same pictures at the places the
@@ -269,14 +284,7 @@ void BM_RenderAnimated(benchmark::State& st, const char* driver) {
   Page pg(500, true);
   Engine& w = *pg.world;
   sdl::Player p;
-  sdl::PlayerOptions po;
-  po.renderer = sdl::RendererChoice::Software;
-  std::string err;
-  if (!p.open(w, po, err)) return st.SkipWithError(err.c_str());
-  SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 1280, 720);
-  p.pump();
-  w.frame();
-  p.present();
+  if (!open_software(st, w, p)) return;
   BareLoop bare(w);
   std::vector<SDL_Point> at;
   double t_frame = 0, t_bare = 0;
@@ -401,14 +409,7 @@ void BM_RenderTurned60(benchmark::State& st) {
   Engine w(app, store);
   if (!w.load_scene_text("turned", turned_page(kSprites), "turned.json")) return st.SkipWithError("the page does not load");
   sdl::Player p;
-  sdl::PlayerOptions po;
-  po.renderer = sdl::RendererChoice::Software;
-  std::string err;
-  if (!p.open(w, po, err)) return st.SkipWithError(err.c_str());
-  SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 1280, 720);
-  p.pump();
-  w.frame();
-  p.present();
+  if (!open_software(st, w, p)) return;
   // The bare loop: each animal's picture at its own size, turned and scaled as it is drawn.
   SDL_Window* win = SDL_CreateWindow("bare", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
   SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
