@@ -3,12 +3,15 @@
 // exactly and converted once into a streaming texture of the frame's
 // format), against libavcodec's bare decode loop of the same file. A page has
 // no CPU clock for its thread: both sides are timed by the wall clock, in
-// turns, so a busy machine slows both alike.
+// turns, so a busy machine slows both alike. A second benchmark, stepped by
+// the page, times the main thread's work per frame while a video plays on
+// through the page's video files (web_video.h), the browser decoding ahead.
 #include <emscripten.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -22,6 +25,7 @@ extern "C" {
 }
 
 #include "backends/sdl/sdl_player.h"
+#include "app/web/web_video.h"
 #include "backends/video/ffmpeg_video.h"
 #include "platform/yuv420.h"
 
@@ -148,3 +152,60 @@ extern "C" EMSCRIPTEN_KEEPALIVE void taman_bench_video(const char* file, int rou
                                   error: UTF8ToString($6)}); },
          t_show / frames * 1e3, t_bare / frames * 1e3, t_convert * 1e3, n, f.width, f.height, err.c_str());
 }
+
+namespace {
+
+// The video shown step by step, as a playing video_player shows it.
+struct SteppedVideo {
+  std::unique_ptr<taman::VideoFile> video;
+  SDL_Surface* surf = nullptr;
+  SDL_Renderer* r = nullptr;
+  std::unique_ptr<taman::sdl::VideoTexture> tex;
+  ~SteppedVideo() {
+    tex.reset();
+    if (r) SDL_DestroyRenderer(r);
+    if (surf) SDL_FreeSurface(surf);
+  }
+};
+std::unique_ptr<SteppedVideo> g_stepped;
+
+}  // namespace
+
+// Opens videos/FILE of the packed app through the page's video files, on a
+// software renderer of its own; its frame count, or -1 (the reason in the
+// debug log's stream).
+extern "C" EMSCRIPTEN_KEEPALIVE int taman_bench_steps_open(const char* file) {
+  using namespace taman;
+  g_stepped = std::make_unique<SteppedVideo>();
+  WebVideoSource src("/app/videos");
+  std::string err;
+  SteppedVideo& s = *g_stepped;
+  s.video = src.open(file, err);
+  if (s.video) s.surf = SDL_CreateRGBSurfaceWithFormat(0, s.video->width(), s.video->height(), 32, SDL_PIXELFORMAT_RGB888);
+  if (s.surf) s.r = SDL_CreateSoftwareRenderer(s.surf);
+  if (!s.r) {
+    std::fprintf(stderr, "taman: the stepped video benchmark cannot open %s: %s\n", file,
+                 s.video ? SDL_GetError() : err.c_str());
+    g_stepped.reset();
+    return -1;
+  }
+  s.tex = std::make_unique<sdl::VideoTexture>();
+  return s.video->frame_count();
+}
+
+// Shows frame i; the time it took in microseconds, or -1 when it cannot be shown.
+extern "C" EMSCRIPTEN_KEEPALIVE double taman_bench_steps_show(int i) {
+  using namespace taman;
+  if (!g_stepped) return -1;
+  SteppedVideo& s = *g_stepped;
+  sdl::VideoTexture::Frame f;
+  f.width = s.video->width(), f.height = s.video->height();
+  f.into = [&](uint8_t* rows, int pitch, bool bgra) { return s.video->picture_into(i, rows, pitch, bgra); };
+  f.planes = [&](VideoPlanes& p) { return s.video->planes(i, p); };
+  f.picture = [&] { return s.video->picture(i); };
+  const double a = emscripten_get_now();
+  const bool ok = s.tex->show(s.r, true, SDL_PIXELFORMAT_RGB888, f) != nullptr;
+  return ok ? (emscripten_get_now() - a) * 1e3 : -1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void taman_bench_steps_close() { g_stepped.reset(); }
