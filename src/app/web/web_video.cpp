@@ -30,8 +30,8 @@ constexpr int kExtraInFlight = 8;
 
 class WebVideoFile : public VideoFile {
  public:
-  WebVideoFile(std::unique_ptr<VideoFile> inner, FfmpegVideoSource& source, std::string name)
-      : inner_(std::move(inner)), source_(source), name_(std::move(name)) {
+  WebVideoFile(std::unique_ptr<VideoFile> inner, std::string dir, std::string name)
+      : inner_(std::move(inner)), dir_(std::move(dir)), name_(std::move(name)) {
     const size_t frame = size_t(std::max(1, inner_->width())) * size_t(std::max(1, inner_->height())) * 4;
     ahead_ = int(std::clamp<size_t>(kAheadBytes / frame, kMinAhead, kMaxAhead));
   }
@@ -54,14 +54,14 @@ class WebVideoFile : public VideoFile {
   void feed(int shown);
 
   std::unique_ptr<VideoFile> inner_;  // the FFmpeg file: every frame the browser has not
-  FfmpegVideoSource& source_;
-  std::string name_;
+  std::string dir_, name_;  // the file, read again for its packets
   std::unique_ptr<VideoPackets> packets_;
   int h_ = 0;           // the page's decoder; 0 before the first picture, -1 when off
   bool bgra_ = false;   // the byte order the page's decoder gives
   int ahead_ = kMinAhead;
   int from_ = 0;        // the first frame the page's decoder gives since its restart
   int fed_max_ = -1;    // the largest frame number fed since then
+  int asked_ = -1;      // the frame shown last
   bool need_key_ = true;
   bool ended_ = false;  // fed to the end of the file
 };
@@ -69,7 +69,7 @@ class WebVideoFile : public VideoFile {
 bool WebVideoFile::start(bool bgra) {
   if (h_ != 0) return h_ > 0 && bgra == bgra_;
   h_ = -1;
-  packets_ = source_.packets(name_);
+  packets_ = FfmpegVideoSource(dir_).packets(name_);
   if (!packets_) return false;
   const auto& d = packets_->description();
   const int h = taman_video_start(packets_->codec().c_str(), d.data(), int(d.size()), width(), height(), bgra,
@@ -113,6 +113,7 @@ bool WebVideoFile::picture_into(int i, uint8_t* rows, int pitch, bool bgra) {
   if (i < 0 || i >= frame_count()) return false;
   const bool on = start(bgra);
   if (taman_video_take(on ? h_ : 0, i, rows, pitch)) {
+    asked_ = i;
     feed(i);
     return true;
   }
@@ -125,8 +126,10 @@ bool WebVideoFile::picture_into(int i, uint8_t* rows, int pitch, bool bgra) {
     return ok;
   }
   // Unless the next frame is on its way, the page's decoder starts again there.
+  // Frames before one shown are dropped as they come: a jump back restarts too.
   const int next = i + 1;
-  if (next < from_ || next > fed_max_ + ahead_ || (ended_ && next > fed_max_)) restart(next);
+  if (i < asked_ || next < from_ || next > fed_max_ + ahead_ || (ended_ && next > fed_max_)) restart(next);
+  asked_ = i;
   feed(i);
   return ok;
 }
@@ -136,7 +139,7 @@ bool WebVideoFile::picture_into(int i, uint8_t* rows, int pitch, bool bgra) {
 std::unique_ptr<VideoFile> WebVideoSource::open(const std::string& name, std::string& error) {
   auto f = ffmpeg_.open(name, error);
   if (!f) return nullptr;
-  return std::make_unique<WebVideoFile>(std::move(f), ffmpeg_, name);
+  return std::make_unique<WebVideoFile>(std::move(f), dir_, name);
 }
 
 }  // namespace taman

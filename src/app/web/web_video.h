@@ -25,10 +25,11 @@ namespace taman {
 
 class WebVideoSource : public VideoSource {
  public:
-  explicit WebVideoSource(std::string videos_dir) : ffmpeg_(std::move(videos_dir)) {}
+  explicit WebVideoSource(std::string videos_dir) : dir_(videos_dir), ffmpeg_(std::move(videos_dir)) {}
   std::unique_ptr<VideoFile> open(const std::string& name, std::string& error) override;
 
  private:
+  std::string dir_;
   FfmpegVideoSource ffmpeg_;
 };
 

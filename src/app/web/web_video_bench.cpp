@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -155,11 +156,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void taman_bench_video(const char* file, int rou
 
 namespace {
 
-// The video shown step by step, as a playing video_player shows it.
+// The video shown step by step, as a playing video_player shows it, and the
+// same file through FFmpeg alone for the pictures to compare with.
 struct SteppedVideo {
   std::unique_ptr<taman::VideoFile> video;
+  std::unique_ptr<taman::VideoFile> reference;
   SDL_Surface* surf = nullptr;
   SDL_Renderer* r = nullptr;
+  SDL_Texture* shown = nullptr;
   std::unique_ptr<taman::sdl::VideoTexture> tex;
   ~SteppedVideo() {
     tex.reset();
@@ -190,6 +194,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int taman_bench_steps_open(const char* file) {
     return -1;
   }
   s.tex = std::make_unique<sdl::VideoTexture>();
+  s.reference = FfmpegVideoSource("/app/videos").open(file, err);
+  if (!s.reference) return g_stepped.reset(), -1;
   return s.video->frame_count();
 }
 
@@ -204,8 +210,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE double taman_bench_steps_show(int i) {
   f.planes = [&](VideoPlanes& p) { return s.video->planes(i, p); };
   f.picture = [&] { return s.video->picture(i); };
   const double a = emscripten_get_now();
-  const bool ok = s.tex->show(s.r, true, SDL_PIXELFORMAT_RGB888, f) != nullptr;
-  return ok ? (emscripten_get_now() - a) * 1e3 : -1;
+  s.shown = s.tex->show(s.r, true, SDL_PIXELFORMAT_RGB888, f);
+  return s.shown ? (emscripten_get_now() - a) * 1e3 : -1;
+}
+
+// How many pixels of the frame shown last differ from FFmpeg's frame i by more
+// than `tolerance` in a channel; -1 when either cannot be had.
+extern "C" EMSCRIPTEN_KEEPALIVE int taman_bench_steps_differ(int i, int tolerance) {
+  using namespace taman;
+  if (!g_stepped || !g_stepped->shown) return -1;
+  SteppedVideo& s = *g_stepped;
+  const int w = s.video->width(), h = s.video->height();
+  std::vector<uint8_t> want(size_t(w) * size_t(h) * 4);
+  if (!s.reference->picture_into(i, want.data(), w * 4, true)) return -1;
+  // The texture drawn onto the renderer's surface (B, G, R, x in memory).
+  if (SDL_RenderCopy(s.r, s.shown, nullptr, nullptr) != 0 || SDL_RenderFlush(s.r) != 0) return -1;
+  int far = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* got = static_cast<const uint8_t*>(s.surf->pixels) + ptrdiff_t(y) * s.surf->pitch;
+    const uint8_t* ref = want.data() + ptrdiff_t(y) * w * 4;
+    for (int x = 0; x < w * 4; x += 4)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(got[x + c]) - int(ref[x + c])) > tolerance) {
+          ++far;
+          break;
+        }
+  }
+  return far;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void taman_bench_steps_close() { g_stepped.reset(); }
