@@ -80,8 +80,8 @@ def read_number(bt, d, field):
 
 
 def video_stats(d):
-    return d.execute_script("return Object.assign({browser: 0, fallback: 0, restarts: 0, off: [], main_ms: 0,"
-                            " receive_ms: 0}, Module.tamanVideoStats || {})")
+    return d.execute_script("return Object.assign({started: 0, browser: 0, fallback: 0, restarts: 0, off: [],"
+                            " main_ms: 0, receive_ms: 0}, Module.tamanVideoStats || {})")
 
 
 def check_live_play(bt, d, base, query, browser):
@@ -89,6 +89,8 @@ def check_live_play(bt, d, base, query, browser):
     decoder when `browser`, else from FFmpeg alone."""
     res = bt.run_script(d, base, "play/web_video_page.play", query)
     bt.check(not res["failures"], "the Video Hewan page opens live" + failures_text(res))
+    time.sleep(0.3)
+    still = video_stats(d)["started"]
     live_script(bt, d, "tap Putar\n")
     time.sleep(1.5)
     live_script(bt, d, "tap Jeda\n")
@@ -96,13 +98,14 @@ def check_live_play(bt, d, base, query, browser):
     st = video_stats(d)
     played = frame is not None and frame >= 20
     if browser:
-        ok = played and st["browser"] >= 20 and st["browser"] > st["fallback"] and not st["off"]
-        what = "playing on in the page shows the browser's decoded frames"
+        ok = played and still == 0 and st["started"] == 1 and st["browser"] >= 20 and st["browser"] > st["fallback"] \
+            and not st["off"]
+        what = "the browser's decoder starts when the video plays on, and playing on shows its frames"
     else:
         ok = played and st["browser"] == 0 and st["fallback"] >= 20
         what = "with WebCodecs off the video plays on through FFmpeg in the page"
-    bt.check(ok, f"{what} (to frame {frame}: {st['browser']} frames from the browser, {st['fallback']} from FFmpeg,"
-                 f" off: {st['off']})")
+    bt.check(ok, f"{what} (decoders started {still} still, {st['started']} playing; to frame {frame}:"
+                 f" {st['browser']} frames from the browser, {st['fallback']} from FFmpeg, off: {st['off']})")
 
 
 # Steps through the demo's video at its rate, as a playing video_player shows

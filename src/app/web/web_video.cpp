@@ -1,6 +1,7 @@
 #include "app/web/web_video.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 // The page's side, in web_video.js. A handle names one file's decoder there;
@@ -59,7 +60,7 @@ class WebVideoFile : public VideoFile {
   int h_ = 0;           // the page's decoder; 0 before the first picture, -1 when off
   bool bgra_ = false;   // the byte order the page's decoder gives
   int ahead_ = kMinAhead;
-  int from_ = 0;        // the first frame the page's decoder gives since its restart
+  int from_ = INT_MAX;  // the first frame the page's decoder gives since its restart (none yet)
   int fed_max_ = -1;    // the largest frame number fed since then
   int asked_ = -1;      // the frame shown last
   bool need_key_ = true;
@@ -111,14 +112,15 @@ void WebVideoFile::feed(int shown) {
 
 bool WebVideoFile::picture_into(int i, uint8_t* rows, int pitch, bool bgra) {
   if (i < 0 || i >= frame_count()) return false;
-  const bool on = start(bgra);
+  // The browser's decoder starts when the video plays on: a still one starts none.
+  const bool on = (h_ != 0 || (asked_ >= 0 && i == asked_ + 1)) && start(bgra);
   if (taman_video_take(on ? h_ : 0, i, rows, pitch)) {
     asked_ = i;
     feed(i);
     return true;
   }
   const bool ok = inner_->picture_into(i, rows, pitch, bgra);
-  if (!on) return ok;
+  if (!on) return asked_ = i, ok;
   if (taman_video_off(h_)) {  // the browser cannot decode it: FFmpeg alone from now on
     taman_video_close(h_);
     h_ = -1;

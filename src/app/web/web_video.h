@@ -9,6 +9,8 @@
 //    browser without WebCodecs or whose decoder fails, a frame not there in
 //    time) is decoded here, as on the desktop, and the browser starts again
 //    from the frame after it.
+//  - The browser's decoder starts when a video plays on (a frame asked for
+//    right after the one before it): a still video starts none.
 //  - Only picture_into (the software renderer's texture) takes the browser's
 //    frames; picture(), planes() and the sound are the FFmpeg file's.
 //  - The browser works ahead by a few frames, their memory bounded

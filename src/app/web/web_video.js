@@ -5,10 +5,10 @@
 // the texture; its buffer then goes back to the worker, whose few buffers
 // bound what is decoded ahead (a frame that finds none waits, and so does the
 // decoder behind it).
-// Module.tamanVideoStats counts the frames shown from the browser and those
-// decoded in the page, and the time the main thread spends on the browser's
-// frames: main_ms in all, receive_ms of it taking them in (the browser test
-// reads them).
+// Module.tamanVideoStats counts the decoders started, the frames shown from
+// the browser and those decoded in the page, and the time the main thread
+// spends on the browser's frames: main_ms in all, receive_ms of it taking
+// them in (the browser test reads them).
 mergeInto(LibraryManager.library, {
   $tamanVideo: {
     files: {},
@@ -16,7 +16,7 @@ mergeInto(LibraryManager.library, {
     url: null,
     stats: function () {
       if (!Module['tamanVideoStats'])
-        Module['tamanVideoStats'] = {browser: 0, fallback: 0, restarts: 0, off: [], main_ms: 0, receive_ms: 0};
+        Module['tamanVideoStats'] = {started: 0, browser: 0, fallback: 0, restarts: 0, off: [], main_ms: 0, receive_ms: 0};
       return Module['tamanVideoStats'];
     },
     giveBack: function (f, buf) { f.w.postMessage({t: 'back', buf: buf}, [buf]); },
@@ -128,6 +128,7 @@ mergeInto(LibraryManager.library, {
       return 0;
     }
     var h = tamanVideo.next++;
+    stats.started++;
     var f = {w: w, gen: 0, fed: 0, back: 0, shown: -1, queue: new Map(), last: null, off: false,
              bytes: width * height * 4, row: width * 4};
     tamanVideo.files[h] = f;
