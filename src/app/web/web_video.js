@@ -45,6 +45,13 @@ mergeInto(LibraryManager.library, {
         while (held.length && !off) {
           var f = held[0], opts = {format: format, colorSpace: 'srgb'}, size;
           try { size = f.allocationSize(opts); } catch (e) { return fail(e); }
+          // A browser that ignores the format or the colours asked for gives
+          // other pixels than the page's: its frames are not used.
+          if (size !== f.visibleRect.width * f.visibleRect.height * 4)
+            return fail('the browser does not convert frames to ' + format);
+          var matrix = f.colorSpace && f.colorSpace.matrix;
+          if (matrix !== 'smpte170m' && matrix !== 'bt470bg')
+            return fail('the browser gives its frames in the ' + matrix + ' colours');
           var buf = free.pop();
           if (buf && buf.byteLength !== size) { buf = null; made--; }
           if (!buf) {
