@@ -193,7 +193,9 @@ TEST(VideoDecoder, PacketsForAnotherDecoderCarryTheFilesFrameNumbers) {
     std::vector<int> frames;
     VideoPackets::Packet k;
     for (bool first = true; p->next(k); first = false) {
-      if (first) EXPECT_TRUE(k.key);
+      if (first) {
+        EXPECT_TRUE(k.key);
+      }
       EXPECT_GT(k.size, 0);
       frames.push_back(k.frame);
     }
