@@ -459,6 +459,23 @@ TEST_F(InputFixture, PortraitTurnsTheWindowAndThePicture) {
   EXPECT_EQ(text("Label"), "clicked");
 }
 
+// A page asking for the orientation the window is already in keeps the size
+// the user gave it; only a turn reshapes it.
+TEST_F(InputFixture, TheSameOrientationKeepsAResizedWindow) {
+  SDL_Window* win = SDL_GetWindowFromID(p.window_id());
+  SDL_SetWindowSize(win, 1000, 600);
+  h.world->set_orientation(Orientation::Landscape);
+  step(p, *h.world, 1);
+  int ww, wh;
+  SDL_GetWindowSize(win, &ww, &wh);
+  EXPECT_EQ(ww, 1000);
+  EXPECT_EQ(wh, 600);
+  h.world->set_orientation(Orientation::Portrait);
+  step(p, *h.world, 1);
+  SDL_GetWindowSize(win, &ww, &wh);
+  EXPECT_LT(ww, wh);
+}
+
 TEST_F(InputFixture, AFingerIsATouchAndThePointer) {
   push_finger(SDL_FINGERDOWN, "Go");
   push_finger(SDL_FINGERUP, "Go");

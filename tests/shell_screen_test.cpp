@@ -19,6 +19,7 @@ namespace {
 
 // Every row of the table, started at that screen size: 1.8 or more keeps the
 // editor's size (5 in the demo); a portrait or square screen is below 1.4.
+// The settings page, as the one page that keeps a portrait screen.
 TEST(ShellScreen, EachAspectRowThroughThePlayersSize) {
   const struct {
     const char* size;
@@ -30,7 +31,7 @@ TEST(ShellScreen, EachAspectRowThroughThePlayersSize) {
   const std::string script = dir / "rows.play";
   for (const auto& r : rows) {
     SCOPED_TRACE(r.size);
-    std::ofstream(script) << "load \"bintang\"\nexpect field \"Main Camera\" camera.size " << r.want << "\n";
+    std::ofstream(script) << "load \"settings\"\nexpect field \"Main Camera\" camera.size " << r.want << "\n";
     Output run = run_taman("play " + std::string(TAMAN_SOURCE_DIR "/content/demo --quiet --size ") + r.size +
                         " --script " + script);
     EXPECT_EQ(run.status, 0) << run.out;

@@ -8,6 +8,11 @@ Called by browser_test.py with its helpers; each check opens its own browser
     emulated with their device pixel ratio and touch, the page's canvas has
     the device's pixels and shows the menu and, after a finger taps its
     button, the fruit page, as the desktop player draws them at that size;
+  - the settings page, the one laid out for portrait too: on a phone and a
+    3:4 tablet held upright, in landscape and turned to portrait by a finger
+    on "Layar Tegak", and on the phone turned, every button and text lies in
+    the frame, off the banner; "Layar Mendatar" turns it back, and the menu
+    opened from portrait is landscape;
   - touch: a finger drags the fruit onto its basket (the score reaches the
     store), two fingers light two stars at once;
   - offline: after one visit the page starts with the server gone and the
@@ -55,8 +60,6 @@ BUDGET_MS = 12.0
 
 
 def ortho(aspect):
-    if aspect < 4 / 3:  # narrower than 4:3: the 4:3 width across the screen
-        return SIZES[0][1] * (4 / 3) / aspect
     for bound, size in SIZES:
         if aspect < bound:
             return size
@@ -454,6 +457,121 @@ def check_turn(ctx):
         d.quit()
 
 
+# The settings page, the one page laid out for portrait too: held upright,
+# a phone and a 3:4 tablet (the app in landscape, then turned to portrait by
+# "Layar Tegak"); turned, the phone at 19.5:9 (landscape only).
+SETTINGS_CASES = [
+    # file name, device, turned to portrait on the page
+    ("phone-portrait", DEVICES["phone-portrait"], True),
+    ("tablet-portrait", (768, 1024, 2, True), True),
+    ("phone-landscape", DEVICES["phone-landscape"], False),
+]
+SETTINGS_SCRIPT = TO_MENU + 'wait 2s\ntap "Pengaturan"\nwait 1s\nexpect scene settings\nscreenshot "s.png"\n'
+
+
+def scene_boxes(path):
+    """Every box a scene draws or takes taps in (sprites, images, labels,
+    colliders), in world units: (object path, kind, x0, y0, x1, y1, under the
+    popup). Positions add up from the parents; the demo's settings page has
+    no scale or rotation."""
+    with open(path) as f:
+        scene = json.load(f)
+    boxes = []
+
+    def walk(objs, at, prefix, popup):
+        for o in objs:
+            x, y = at[0] + o.get("position", [0, 0])[0], at[1] + o.get("position", [0, 0])[1]
+            name, in_popup = prefix + o["name"], popup or o["name"] == "Popup Konfirmasi"
+            for c in o["components"]:
+                w, h = {"sprite": c.get("size", [0, 0]), "box_collider_2d": c.get("size", [0, 0]),
+                        "image": [c.get("width", 0), c.get("height", 0)],
+                        "text_label": [c.get("width", 0), c.get("height", 0)]}.get(c["type"], [0, 0])
+                if w and h:
+                    boxes.append((name, c["type"], x - w / 2, y - h / 2, x + w / 2, y + h / 2, in_popup))
+            walk(o.get("children", []), (x, y), name + "/", in_popup)
+    walk(scene["objects"], (0, 0), "", False)
+    return boxes
+
+
+def banner_box(fw, fh):
+    """The menu's 320x50 banner at the bottom, in frame pixels (y down), as
+    the page draws the simulated ad: a unit is 1/360 of the shorter side."""
+    u = min(fw, fh) / 360
+    w, h = min(320 * u, fw), min(50 * u, fh)
+    return (fw - w) / 2, fh - h, (fw + w) / 2, fh
+
+
+def check_layout(ctx, what, boxes, frame, size):
+    """Each box inside the frame and clear of the banner; no two buttons of
+    the page (or of the popup) overlap."""
+    fw, fh = frame
+    k = (fh / 2) / size
+
+    def px(b):
+        return fw / 2 + b[2] * k, fh / 2 - b[5] * k, fw / 2 + b[4] * k, fh / 2 - b[3] * k
+    ad = banner_box(fw, fh)
+    bad = []
+    for b in boxes:
+        x0, y0, x1, y1 = px(b)
+        if x0 < 0 or y0 < 0 or x1 > fw or y1 > fh:
+            bad.append(f"{b[0]} ({b[1]}) outside the frame")
+        elif x0 < ad[2] and x1 > ad[0] and y1 > ad[1]:
+            bad.append(f"{b[0]} ({b[1]}) under the banner")
+    taps = [b for b in boxes if b[1] == "box_collider_2d"]
+    for i, a in enumerate(taps):
+        for b in taps[i + 1:]:
+            if a[6] == b[6] and a[2] < b[4] and b[2] < a[4] and a[3] < b[5] and b[3] < a[5]:
+                bad.append(f"{a[0]} and {b[0]} overlap")
+    ctx.check(not bad, f"{what}: every button and text of the settings page lies inside the {fw}x{fh} frame "
+              f"(size {size:g}), clear of the banner" + "".join("\n      " + x for x in bad))
+
+
+def check_settings_fit(ctx):
+    """The settings page whole in every orientation it is seen in; in portrait
+    its buttons work by finger, and a page opened from there is landscape."""
+    boxes = scene_boxes(os.path.join(ctx.demo, "scenes", "settings.json"))
+    at = {b[0]: ((b[2] + b[4]) / 2, (b[3] + b[5]) / 2) for b in boxes if b[1] == "box_collider_2d"}
+    script = put_play(ctx, "mobile_settings.play", SETTINGS_SCRIPT)
+    for name, dev, turn in SETTINGS_CASES:
+        d = ctx.browser(os.path.join(ctx.tmp, "profile-settings-" + name))
+        try:
+            emulate(d, dev)
+            res = ctx.run_script(d, ctx.base, script)
+            ctx.check(not res["failures"], f"{name}: the settings page opens from the menu" + failures_text(res))
+            shot = Image.open(io.BytesIO(ctx.read_file(d, "/shots/s.png"))).convert("RGB")
+            land = shot.size
+            ax0, ay0, ax1, ay1 = banner_box(*land)
+            r, g, b = shot.getpixel((round(ax0 + (ax1 - ax0) * 0.05), round((ay0 + ay1) / 2)))
+            ctx.check(r > 200 and g > 180 and b < 140, f"{name}: the banner is drawn where the layout leaves its place ({r},{g},{b})")
+            check_layout(ctx, f"{name}, the app in landscape", boxes, land, ortho(land[0] / land[1]))
+            if not turn:
+                continue
+            w, h, dpr, _ = dev
+            port = (round(w * dpr), round(h * dpr))  # a portrait frame fills an upright phone or tablet
+            steps = [  # the button a finger taps, what it does, the frame then, the page then
+                ("Layar Tegak", "turns the page to portrait", port, "settings"),
+                ("Layar Mendatar", "turns it back to landscape", land, "settings"),
+                ("Layar Tegak", "turns it to portrait again", port, "settings"),
+                ("Kembali", "opens the menu, in landscape", land, "main"),
+            ]
+            frame = land
+            for i, (button, does, after, scene) in enumerate(steps):
+                tap(d, *css_point(dev, frame, at[button]))
+                time.sleep(1)
+                size = ortho(after[0] / after[1])
+                res = live_script(d, f'expect scene {scene}\nexpect screen {after[0]}x{after[1]}\n'
+                                     f'expect field "Main Camera" camera.size {size:g}\n')
+                ctx.check(not res["failures"], f"{name}: a finger on \"{button}\" {does} ({after[0]}x{after[1]}, "
+                          f"size {size:g})" + failures_text(res))
+                if i == 0:
+                    check_layout(ctx, f"{name}, the app in portrait", boxes, port, size)
+                    d.execute_script("var n = document.getElementById('taman-sound-note'); if (n) n.hidden = true")
+                    page_shot(d).save(os.path.join(ctx.out, f"web-{name}-settings.png"))
+                frame = after
+        finally:
+            d.quit()
+
+
 def check_cancelled_touch(ctx):
     """A touch the browser cancels lets go off the screen: a UI button pressed
     by it is not clicked (a tap on it is), and a star it lit goes back
@@ -646,7 +764,7 @@ def run(ctx):
     ctx.base = ctx.server.base
     try:
         for step in (check_download, check_console, check_devices, check_two_fingers, check_cancelled_touch, check_turn,
-                     check_webgl, check_offline, check_quit, check_speed):
+                     check_settings_fit, check_webgl, check_offline, check_quit, check_speed):
             try:
                 step(ctx)
             except Exception as e:  # one step's failure does not hide the others'

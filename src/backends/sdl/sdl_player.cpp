@@ -586,10 +586,15 @@ void Player::set_orientation(Orientation o) {
   // The world has already swapped its screen size; the window follows.
 #ifdef __EMSCRIPTEN__
   lock_orientation(o == Orientation::Landscape);
-#else
-  (void)o;
-#endif
   if (window_) fit_window();
+#else
+  // Only a turn reshapes the window: a page that asks for the orientation it
+  // is already in keeps the size the user gave the window.
+  if (!window_) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if ((o == Orientation::Portrait) != (h > w)) fit_window();
+#endif
 }
 
 void Player::log(const std::string& line) { std::cerr << one_line(line) << "\n"; }
