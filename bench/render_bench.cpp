@@ -96,8 +96,8 @@ struct Page {
 
 // Waits for the GL work of the present just made, if it went through GL: the
 // software renderer's window on SDL's offscreen driver is shown by an OpenGL
-// texture, and llvmpipe finishes one window's drawing only when the next
-// window's context is made current, which would charge each loop with the
+// texture, and llvmpipe was seen to finish one window's drawing only when the
+// other window's context was made current, which charged each loop with the
 // other's present. On the dummy driver there is no context and nothing to do.
 void settle() {
   if (!SDL_GL_GetCurrentContext()) return;

@@ -643,10 +643,9 @@ TEST(SdlRenderer, EveryChoiceDrawsAndAMissingHardwareRendererFallsBackToSoftware
   }
 }
 
-// The window opens at its final size, never resized after it opens (some
-// drivers' drawing surfaces keep their first size and would crop the picture):
-// fitted into the dummy driver's 1024x768 display, or at the screen's own
-// 1280x720 when asked, and the frame fills it either way.
+// The window opens at its final size, not resized once open: fitted into the
+// dummy driver's 1024x768 display, or at the screen's own 1280x720 when
+// asked, and the frame is drawn either way.
 TEST(SdlPlayer, TheWindowOpensAtItsFinalSizeFittedToTheDisplayOrNot) {
   Drivers d("dummy");
   const struct {

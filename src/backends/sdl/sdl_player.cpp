@@ -112,8 +112,8 @@ bool Player::open(Engine& w, const PlayerOptions& o, std::string& error) {
   const Uint32 dpi = SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
   fit_display_ = o.fit_display;
-  // The window opens at its final size: resized after it opens, some drivers
-  // (SDL's offscreen one) keep their first drawing surface and crop the picture.
+  // The window opens at its final size: nothing resizes it before its renderer
+  // is made (SDL's offscreen driver keeps a window's first drawing surface).
   int ww = w.screen_width(), wh = w.screen_height();
 #ifndef __EMSCRIPTEN__
   fitted_size(0, ww, wh);
