@@ -272,6 +272,21 @@ void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true, bool 
   st.counters["ratio"] = t_frame / t_bare;
 }
 
+// Opens `p` on `w` with the software renderer, the window at the frame's
+// 1280x720, and draws the first frame (which starts the scene and loads its
+// pictures); false, the benchmark skipped, when it cannot.
+bool open_software(benchmark::State& st, Engine& w, sdl::Player& p) {
+  sdl::PlayerOptions po;
+  po.renderer = sdl::RendererChoice::Software;
+  po.fit_display = false;  // the drivers' display is smaller than the frame
+  std::string err;
+  if (!p.open(w, po, err)) return st.SkipWithError(err.c_str()), false;
+  p.pump();
+  w.frame();
+  p.present();
+  return true;
+}
+
 // 500 sprites, each moved by its own animator every frame, and 50 labels:
 // the whole World::frame() (the animators, the drawing) and the present,
 // against the bare loop drawing the same pictures at the places the
@@ -283,14 +298,7 @@ void BM_RenderAnimated(benchmark::State& st, const char* driver) {
   Page pg(500, true);
   Engine& w = *pg.world;
   sdl::Player p;
-  sdl::PlayerOptions po;
-  po.renderer = sdl::RendererChoice::Software;
-  po.fit_display = false;
-  std::string err;
-  if (!p.open(w, po, err)) return st.SkipWithError(err.c_str());
-  p.pump();
-  w.frame();
-  p.present();
+  if (!open_software(st, w, p)) return;
   BareLoop bare(w);
   std::vector<SDL_Point> at;
   double t_frame = 0, t_bare = 0;
@@ -375,12 +383,108 @@ void BM_RenderOneMoves500(benchmark::State& st) {
   st.counters["ratio"] = sides[0].t / sides[1].t;
 }
 
+// Turned pictures, as the dancing page has them: 60 of the demo's animals,
+// 1.2 to 2 units (86 to 144 pixels), each swaying between -12 and 12 degrees
+// and stretching to 1.12 x 0.9 on an animator of its own length, so that no
+// two frames share an angle or a size. The window's frame (World::frame()
+// and the present) against a bare SDL loop that clears and draws each
+// picture with SDL_RenderCopyExF at the angle and size the animator gave it
+// (read from the world beforehand), and presents.
+std::string turned_page(int sprites) {
+  std::string s = R"({"objects": [
+  {"id": "cam", "name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0.9, 0.95, 1, 1]}]})";
+  const char* animals[] = {"cat.png", "dog.png", "fish.png"};
+  for (int i = 0; i < sprites; ++i) {
+    char buf[700];
+    const float x = -7.6f + float(i % 10) * 1.7f, y = -3.8f + float(i / 10) * 1.5f, size = 1.2f + float(i % 5) * 0.2f;
+    const double len = 1.0 + double(i % 7) * 0.1;
+    std::snprintf(buf, sizeof buf,
+                  R"(,
+  {"id": "t%d", "name": "t%d", "position": [%.2f, %.2f, 0], "components": [{"type": "sprite", "image": "%s", "size": [%.2f, %.2f]},)"
+                  R"( {"type": "animator", "states": [{"name": "sway", "loop": true, "length": %.2f, "keys": [)"
+                  R"({"t": 0, "rotation": -12, "scale": [1, 1, 1]}, {"t": %.3f, "rotation": 0, "scale": [1.12, 0.9, 1]},)"
+                  R"( {"t": %.3f, "rotation": 12, "scale": [1, 1, 1]}, {"t": %.2f, "rotation": -12, "scale": [1, 1, 1]}]}]}]})",
+                  i, i, double(x), double(y), animals[i % 3], double(size), double(size), len, len / 4, len / 2, len);
+    s += buf;
+  }
+  return s + "]}";
+}
+
+void BM_RenderTurned60(benchmark::State& st) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  constexpr int kSprites = 60;
+  AppInfo app;
+  app.id = "bench";
+  app.dir = kDemo;
+  app.scenes["turned"] = "turned.json";
+  app.first_scene = "turned";
+  Store store;
+  register_all();
+  Engine w(app, store);
+  if (!w.load_scene_text("turned", turned_page(kSprites), "turned.json")) return st.SkipWithError("the page does not load");
+  sdl::Player p;
+  if (!open_software(st, w, p)) return;
+  // The bare loop: each animal's picture at its own size, turned and scaled as it is drawn.
+  SDL_Window* win = SDL_CreateWindow("bare", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
+  SDL_Renderer* r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+  std::vector<Object*> objects;
+  std::vector<SDL_Texture*> tex;
+  for (int i = 0; i < kSprites; ++i) {
+    Object* o = w.find("t" + std::to_string(i));
+    SDL_Surface* img = IMG_Load((kDemo + "/images/" + o->get<Sprite>()->image).c_str());
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(img, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, src);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    SDL_FreeSurface(img);
+    SDL_FreeSurface(src);
+    objects.push_back(o);
+    tex.push_back(t);
+  }
+  struct At {
+    SDL_FRect dst;
+    double angle;
+  };
+  std::vector<At> at(static_cast<size_t>(kSprites));
+  double t_frame = 0, t_bare = 0;
+  for (auto _ : st) {
+    double a = cpu_now();
+    w.frame();
+    p.present();
+    double b = cpu_now();
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const Object& o = *objects[i];
+      const Vec3 c = w.world_to_screen(o.position()), sc = o.lossy_scale(), sz = o.get<Sprite>()->size;
+      const float pw = std::fabs(sz.x * sc.x) * 72, ph = std::fabs(sz.y * sc.y) * 72;
+      at[i] = {{c.x - pw / 2, 720 - c.y - ph / 2, pw, ph}, double(-o.rotation())};
+    }
+    double c = cpu_now();
+    SDL_SetRenderDrawColor(r, 230, 242, 255, 255);
+    SDL_RenderClear(r);
+    for (size_t i = 0; i < at.size(); ++i) SDL_RenderCopyExF(r, tex[i], nullptr, &at[i].dst, at[i].angle, nullptr, SDL_FLIP_NONE);
+    SDL_RenderPresent(r);
+    double d = cpu_now();
+    t_frame += b - a;
+    t_bare += d - c;
+    st.SetIterationTime(b - a);
+  }
+  for (SDL_Texture* t : tex) SDL_DestroyTexture(t);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(win);
+  const double n = double(st.iterations());
+  st.counters["frame_ms"] = t_frame / n * 1e3;
+  st.counters["bare_ms"] = t_bare / n * 1e3;
+  st.counters["ratio"] = t_frame / t_bare;
+}
+
 BENCHMARK(BM_Render500)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render500Hardware)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Render2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderAnimated500)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderAnimated500Offscreen)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderOneMoves500)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderTurned60)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderStill500)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

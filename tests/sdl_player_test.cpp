@@ -784,9 +784,11 @@ TEST(SdlDrawing, ScaledPicturesFollowTheSpritesSizeAndMirroring) {
 }
 
 // A page with most of what the window draws: pictures (scaled, mirrored,
-// turned), shapes, translucent overlaps, text, a button and a scroll view.
+// turned), shapes, translucent overlaps, text, a button and a scroll view,
+// the lower ones on an opaque stage that hides the background under them.
 const char* kRedrawScene = R"({"objects": [
   {"name": "cam", "position": [0, 0, -10], "components": [{"type": "camera", "size": 5, "background": [0.9, 0.85, 0.7, 1]}]},
+  {"name": "Stage", "position": [-1, -2.5, 1], "components": [{"type": "sprite", "size": [14, 4], "color": [0.5, 0.8, 0.3, 1]}]},
   {"name": "Cat", "position": [-5, 2, 0], "components": [{"type": "sprite", "image": "cat.png", "size": [2, 2]}]},
   {"name": "Dog", "position": [-7, -1, 0], "components": [{"type": "sprite", "image": "dog.png", "size": [-1.6, 1.6]}]},
   {"name": "Ball", "position": [-2, 2, 0], "components": [{"type": "sprite", "shape": "circle", "size": [1.5, 1.5], "color": [1, 1, 0, 0.6]}]},

@@ -176,6 +176,50 @@ TEST(VideoDecoder, TheDemoVideoHasASoundTrack) {
   EXPECT_GT(std::sqrt(sum / double(buf.size())), 500.0);
 }
 
+// The compressed pictures handed to a decoder of another kind (the page's
+// browser): every frame once, numbered as the file numbers them, and a seek
+// starts at a key frame from which the frame asked for decodes.
+TEST(VideoDecoder, PacketsForAnotherDecoderCarryTheFilesFrameNumbers) {
+  FfmpegVideoSource src(kVideos);
+  for (const char* name : {"count101.mp4", "count101_sound.mkv"}) {
+    SCOPED_TRACE(name);
+    auto p = src.packets(name);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->codec().rfind("avc1.", 0), 0u) << p->codec();
+    EXPECT_EQ(p->codec().size(), 11u);
+    ASSERT_GE(p->description().size(), 7u);
+    EXPECT_EQ(p->description()[0], 1);
+    EXPECT_FALSE(p->full_range());
+    std::vector<int> frames;
+    VideoPackets::Packet k;
+    for (bool first = true; p->next(k); first = false) {
+      if (first) {
+        EXPECT_TRUE(k.key);
+      }
+      EXPECT_GT(k.size, 0);
+      frames.push_back(k.frame);
+    }
+    std::sort(frames.begin(), frames.end());
+    std::vector<int> all(101);
+    for (int i = 0; i < 101; ++i) all[size_t(i)] = i;
+    EXPECT_EQ(frames, all);
+    for (int i : {57, 100, 0, 26, 25, 1}) {
+      SCOPED_TRACE(i);
+      ASSERT_TRUE(p->seek(i));
+      ASSERT_TRUE(p->next(k));
+      EXPECT_TRUE(k.key);
+      EXPECT_LE(k.frame, i);
+      bool found = k.frame == i;
+      for (int n = 0; !found && n < 40 && p->next(k); ++n) found = k.frame == i;
+      EXPECT_TRUE(found);
+    }
+    EXPECT_FALSE(p->seek(101));
+    EXPECT_FALSE(p->seek(-1));
+  }
+  EXPECT_TRUE(src.packets("range_full.mp4")->full_range());
+  for (const char* name : {"rusak.mp4", "hilang.mp4", "../app.json", ""}) EXPECT_FALSE(src.packets(name)) << name;
+}
+
 TEST(VideoDecoder, FilesThatCannotBePlayedSayWhy) {
   struct Case {
     const char* file;

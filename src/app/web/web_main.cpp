@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/session.h"
-#include "backends/video/ffmpeg_video.h"
+#include "app/web/web_video.h"
 #include "backends/sdl/sdl_player.h"
 #include "backends/ads_sim/ads_sim.h"
 #include "platform/escape.h"
@@ -63,8 +63,9 @@ struct WebPlayer {
   std::unique_ptr<Session> session;
   sdl::Player player;
   sdl::Audio audio;
-  // The desktop's decoder, FFmpeg built with emcc: the same frames and seeks.
-  FfmpegVideoSource video{(fs::path(kAppDir) / "videos").string()};
+  // The desktop's decoder, FFmpeg built with emcc (the same frames and
+  // seeks), with the browser's decoding ahead while a video plays on.
+  WebVideoSource video{(fs::path(kAppDir) / "videos").string()};
   std::unique_ptr<SimAds> ads;
   double last = 0;
   bool first = true;
@@ -222,6 +223,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void taman_live_script() {
   hooks.frame = [p] { one_frame(*p); };
   hooks.say = [&lines](const std::string& l) { lines.push_back(l); };
   std::vector<std::string> failures = run_script(*p->session->world, ps, hooks);
+  p->rest_until = 0;  // the script may have woken a still world (a video set playing): look again
   report_script(lines, failures);
 }
 

@@ -3,12 +3,16 @@
 // exactly and converted once into a streaming texture of the frame's
 // format), against libavcodec's bare decode loop of the same file. A page has
 // no CPU clock for its thread: both sides are timed by the wall clock, in
-// turns, so a busy machine slows both alike.
+// turns, so a busy machine slows both alike. A second benchmark, stepped by
+// the page, times the main thread's work per frame while a video plays on
+// through the page's video files (web_video.h), the browser decoding ahead.
 #include <emscripten.h>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -22,6 +26,7 @@ extern "C" {
 }
 
 #include "backends/sdl/sdl_player.h"
+#include "app/web/web_video.h"
 #include "backends/video/ffmpeg_video.h"
 #include "platform/yuv420.h"
 
@@ -148,3 +153,90 @@ extern "C" EMSCRIPTEN_KEEPALIVE void taman_bench_video(const char* file, int rou
                                   error: UTF8ToString($6)}); },
          t_show / frames * 1e3, t_bare / frames * 1e3, t_convert * 1e3, n, f.width, f.height, err.c_str());
 }
+
+namespace {
+
+// The video shown step by step, as a playing video_player shows it, and the
+// same file through FFmpeg alone for the pictures to compare with.
+struct SteppedVideo {
+  std::unique_ptr<taman::VideoFile> video;
+  std::unique_ptr<taman::VideoFile> reference;
+  SDL_Surface* surf = nullptr;
+  SDL_Renderer* r = nullptr;
+  SDL_Texture* shown = nullptr;
+  std::unique_ptr<taman::sdl::VideoTexture> tex;
+  ~SteppedVideo() {
+    tex.reset();
+    if (r) SDL_DestroyRenderer(r);
+    if (surf) SDL_FreeSurface(surf);
+  }
+};
+std::unique_ptr<SteppedVideo> g_stepped;
+
+}  // namespace
+
+// Opens videos/FILE of the packed app through the page's video files, on a
+// software renderer of its own; its frame count, or -1 (the reason in the
+// debug log's stream).
+extern "C" EMSCRIPTEN_KEEPALIVE int taman_bench_steps_open(const char* file) {
+  using namespace taman;
+  g_stepped = std::make_unique<SteppedVideo>();
+  WebVideoSource src("/app/videos");
+  std::string err;
+  SteppedVideo& s = *g_stepped;
+  s.video = src.open(file, err);
+  if (s.video) s.surf = SDL_CreateRGBSurfaceWithFormat(0, s.video->width(), s.video->height(), 32, SDL_PIXELFORMAT_RGB888);
+  if (s.surf) s.r = SDL_CreateSoftwareRenderer(s.surf);
+  if (!s.r) {
+    std::fprintf(stderr, "taman: the stepped video benchmark cannot open %s: %s\n", file,
+                 s.video ? SDL_GetError() : err.c_str());
+    g_stepped.reset();
+    return -1;
+  }
+  s.tex = std::make_unique<sdl::VideoTexture>();
+  s.reference = FfmpegVideoSource("/app/videos").open(file, err);
+  if (!s.reference) return g_stepped.reset(), -1;
+  return s.video->frame_count();
+}
+
+// Shows frame i; the time it took in microseconds, or -1 when it cannot be shown.
+extern "C" EMSCRIPTEN_KEEPALIVE double taman_bench_steps_show(int i) {
+  using namespace taman;
+  if (!g_stepped) return -1;
+  SteppedVideo& s = *g_stepped;
+  sdl::VideoTexture::Frame f;
+  f.width = s.video->width(), f.height = s.video->height();
+  f.into = [&](uint8_t* rows, int pitch, bool bgra) { return s.video->picture_into(i, rows, pitch, bgra); };
+  f.planes = [&](VideoPlanes& p) { return s.video->planes(i, p); };
+  f.picture = [&] { return s.video->picture(i); };
+  const double a = emscripten_get_now();
+  s.shown = s.tex->show(s.r, true, SDL_PIXELFORMAT_RGB888, f);
+  return s.shown ? (emscripten_get_now() - a) * 1e3 : -1;
+}
+
+// How many pixels of the frame shown last differ from FFmpeg's frame i by more
+// than `tolerance` in a channel; -1 when either cannot be had.
+extern "C" EMSCRIPTEN_KEEPALIVE int taman_bench_steps_differ(int i, int tolerance) {
+  using namespace taman;
+  if (!g_stepped || !g_stepped->shown) return -1;
+  SteppedVideo& s = *g_stepped;
+  const int w = s.video->width(), h = s.video->height();
+  std::vector<uint8_t> want(size_t(w) * size_t(h) * 4);
+  if (!s.reference->picture_into(i, want.data(), w * 4, true)) return -1;
+  // The texture drawn onto the renderer's surface (B, G, R, x in memory).
+  if (SDL_RenderCopy(s.r, s.shown, nullptr, nullptr) != 0 || SDL_RenderFlush(s.r) != 0) return -1;
+  int far = 0;
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* got = static_cast<const uint8_t*>(s.surf->pixels) + ptrdiff_t(y) * s.surf->pitch;
+    const uint8_t* ref = want.data() + ptrdiff_t(y) * w * 4;
+    for (int x = 0; x < w * 4; x += 4)
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(got[x + c]) - int(ref[x + c])) > tolerance) {
+          ++far;
+          break;
+        }
+  }
+  return far;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void taman_bench_steps_close() { g_stepped.reset(); }

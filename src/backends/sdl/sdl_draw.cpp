@@ -255,9 +255,13 @@ Player::Picture Player::make_picture(SDL_Surface* s) {
   p.id = next_picture_++;
   p.w = s->w;
   p.h = s->h;
-  // The software renderer scales from the pixels; a hardware one scales as it draws.
-  if (software_) p.surf = s;
-  else SDL_FreeSurface(s);
+  // The software renderer scales and turns from the pixels; a hardware one as it draws.
+  if (software_) {
+    p.surf = s;
+    SDL_SetTextureUserData(p.tex, s);  // for replay_turned
+  } else {
+    SDL_FreeSurface(s);
+  }
   return p;
 }
 
@@ -756,9 +760,12 @@ void Player::measure(Canvas& c) const {
       case kFill:
       case kCopy:
       case kCopyF:
-        if (op.kind == kCopyF && op.angle != 0) {  // turned about its centre
-          const float cx = d.x + d.w / 2, cy = d.y + d.h / 2, r = std::hypot(d.w, d.h) / 2;
-          q = pixel_box(cx - r, cy - r, cx + r, cy + r, 2, W, H);
+        if (op.kind == kCopyF && op.angle != 0) {  // turned about its centre: the turned rectangle's box
+          const float a = op.angle * 0.017453292f, ca = std::fabs(std::cos(a)), sa = std::fabs(std::sin(a));
+          const float cx = d.x + d.w / 2, cy = d.y + d.h / 2, w = std::fabs(d.w), h = std::fabs(d.h);
+          const float rx = (w * ca + h * sa) / 2, ry = (w * sa + h * ca) / 2;
+          // A pixel more than the edges' fade: turned on whole pixels (sdl_turn.cpp) it may sit 1.5 off.
+          q = pixel_box(cx - rx, cy - ry, cx + rx, cy + ry, 3, W, H);
         } else {
           q = pixel_box(std::min(d.x, d.x + d.w), std::min(d.y, d.y + d.h), std::max(d.x, d.x + d.w),
                         std::max(d.y, d.y + d.h), 1, W, H);
@@ -942,6 +949,7 @@ void Player::replay_copies(size_t i, size_t j) {
     SDL_RenderGeometry(renderer_, op.tex, quad_.data(), int(quad_.size()), quad_idx_.data(), int(quad_idx_.size()));
     return;
   }
+  if (software_ && op.kind == kCopyF && (op.angle != 0 || op.flip != 0) && replay_turned(i)) return;
   SDL_SetTextureColorMod(op.tex, op.r, op.g, op.b);
   SDL_SetTextureAlphaMod(op.tex, op.a);
   const SDL_Rect* src = op.flags & kHasSrc ? &op.src : nullptr;
@@ -953,6 +961,22 @@ void Player::replay_copies(size_t i, size_t j) {
   } else {
     SDL_RenderCopyExF(renderer_, op.tex, src, &op.dst, double(op.angle), nullptr, SDL_RendererFlip(op.flip));
   }
+}
+
+size_t Player::hidden_under_fill(const SDL_Rect& area) const {
+  // The last opaque fill that covers the area, with a pixel to spare for its
+  // rounding, and no clip that leaves some of the area out.
+  const std::vector<Op>& ops = canvas_.ops;
+  const float x0 = float(area.x - 1), y0 = float(area.y - 1), x1 = float(area.x + area.w + 1),
+              y1 = float(area.y + area.h + 1);
+  for (size_t k = ops.size(); k-- > 0;) {
+    const Op& o = ops[k];
+    if (o.kind != kFill || o.a != 255) continue;
+    const SDL_Rect& clip = canvas_.clips[k];
+    if (clip.w >= 0 && !contains(clip, area)) continue;
+    if (o.dst.x <= x0 && o.dst.y <= y0 && o.dst.x + o.dst.w >= x1 && o.dst.y + o.dst.h >= y1) return k;
+  }
+  return 0;
 }
 
 void Player::replay(const SDL_Rect* area) {
@@ -969,7 +993,7 @@ void Player::replay(const SDL_Rect* area) {
   };
   if (area) SDL_RenderSetClipRect(renderer_, area);
   std::vector<SDL_FRect> rects;
-  for (size_t i = 0; i < ops.size();) {
+  for (size_t i = area ? hidden_under_fill(*area) : 0; i < ops.size();) {
     const Op& op = ops[i];
     switch (op.kind) {
       case kClear:

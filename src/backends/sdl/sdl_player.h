@@ -269,6 +269,7 @@ class Player : public Device, public Renderer {
   std::vector<SDL_Rect> changed_;  // frame pixels not yet on the canvas
   bool bars_ = true;               // the canvas's bars need painting
   std::vector<uint8_t> upload_;    // RGBA pixels of one part
+  bool read_rgba(const SDL_Rect& r);  // sdl_web.cpp: the frame's pixels in r into upload_
 #endif
   // A picture file of images/, in the frame's format (null: missing).
   struct Picture {
@@ -337,11 +338,18 @@ class Player : public Device, public Renderer {
   // Draws the recorded frame into the frame picture: whole, or only inside
   // `area` (the rest of the picture keeps the last frame's pixels).
   void replay(const SDL_Rect* area = nullptr);
+  // The first step worth drawing in `area`: those before an opaque fill
+  // that covers it are hidden (0: none).
+  size_t hidden_under_fill(const SDL_Rect& area) const;
   // replay()'s pictures ops[i .. j), all of one texture: more than one go as
   // one batch of triangles (quad_, quad_idx_ hold it).
   void replay_copies(size_t i, size_t j);
   std::vector<SDL_Vertex> quad_;
   std::vector<int> quad_idx_;
+  // sdl_turn.cpp: on the software renderer, the turned picture ops[i] drawn
+  // by draw_turned into the frame's pixels; false when SDL draws it.
+  bool replay_turned(size_t i);
+  std::vector<uint8_t> turn_px_;  // the frame texture's pixels under one turned picture
   void measure(Canvas& c) const;  // fills in bounds, clips and keys
   // The parts of the picture that differ between the last frame and this
   // one, as a few disjoint rectangles; false when that is too much to be

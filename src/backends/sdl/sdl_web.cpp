@@ -49,6 +49,30 @@ void Player::mark_changed(const SDL_Rect& r) {
   else changed_.push_back(r);
 }
 
+// The frame texture's pixels in `r` as RGBA bytes, in upload_. The frame's
+// own 32-bit formats are read as they are and their bytes put in order here:
+// SDL's conversion takes a general path, several times slower than the copy.
+bool Player::read_rgba(const SDL_Rect& r) {
+  Uint32 f = 0;
+  SDL_QueryTexture(target_, &f, nullptr, nullptr, nullptr);
+  const bool swap = f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;  // B, G, R, A in memory
+  const bool opaque = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_BGR888;
+  if (!swap && !opaque && f != SDL_PIXELFORMAT_ABGR8888)
+    return SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, upload_.data(), r.w * 4) == 0;
+  if (SDL_RenderReadPixels(renderer_, &r, f, upload_.data(), r.w * 4) != 0) return false;
+  auto* px = reinterpret_cast<uint32_t*>(upload_.data());  // little-endian: R is the low byte of RGBA32
+  const size_t n = size_t(r.w) * size_t(r.h);
+  const uint32_t alpha = opaque ? 0xff000000u : 0;
+  if (swap)
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t p = px[i];
+      px[i] = (p & 0xff00ff00u) | (p >> 16 & 0xff) | (p & 0xff) << 16 | alpha;
+    }
+  else if (opaque)
+    for (size_t i = 0; i < n; ++i) px[i] |= alpha;
+  return true;
+}
+
 // SDL's window surface would copy the whole frame to the canvas, pixel by
 // pixel, at every present; at a phone's resolution that is most of a frame's
 // budget. The page puts only the changed parts, read from the frame texture,
@@ -78,7 +102,7 @@ bool Player::put_canvas() {
     SDL_Rect frame{0, 0, target_w_, target_h_};
     if (!SDL_IntersectRect(&r, &frame, &r)) continue;
     upload_.resize(size_t(r.w) * size_t(r.h) * 4);
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, upload_.data(), r.w * 4) != 0) {
+    if (!read_rgba(r)) {
       ok = false;
       break;
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <filesystem>
 #include <vector>
@@ -258,6 +259,87 @@ std::string av_error(int e) {
   return buf;
 }
 
+// A packet's time: its showing time, else its decoding time.
+int64_t packet_time(const AVPacket* pkt) { return pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts; }
+
+// Every frame's time from one pass over the stream's packets, ascending: a
+// frame's number is its place in this list.
+bool frame_times(AVFormatContext* fmt, int stream, AVPacket* pkt, std::vector<int64_t>& pts, std::string& error) {
+  int r;
+  while ((r = av_read_frame(fmt, pkt)) >= 0) {
+    if (pkt->stream_index == stream && packet_time(pkt) != AV_NOPTS_VALUE) pts.push_back(packet_time(pkt));
+    av_packet_unref(pkt);
+    if (pts.size() > kMaxFrames) return error = "has more than " + std::to_string(kMaxFrames) + " frames", false;
+  }
+  if (r != AVERROR_EOF) return error = "cannot be read to its end (" + av_error(r) + ")", false;
+  if (pts.empty()) return error = "has no video frames", false;
+  std::sort(pts.begin(), pts.end());
+  pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+  return true;
+}
+
+// The compressed pictures of an H.264 file in an MP4-like container, read
+// through a demuxer of its own.
+class FfmpegPackets : public VideoPackets {
+ public:
+  explicit FfmpegPackets(std::shared_ptr<const OpenFile> file) : io_(std::move(file)) {}
+  ~FfmpegPackets() override {
+    av_packet_free(&pkt_);
+    avformat_close_input(&fmt_);
+  }
+  bool open();
+  const std::string& codec() const override { return codec_; }
+  const std::vector<uint8_t>& description() const override { return description_; }
+  bool full_range() const override { return full_; }
+  bool seek(int i) override {
+    if (i < 0 || size_t(i) >= pts_.size()) return false;
+    return av_seek_frame(fmt_, stream_, pts_[size_t(i)], AVSEEK_FLAG_BACKWARD) >= 0;
+  }
+  bool next(Packet& out) override {
+    av_packet_unref(pkt_);
+    while (av_read_frame(fmt_, pkt_) >= 0) {
+      if (pkt_->stream_index == stream_ && packet_time(pkt_) != AV_NOPTS_VALUE) {
+        auto at = std::lower_bound(pts_.begin(), pts_.end(), packet_time(pkt_));
+        if (at != pts_.end() && *at == packet_time(pkt_)) {
+          out = {pkt_->data, pkt_->size, int(at - pts_.begin()), (pkt_->flags & AV_PKT_FLAG_KEY) != 0};
+          return true;
+        }
+      }
+      av_packet_unref(pkt_);
+    }
+    return false;
+  }
+
+ private:
+  FileIo io_;  // outlives fmt_, which reads through it
+  AVFormatContext* fmt_ = nullptr;
+  AVPacket* pkt_ = nullptr;
+  int stream_ = -1;
+  std::vector<int64_t> pts_;
+  std::string codec_;
+  std::vector<uint8_t> description_;
+  bool full_ = false;
+};
+
+bool FfmpegPackets::open() {
+  if (open_input(&fmt_, io_) < 0 || avformat_find_stream_info(fmt_, nullptr) < 0) return false;
+  stream_ = av_find_best_stream(fmt_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (stream_ < 0) return false;
+  for (unsigned i = 0; i < fmt_->nb_streams; ++i)
+    if (int(i) != stream_) fmt_->streams[i]->discard = AVDISCARD_ALL;
+  const AVCodecParameters* par = fmt_->streams[stream_]->codecpar;
+  // An avcC record: version 1, then the profile, its constraints and the level.
+  if (par->codec_id != AV_CODEC_ID_H264 || par->extradata_size < 7 || par->extradata[0] != 1) return false;
+  char name[16];
+  std::snprintf(name, sizeof name, "avc1.%02x%02x%02x", par->extradata[1], par->extradata[2], par->extradata[3]);
+  codec_ = name;
+  description_.assign(par->extradata, par->extradata + par->extradata_size);
+  full_ = par->color_range == AVCOL_RANGE_JPEG;
+  std::string error;
+  pkt_ = av_packet_alloc();
+  return pkt_ && frame_times(fmt_, stream_, pkt_, pts_, error) && seek(0);
+}
+
 class FfmpegVideoFile : public VideoFile {
  public:
   explicit FfmpegVideoFile(std::shared_ptr<const OpenFile> file) : file_(file), io_(std::move(file)) {}
@@ -348,18 +430,7 @@ bool FfmpegVideoFile::open(std::string& error) {
   frame_ = av_frame_alloc();
   held_ = av_frame_alloc();
   if (!pkt_ || !frame_ || !held_) return error = "cannot be decoded (out of memory)", false;
-  while ((r = av_read_frame(fmt_, pkt_)) >= 0) {
-    if (pkt_->stream_index == stream_) {
-      int64_t t = pkt_->pts != AV_NOPTS_VALUE ? pkt_->pts : pkt_->dts;
-      if (t != AV_NOPTS_VALUE) pts_.push_back(t);
-    }
-    av_packet_unref(pkt_);
-    if (pts_.size() > kMaxFrames) return error = "has more than " + std::to_string(kMaxFrames) + " frames", false;
-  }
-  if (r != AVERROR_EOF) return error = "cannot be read to its end (" + av_error(r) + ")", false;
-  if (pts_.empty()) return error = "has no video frames", false;
-  std::sort(pts_.begin(), pts_.end());
-  pts_.erase(std::unique(pts_.begin(), pts_.end()), pts_.end());
+  if (!frame_times(fmt_, stream_, pkt_, pts_, error)) return false;
 
   AVRational fr = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : st->r_frame_rate;
   if (fr.num > 0 && fr.den > 0) {
@@ -512,6 +583,15 @@ std::unique_ptr<VideoFile> FfmpegVideoSource::open(const std::string& name, std:
   auto f = std::make_unique<FfmpegVideoFile>(std::move(file));
   if (!f->open(error)) return nullptr;
   return f;
+}
+
+std::unique_ptr<VideoPackets> FfmpegVideoSource::packets(const std::string& name) {
+  auto file = std::make_shared<OpenFile>();
+  std::string problem;
+  if (!safe_video_name(name) || !open_app_file(dir_, name, kMaxVideoFileBytes, "video", *file, problem)) return nullptr;
+  auto p = std::make_unique<FfmpegPackets>(std::move(file));
+  if (!p->open()) return nullptr;
+  return p;
 }
 
 }  // namespace taman
