@@ -94,6 +94,17 @@ struct Page {
   Object& layer() { return *world->find("layer"); }
 };
 
+// Waits for the GL work of the present just made, if it went through GL: the
+// software renderer's window on SDL's offscreen driver is shown by an OpenGL
+// texture, and llvmpipe was seen to finish one window's drawing only when the
+// other window's context was made current, which charged each loop with the
+// other's present. On the dummy driver there is no context and nothing to do.
+void settle() {
+  if (!SDL_GL_GetCurrentContext()) return;
+  static auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+  if (finish) finish();
+}
+
 // The same page drawn by hand: every picture and text prepared once at its
 // drawn size, then one copy each per frame, straight into its own window.
 struct BareLoop {
@@ -190,6 +201,7 @@ struct BareLoop {
       SDL_RenderCopy(r, items[i].tex, nullptr, &d);
     }
     SDL_RenderPresent(r);
+    settle();
   }
   void frame(int dx) {
     SDL_SetRenderDrawColor(r, 230, 242, 255, 255);
@@ -200,6 +212,7 @@ struct BareLoop {
       SDL_RenderCopy(r, items[i].tex, nullptr, &d);
     }
     SDL_RenderPresent(r);
+    settle();
   }
 };
 
@@ -224,12 +237,12 @@ void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true, bool 
   sdl::Player p;
   sdl::PlayerOptions po;
   po.renderer = hardware ? sdl::RendererChoice::Hardware : sdl::RendererChoice::Software;
+  // These drivers' display is smaller than the frame: the window opens at the
+  // frame's size all the same, so that the frame is shown pixel for pixel.
+  po.fit_display = false;
   std::string err;
   if (!p.open(w, po, err)) return st.SkipWithError(err.c_str());
   if (hardware && p.software()) return st.SkipWithError("no hardware renderer");
-  // The dummy driver's display is smaller than the frame, so the window
-  // opened smaller; at the frame's size the frame is shown pixel for pixel.
-  SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 1280, 720);
   p.pump();
   w.frame();  // starts the scene and loads every picture
   p.present();
@@ -243,6 +256,7 @@ void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true, bool 
     layer.set_local_position({float(dx) / 72.0f, 0, 0});
     w.frame();
     p.present();
+    settle();
     double b = now();
     bare.frame(dx);
     double c = now();
@@ -264,9 +278,9 @@ void BM_RenderFrame(benchmark::State& st, int sprites, bool moving = true, bool 
 bool open_software(benchmark::State& st, Engine& w, sdl::Player& p) {
   sdl::PlayerOptions po;
   po.renderer = sdl::RendererChoice::Software;
+  po.fit_display = false;  // the drivers' display is smaller than the frame
   std::string err;
   if (!p.open(w, po, err)) return st.SkipWithError(err.c_str()), false;
-  SDL_SetWindowSize(SDL_GetWindowFromID(p.window_id()), 1280, 720);
   p.pump();
   w.frame();
   p.present();
@@ -293,6 +307,7 @@ void BM_RenderAnimated(benchmark::State& st, const char* driver) {
     double a = now();
     w.frame();
     p.present();
+    settle();
     double b = now();
     bare.places(w, at);
     double c = now();
@@ -336,9 +351,9 @@ void BM_RenderOneMoves500(benchmark::State& st) {
     sdl::PlayerOptions po;
     po.renderer = sdl::RendererChoice::Software;
     po.partial_redraws = i == 0;
+    po.fit_display = false;
     std::string err;
     if (!sides[i].p.open(*sides[i].pg.world, po, err)) return st.SkipWithError(err.c_str());
-    SDL_SetWindowSize(SDL_GetWindowFromID(sides[i].p.window_id()), 1280, 720);
     sides[i].p.pump();
     sides[i].pg.world->frame();
     sides[i].p.present();

@@ -643,6 +643,37 @@ TEST(SdlRenderer, EveryChoiceDrawsAndAMissingHardwareRendererFallsBackToSoftware
   }
 }
 
+// The window opens at its final size, not resized once open: fitted into the
+// dummy driver's 1024x768 display, or at the screen's own 1280x720 when
+// asked, and the frame is drawn either way.
+TEST(SdlPlayer, TheWindowOpensAtItsFinalSizeFittedToTheDisplayOrNot) {
+  Drivers d("dummy");
+  const struct {
+    bool fit;
+    int w, h;
+  } cases[] = {{true, 1024, 576}, {false, 1280, 720}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fit ? "fitted" : "the screen's size");
+    Harness h{kInputScene};
+    sdl::Player p;
+    sdl::PlayerOptions o;
+    o.fit_display = c.fit;
+    std::string err;
+    ASSERT_TRUE(p.open(*h.world, o, err)) << err;
+    SDL_PumpEvents();
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) == 1)
+      EXPECT_NE(e.window.event, SDL_WINDOWEVENT_SIZE_CHANGED) << "resized after it opened";
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(SDL_GetWindowFromID(p.window_id()), &ww, &wh);
+    EXPECT_EQ(ww, c.w);
+    EXPECT_EQ(wh, c.h);
+    h.start();
+    step(p, *h.world, 1);
+    EXPECT_TRUE(near(color_at(p, *h.world, {0, -4, 0}), {0, 255, 0}));
+  }
+}
+
 // A frame that draws what the last one drew keeps its picture; any change
 // (a move, a colour, a text, a hidden sprite) is drawn. Both with the frame
 // letterboxed in the window and with the window at the frame's size.

@@ -111,13 +111,22 @@ bool Player::open(Engine& w, const PlayerOptions& o, std::string& error) {
 #else
   const Uint32 dpi = SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w.screen_width(),
-                             w.screen_height(), SDL_WINDOW_RESIZABLE | dpi);
+  fit_display_ = o.fit_display;
+  // The window opens at its final size: nothing resizes it before its renderer
+  // is made (SDL's offscreen driver keeps a window's first drawing surface).
+  int ww = w.screen_width(), wh = w.screen_height();
+#ifndef __EMSCRIPTEN__
+  fitted_size(0, ww, wh);
+#endif
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                             SDL_WINDOW_RESIZABLE | dpi);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
+#ifdef __EMSCRIPTEN__
   fit_window();
+#endif
   const Uint32 vsync = o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
   if (o.renderer != RendererChoice::Software) {
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | vsync);
@@ -175,20 +184,25 @@ bool Player::open(Engine& w, const PlayerOptions& o, std::string& error) {
 
 uint32_t Player::window_id() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
-// A window no larger than the display's usable area, keeping the aspect ratio.
+// The world's screen size made no larger than the display's usable area,
+// keeping the aspect ratio (unless the options ask for the screen's own size).
+void Player::fitted_size(int display, int& w, int& h) const {
+  SDL_Rect usable;
+  if (!fit_display_ || display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 ||
+      usable.h <= 0)
+    return;
+  float s = std::min({1.0f, float(usable.w) / float(w), float(usable.h) / float(h)});
+  w = std::max(1, int(float(w) * s));
+  h = std::max(1, int(float(h) * s));
+}
+
 void Player::fit_window() {
 #ifdef __EMSCRIPTEN__
   fit_canvas();
   return;
 #endif
   int w = world_->screen_width(), h = world_->screen_height();
-  SDL_Rect usable;
-  int display = SDL_GetWindowDisplayIndex(window_);
-  if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    float s = std::min({1.0f, float(usable.w) / float(w), float(usable.h) / float(h)});
-    w = std::max(1, int(float(w) * s));
-    h = std::max(1, int(float(h) * s));
-  }
+  fitted_size(SDL_GetWindowDisplayIndex(window_), w, h);
   SDL_SetWindowSize(window_, w, h);
 }
 

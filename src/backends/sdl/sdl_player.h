@@ -41,6 +41,9 @@ struct PlayerOptions {
   // A frame that differs from the last in a small part (at most half the
   // picture) redraws only that part; off, every changed frame is drawn whole.
   bool partial_redraws = true;
+  // A window larger than the display's usable area opens smaller, keeping the
+  // aspect ratio; off, it opens at the world's screen size whatever the display.
+  bool fit_display = true;
 };
 
 // Sound through SDL2_mixer. When no audio device opens it goes on silently:
@@ -246,6 +249,8 @@ class Player : public Device, public Renderer {
   long touch_index(SDL_FingerID f) const;  // the finger's place in the input's touches, or -1
   Vec3 finger_screen(float nx, float ny) const;  // a finger's window-relative place on the screen
   Vec3 to_screen(float wx, float wy) const;
+  void fitted_size(int display, int& w, int& h) const;
+  // The window at the world's screen size, fitted to its display.
   void fit_window();
   bool ensure_target();
 #ifdef __EMSCRIPTEN__
@@ -367,6 +372,7 @@ class Player : public Device, public Renderer {
   // picture, the window changed, the renderer lost its textures).
   bool stale_ = true;
   bool partial_ = true;  // PlayerOptions::partial_redraws
+  bool fit_display_ = true;  // PlayerOptions::fit_display
   bool kept_ = false;    // the last draw kept the picture as it was
   bool shown_ = false;   // the window shows the frame picture as it is
   uint64_t presented_count_ = 0;
