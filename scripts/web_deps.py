@@ -90,6 +90,10 @@ libs.append(("SDL2", f"-I{sdl}/include", files(sdl + "/src",
     "sensor/*.c", "sensor/dummy/*.c", "stdlib/*.c", "thread/*.c", "thread/generic/*.c",
     "timer/*.c", "timer/unix/*.c", "video/*.c", "video/emscripten/*.c", "video/yuv2rgb/*.c")))
 copy_headers(sdl + "/include", inc + "/SDL2")
+# The software renderer's pixel loops run for every drawn pixel of the page:
+# compiled for speed, the rest of the libraries for size.
+FAST = tuple(os.path.join(sdl, "src", d) for d in ("video/SDL_fillrect.c", "video/SDL_blit", "video/SDL_stretch.c",
+                                                   "render/software/"))
 
 # SDL2_image: PNG and JPEG through its built-in stb_image, PNG saving through
 # its built-in miniz; every other format's file compiles to a stub.
@@ -172,7 +176,7 @@ for name, flags, srcs in libs:
     for s in srcs:
         o = obj_of(name, s)
         objs.append(o)
-        out += [f"build {o}: cc {s}" + (f" || {sqlite_c}" if False else ""), f"  flags = {flags}"]
+        out += [f"build {o}: cc {s}", f"  flags = {flags}" + (" -O2" if s.startswith(FAST) else "")]
     lib = f"prefix/lib/lib{name}.a"
     out.append(f"build {lib}: ar " + " ".join(objs))
     targets.append(lib)

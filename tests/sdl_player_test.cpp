@@ -808,8 +808,10 @@ const char* kRedrawScene = R"({"objects": [
 // pictures and shapes over others, a change of order, a new size, a scroll,
 // and a frame where everything moves. Under X, window events may come at any
 // frame and have it drawn whole: only some frames must be drawn in parts.
-// Returns the renderer's name.
-std::string frames_in_parts_equal_frames_whole(sdl::RendererChoice renderer, bool under_x = false) {
+// With `window_keeps`, the parts are drawn straight into the window, as in
+// the page. Returns the renderer's name.
+std::string frames_in_parts_equal_frames_whole(sdl::RendererChoice renderer, bool under_x = false,
+                                               bool window_keeps = false) {
   WorldOptions wo;
   wo.width = 640, wo.height = 360;
   auto edit = [](AppInfo& a) { a.dir = kDemo; };
@@ -817,9 +819,11 @@ std::string frames_in_parts_equal_frames_whole(sdl::RendererChoice renderer, boo
   sdl::Player parts, whole;
   sdl::PlayerOptions po;
   po.renderer = renderer;
+  po.window_keeps_pixels = window_keeps;
   std::string err;
   if (!parts.open(*ha.world, po, err)) return ADD_FAILURE() << err, "";
   po.partial_redraws = false;
+  po.window_keeps_pixels = false;
   if (!whole.open(*hb.world, po, err)) return ADD_FAILURE() << err, "";
   ha.start(), hb.start();
   step(parts, *ha.world, 2), step(whole, *hb.world, 2);
@@ -885,6 +889,12 @@ std::string frames_in_parts_equal_frames_whole(sdl::RendererChoice renderer, boo
 TEST(SdlDrawing, FramesDrawnInPartsEqualFramesDrawnWhole) {
   Drivers d("dummy");
   EXPECT_EQ(frames_in_parts_equal_frames_whole(sdl::RendererChoice::Software), "software");
+}
+
+// The dummy driver's window keeps its pixels between presents, as the page's does.
+TEST(SdlDrawing, FramesDrawnInPartsInTheWindowEqualFramesDrawnWhole) {
+  Drivers d("dummy");
+  EXPECT_EQ(frames_in_parts_equal_frames_whole(sdl::RendererChoice::Software, false, true), "software");
 }
 
 // --- text -------------------------------------------------------------------------------

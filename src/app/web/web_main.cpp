@@ -157,6 +157,7 @@ int web_main(int argc, char** argv) {
   }
   sdl::PlayerOptions po;
   po.title = p->session->app.title.empty() ? p->session->app.id : p->session->app.title;
+  po.window_keeps_pixels = true;  // SDL never presents the page's window: its surface keeps the frame
   std::string err;
   if (!p->player.open(w, po, err)) {
     std::cerr << "taman: " << err << "\n";

@@ -594,11 +594,7 @@ void Player::draw(World& world) {
   if (!ensure_target()) return;
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-#ifdef __EMSCRIPTEN__
-  const bool can_direct = false;  // the page uploads from the frame texture
-#else
   const bool can_direct = software_ && ow == target_w_ && oh == target_h_;
-#endif
   ++draw_count_;
   canvas_.reset();
   unstamped_ = false;
@@ -618,13 +614,12 @@ void Player::draw(World& world) {
   }
   // Frames drawn whole one after another go straight into the window where
   // they can; one that builds on the last frame's pixels needs them kept, in
-  // the frame texture.
+  // the frame texture, or in a window that keeps them.
   whole_run_ = plan == Plan::Whole ? whole_run_ + 1 : 0;
-  if (plan == Plan::Whole) {
-    direct_ = can_direct && whole_run_ > 1;
-  } else if (direct_) {
-    direct_ = false;
-    plan = Plan::Whole;  // the frame texture holds an older frame
+  const bool direct = can_direct && (window_keeps_ || (plan == Plan::Whole && whole_run_ > 1));
+  if (direct != direct_) {
+    direct_ = direct;
+    plan = Plan::Whole;  // the frame's new place holds an older frame
   }
 #ifdef __EMSCRIPTEN__
   if (plan == Plan::Parts)
@@ -963,6 +958,34 @@ void Player::replay_copies(size_t i, size_t j) {
   }
 }
 
+// The same pixels as SDL's software renderer fills for `f`: its corner and
+// size truncated to whole pixels, at least one pixel a side, inside the clip
+// (a clear: inside the frame). The first row is written, then copied down:
+// a row copy runs at memory speed where a pixel loop does not.
+bool Player::fill_window(const SDL_FRect& f, Uint8 r, Uint8 g, Uint8 b, bool clear) {
+  if (frame_target() || !software_) return false;
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  constexpr float kFar = 1 << 30;
+  if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || !(std::fabs(f.x) < kFar) ||
+      !(std::fabs(f.y) < kFar) || !(std::fabs(f.w) < kFar) || !(std::fabs(f.h) < kFar))
+    return false;
+  SDL_Rect vp;
+  float sx = 0, sy = 0;
+  SDL_RenderGetViewport(renderer_, &vp);
+  SDL_RenderGetScale(renderer_, &sx, &sy);
+  if (vp.x != 0 || vp.y != 0 || vp.w != s->w || vp.h != s->h || sx != 1.0f || sy != 1.0f) return false;
+  SDL_Rect px{int(f.x), int(f.y), std::max(int(f.w), 1), std::max(int(f.h), 1)}, within{0, 0, s->w, s->h};
+  if (!clear && SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &within);
+  const SDL_Rect frame{0, 0, s->w, s->h};
+  if (!SDL_IntersectRect(&within, &frame, &within) || !SDL_IntersectRect(&px, &within, &px)) return true;
+  if (SDL_RenderFlush(renderer_) != 0) return false;  // what was drawn before lands first
+  const Uint32 c = SDL_MapRGBA(s->format, r, g, b, 255);
+  auto* first = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(px.y) * s->pitch + ptrdiff_t(px.x) * 4;
+  for (int x = 0; x < px.w; ++x) std::memcpy(first + size_t(x) * 4, &c, 4);
+  for (int y = 1; y < px.h; ++y) std::memcpy(first + ptrdiff_t(y) * s->pitch, first, size_t(px.w) * 4);
+  return true;
+}
+
 size_t Player::hidden_under_fill(const SDL_Rect& area) const {
   // The last opaque fill that covers the area, with a pixel to spare for its
   // rounding, and no clip that leaves some of the area out.
@@ -999,8 +1022,13 @@ void Player::replay(const SDL_Rect* area) {
       case kClear:
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, 255);
-        if (area) SDL_RenderFillRect(renderer_, area);  // a clear ignores the clip rectangle
-        else SDL_RenderClear(renderer_);
+        if (area) {
+          const SDL_FRect f{float(area->x), float(area->y), float(area->w), float(area->h)};
+          // a clear ignores the clip rectangle
+          if (!fill_window(f, op.r, op.g, op.b, true)) SDL_RenderFillRect(renderer_, area);
+        } else {
+          SDL_RenderClear(renderer_);
+        }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         ++i;
         break;
@@ -1015,7 +1043,16 @@ void Player::replay(const SDL_Rect* area) {
           i = j;
           break;
         }
-        if (op.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        if (op.a == 255) {
+          size_t done = 0;
+          while (done < rects.size() && fill_window(rects[done], op.r, op.g, op.b, false)) ++done;
+          rects.erase(rects.begin(), rects.begin() + std::ptrdiff_t(done));
+          if (rects.empty()) {
+            i = j;
+            break;
+          }
+          SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        }
         SDL_SetRenderDrawColor(renderer_, op.r, op.g, op.b, op.a);
         SDL_RenderFillRectsF(renderer_, rects.data(), int(rects.size()));
         if (op.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

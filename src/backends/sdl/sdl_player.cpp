@@ -148,9 +148,19 @@ bool Player::open(Engine& w, const PlayerOptions& o, std::string& error) {
     return false;
   }
   partial_ = o.partial_redraws;
+  window_keeps_ = o.window_keeps_pixels;
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) || std::string(info.name ? info.name : "") == "software";
   renderer_name_ = info.name ? info.name : "";
   frame_format_ = frame_format(window_);
+#ifdef __EMSCRIPTEN__
+  // The page's software frames are drawn in the window's surface, whose
+  // bytes are the canvas's (R, G, B, then a spare byte): frame and pictures
+  // take its format, so nothing is swapped on the way.
+  if (software_)
+    if (SDL_Surface* s = SDL_GetWindowSurface(window_))
+      if (s->format->format == SDL_PIXELFORMAT_BGR888 || s->format->format == SDL_PIXELFORMAT_ABGR8888)
+        frame_format_ = s->format->format;
+#endif
   picture_format_ = with_alpha(frame_format_);
   disc_ = make_picture(make_disc(picture_format_));
   images_dir_ = (fs::path(w.app().dir) / "images").string();

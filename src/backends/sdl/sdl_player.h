@@ -44,6 +44,11 @@ struct PlayerOptions {
   // A window larger than the display's usable area opens smaller, keeping the
   // aspect ratio; off, it opens at the world's screen size whatever the display.
   bool fit_display = true;
+  // The window's surface keeps its pixels from frame to frame (the page's
+  // does: the page puts the changed parts on the canvas itself). On the
+  // software renderer every frame of the window's size is then drawn
+  // straight into the window, in parts too; off, only frames drawn whole are.
+  bool window_keeps_pixels = false;
 };
 
 // Sound through SDL2_mixer. When no audio device opens it goes on silently:
@@ -350,6 +355,10 @@ class Player : public Device, public Renderer {
   // by draw_turned into the frame's pixels; false when SDL draws it.
   bool replay_turned(size_t i);
   std::vector<uint8_t> turn_px_;  // the frame texture's pixels under one turned picture
+  // An opaque fill of `f` (a clear of an area when `clear`: no clip) straight
+  // into the window's surface, when the frame is drawn there; false: SDL
+  // draws it.
+  bool fill_window(const SDL_FRect& f, Uint8 r, Uint8 g, Uint8 b, bool clear);
   void measure(Canvas& c) const;  // fills in bounds, clips and keys
   // The parts of the picture that differ between the last frame and this
   // one, as a few disjoint rectangles; false when that is too much to be
@@ -372,6 +381,7 @@ class Player : public Device, public Renderer {
   // picture, the window changed, the renderer lost its textures).
   bool stale_ = true;
   bool partial_ = true;  // PlayerOptions::partial_redraws
+  bool window_keeps_ = false;  // PlayerOptions::window_keeps_pixels
   bool fit_display_ = true;  // PlayerOptions::fit_display
   bool kept_ = false;    // the last draw kept the picture as it was
   bool shown_ = false;   // the window shows the frame picture as it is
@@ -421,7 +431,8 @@ class Player : public Device, public Renderer {
   // On the software renderer with the window at the frame's size, frames
   // drawn whole go straight into the window. SDL does not promise that the
   // window keeps its pixels after a present, so a frame kept or drawn in
-  // parts uses the frame texture, which does.
+  // parts uses the frame texture, which does, unless the window keeps them
+  // (window_keeps_): then every frame goes there.
   bool direct_ = false;
   uint32_t whole_run_ = 0;  // frames drawn whole in a row
   SDL_Texture* frame_target() const { return direct_ ? nullptr : target_; }

@@ -194,8 +194,12 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
       const uint8_t* r1 = r0 + pic.pitch;
       const uint32_t p00 = load(r0, i), p10 = load(r0, i + 1), p01 = load(r1, i), p11 = load(r1, i + 1);
       if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // clear all round: nothing to blend
-      const uint32_t fx = uint32_t(s64 >> (kFrac - 8)) & 0xff, fy = uint32_t(t64 >> (kFrac - 8)) & 0xff;
-      const uint32_t s = bilinear(p00, p10, p01, p11, fx, fy);
+      // One colour all round (most of a drawn picture's inside): the filter gives it back.
+      uint32_t s = p00;
+      if (((p00 ^ p10) | (p00 ^ p01) | (p00 ^ p11)) != 0) {
+        const uint32_t fx = uint32_t(s64 >> (kFrac - 8)) & 0xff, fy = uint32_t(t64 >> (kFrac - 8)) & 0xff;
+        s = bilinear(p00, p10, p01, p11, fx, fy);
+      }
       put(xa + k, s, s >> 24);
     }
     for (; k <= n; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);

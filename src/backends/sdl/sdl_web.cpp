@@ -49,27 +49,48 @@ void Player::mark_changed(const SDL_Rect& r) {
   else changed_.push_back(r);
 }
 
-// The frame texture's pixels in `r` as RGBA bytes, in upload_. The frame's
-// own 32-bit formats are read as they are and their bytes put in order here:
+// The frame's pixels in `r` as RGBA bytes, in upload_. A frame in the window
+// is read from the window's surface, one pass per row; the frame texture's
+// 32-bit formats are read as they are and their bytes put in order here:
 // SDL's conversion takes a general path, several times slower than the copy.
 bool Player::read_rgba(const SDL_Rect& r) {
+  const uint8_t* from = nullptr;
+  int pitch = 0;
   Uint32 f = 0;
-  SDL_QueryTexture(target_, &f, nullptr, nullptr, nullptr);
+  if (!frame_target()) {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || r.x < 0 || r.y < 0 || r.x + r.w > s->w ||
+        r.y + r.h > s->h || SDL_RenderFlush(renderer_) != 0)
+      return false;
+    f = s->format->format;
+    pitch = s->pitch;
+    from = static_cast<const uint8_t*>(s->pixels) + ptrdiff_t(r.y) * pitch + ptrdiff_t(r.x) * 4;
+  } else {
+    SDL_QueryTexture(target_, &f, nullptr, nullptr, nullptr);
+  }
   const bool swap = f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_RGB888;  // B, G, R, A in memory
   const bool opaque = f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_BGR888;
-  if (!swap && !opaque && f != SDL_PIXELFORMAT_ABGR8888)
+  if (!swap && !opaque && f != SDL_PIXELFORMAT_ABGR8888) {
+    if (from) return SDL_ConvertPixels(r.w, r.h, f, from, pitch, SDL_PIXELFORMAT_RGBA32, upload_.data(), r.w * 4) == 0;
     return SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, upload_.data(), r.w * 4) == 0;
-  if (SDL_RenderReadPixels(renderer_, &r, f, upload_.data(), r.w * 4) != 0) return false;
-  auto* px = reinterpret_cast<uint32_t*>(upload_.data());  // little-endian: R is the low byte of RGBA32
-  const size_t n = size_t(r.w) * size_t(r.h);
+  }
+  if (!from) {
+    if (SDL_RenderReadPixels(renderer_, &r, f, upload_.data(), r.w * 4) != 0) return false;
+    from = upload_.data();
+    pitch = r.w * 4;
+  }
   const uint32_t alpha = opaque ? 0xff000000u : 0;
-  if (swap)
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t p = px[i];
-      px[i] = (p & 0xff00ff00u) | (p >> 16 & 0xff) | (p & 0xff) << 16 | alpha;
-    }
-  else if (opaque)
-    for (size_t i = 0; i < n; ++i) px[i] |= alpha;
+  for (int y = 0; y < r.h; ++y) {
+    const auto* in = reinterpret_cast<const uint32_t*>(from + ptrdiff_t(y) * pitch);
+    auto* out = reinterpret_cast<uint32_t*>(upload_.data() + size_t(y) * size_t(r.w) * 4);  // little-endian: R low
+    if (swap)
+      for (int x = 0; x < r.w; ++x) {
+        const uint32_t p = in[x];
+        out[x] = (p & 0xff00ff00u) | (p >> 16 & 0xff) | (p & 0xff) << 16 | alpha;
+      }
+    else if (opaque || in != out)
+      for (int x = 0; x < r.w; ++x) out[x] = in[x] | alpha;
+  }
   return true;
 }
 
@@ -96,7 +117,7 @@ bool Player::put_canvas() {
     bars_ = false;
   }
   SDL_Texture* was = SDL_GetRenderTarget(renderer_);
-  SDL_SetRenderTarget(renderer_, target_);
+  SDL_SetRenderTarget(renderer_, frame_target());
   bool ok = true;
   for (SDL_Rect r : changed_) {
     SDL_Rect frame{0, 0, target_w_, target_h_};
@@ -107,9 +128,8 @@ bool Player::put_canvas() {
       break;
     }
     EM_ASM({
-      var g = Module.canvas.getContext('2d');
-      var px = new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4);
-      g.putImageData(new ImageData(px, $1, $2), $3, $4);
+      var g = Module.tamanCanvas2d || (Module.tamanCanvas2d = Module.canvas.getContext('2d'));
+      g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, $0, $1 * $2 * 4), $1, $2), $3, $4);
     }, upload_.data(), r.w, r.h, ox + r.x, oy + r.y);
   }
   SDL_SetRenderTarget(renderer_, was);
