@@ -187,6 +187,56 @@ TEST(TurnedCopy, MatchesThePlainBilinearReferenceAndWritesOnlyInsideTheClip) {
     }
 }
 
+// Passing over the pixels that sample only clear texels changes no pixel:
+// pictures whose texels outside a box are clear, drawn with the box and
+// without, turned, mirrored, shrunk (where the edges' taps clamp from two
+// texels out), grown and clipped, the box inside, at each edge, one texel,
+// all of the picture, or none of it.
+TEST(TurnedCopy, PassingOverClearTexelsChangesNoPixel) {
+  const struct {
+    const char* name;
+    ClipRect box;  // in a 20 x 14 picture
+  } boxes[] = {
+      {"inside", {4, 3, 9, 6}},      {"at the left and top", {0, 0, 7, 5}}, {"at the right and bottom", {12, 8, 8, 6}},
+      {"one texel", {10, 7, 1, 1}},  {"all", {0, 0, 20, 14}},              {"a column at the edge", {19, 0, 1, 14}},
+      {"none", {0, 0, 0, 0}},
+  };
+  const TurnedCopy copies[] = {
+      copy(15.3f, 9.7f, 20, 14, 30), copy(20, 10, 25, 14, 45, true, true), copy(25, 15, 6, 4.2f, 12), copy(25, 15, 3.5f, 2.5f, 33),
+      copy(5.2f, 6.1f, 54, 36, 200), copy(20, 10, 20, 14, 90), tinted(copy(20, 10, 25, 20, 15), 200, 30, 255, 90),
+  };
+  uint32_t seed = 7;
+  for (const auto& b : boxes)
+    for (const TurnedCopy& c : copies)
+      for (ClipRect clip : {kAll, ClipRect{22, 14, 17, 9}}) {
+        SCOPED_TRACE(std::string(b.name) + ", " + std::to_string(c.degrees) + " degrees, " +
+                     std::to_string(c.w) + " wide" + (clip.w == kAll.w ? "" : ", clipped"));
+        Image pic = random_picture(20, 14, seed++);
+        for (int y = 0; y < pic.h; ++y)
+          for (int x = 0; x < pic.w; ++x)
+            if (x < b.box.x || y < b.box.y || x >= b.box.x + b.box.w || y >= b.box.y + b.box.h)
+              pic.px[size_t(y) * 20 + size_t(x)] &= 0x00ffffffu;  // clear, its colour kept
+        if (b.box.w > 0) {  // opaque corners: the box is the smallest that holds what is drawn
+          pic.px[size_t(b.box.y) * 20 + size_t(b.box.x)] |= 0xff000000u;
+          pic.px[size_t(b.box.y + b.box.h - 1) * 20 + size_t(b.box.x + b.box.w - 1)] |= 0xff000000u;
+        }
+        PixelView pv{reinterpret_cast<uint8_t*>(pic.px.data()), pic.w, pic.h, pic.w * 4};
+        const ClipRect found = drawn_box(pv);
+        EXPECT_EQ(std::vector<int>({found.x, found.y, found.w, found.h}),
+                  b.box.w > 0 ? std::vector<int>({b.box.x, b.box.y, b.box.w, b.box.h}) : std::vector<int>(4, 0));
+        const Image ground = random_picture(kW, kH, seed++);
+        Image with = ground, without = ground;
+        PixelView tw{reinterpret_cast<uint8_t*>(with.px.data()), kW, kH, kW * 4, kOx, kOy};
+        PixelView to{reinterpret_cast<uint8_t*>(without.px.data()), kW, kH, kW * 4, kOx, kOy};
+        for (bool target_alpha : {false, true}) {
+          ASSERT_TRUE(draw_turned(pv, tw, target_alpha, clip, c, &found));
+          ASSERT_TRUE(draw_turned(pv, to, target_alpha, clip, c));
+          ASSERT_EQ(with.px, without.px);
+        }
+        if (b.box.w == 20) { EXPECT_NE(with.px, ground.px); }  // the copies do draw
+      }
+}
+
 TEST(TurnedCopy, PicturesPastTheLargestSideAreLeftToTheCaller) {
   std::vector<uint32_t> row(kMaxTurnSide + 1, 0xff00ff00u), target(16, 0);
   PixelView pv{reinterpret_cast<uint8_t*>(row.data()), kMaxTurnSide + 1, 1, int(row.size() * 4)};

@@ -259,6 +259,8 @@ Player::Picture Player::make_picture(SDL_Surface* s) {
   if (software_) {
     p.surf = s;
     SDL_SetTextureUserData(p.tex, s);  // for replay_turned
+    if (!SDL_MUSTLOCK(s) && s->format->BytesPerPixel == 4)
+      drawn_boxes_[s] = drawn_box({static_cast<uint8_t*>(s->pixels), s->w, s->h, s->pitch});
   } else {
     SDL_FreeSurface(s);
   }

@@ -24,6 +24,7 @@
 #include "platform/text_layout.h"
 #include "platform/video_player.h"
 #include "platform/engine.h"
+#include "sdl_turn.h"
 
 namespace taman::sdl {
 
@@ -355,6 +356,9 @@ class Player : public Device, public Renderer {
   // by draw_turned into the frame's pixels; false when SDL draws it.
   bool replay_turned(size_t i);
   std::vector<uint8_t> turn_px_;  // the frame texture's pixels under one turned picture
+  // Each picture's drawn box (sdl_turn.h), by its surface: made with the
+  // picture, whose surface lives as long as the player.
+  std::unordered_map<const SDL_Surface*, ClipRect> drawn_boxes_;
   // An opaque fill of `f` (a clear of an area when `clear`: no clip) straight
   // into the window's surface, when the frame is drawn there; false: SDL
   // draws it.

@@ -85,7 +85,8 @@ void steps_within(int64_t x, int64_t d, int64_t lo, int64_t hi, int64_t& k0, int
 
 }  // namespace
 
-bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, ClipRect clip, const TurnedCopy& c) {
+bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, ClipRect clip, const TurnedCopy& c,
+                 const ClipRect* drawn) {
   if (pic.w > kMaxTurnSide || pic.h > kMaxTurnSide) return false;
   if (!pic.pixels || !target.pixels || pic.w <= 0 || pic.h <= 0) return true;
   // The pixels that may be written: the clip inside the target.
@@ -126,6 +127,22 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
   // The edges' coverage is measured from the rectangle's sides grown by half a pixel.
   const int64_t half = int64_t(1) << (kFrac - 1), Wf = std::llround((w + 0.5) * kOne), Hf = std::llround((h + 0.5) * kOne);
   const int sw = pic.w, sh = pic.h;
+  // The texel positions (fixed point) whose 2x2 square, clamped to the
+  // picture as the edges' taps are, meets the drawn box; unbounded on a side
+  // where the box reaches the picture's edge.
+  ClipRect d{0, 0, sw, sh};  // no box: nothing is passed over
+  if (drawn) {
+    const int dx0 = std::max(drawn->x, 0), dy0 = std::max(drawn->y, 0);
+    const int dx1 = int(std::min<int64_t>(int64_t(drawn->x) + drawn->w, sw));
+    const int dy1 = int(std::min<int64_t>(int64_t(drawn->y) + drawn->h, sh));
+    if (dx0 >= dx1 || dy0 >= dy1) return true;  // every texel clear
+    d = {dx0, dy0, dx1 - dx0, dy1 - dy0};
+  }
+  constexpr int64_t kUnbounded = int64_t(1) << 60;
+  const int64_t s_lo = d.x > 0 ? int64_t(d.x - 1) << kFrac : -kUnbounded;
+  const int64_t s_hi = d.x + d.w < sw ? (int64_t(d.x + d.w) << kFrac) - 1 : kUnbounded;
+  const int64_t t_lo = d.y > 0 ? int64_t(d.y - 1) << kFrac : -kUnbounded;
+  const int64_t t_hi = d.y + d.h < sh ? (int64_t(d.y + d.h) << kFrac) - 1 : kUnbounded;
   auto tap = [&](int64_t i, int64_t j) {
     i = std::clamp<int64_t>(i, 0, sw - 1), j = std::clamp<int64_t>(j, 0, sh - 1);
     return load(pic.pixels + size_t(j) * size_t(pic.pitch), int(i));
@@ -183,9 +200,16 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
       const uint32_t cu = cover(U, Wf), cv = cover(V, Hf);
       put(x, s, ((s >> 24) * ((cu * cv + 128) >> 8) + 128) >> 8);
     };
-    const int n = xb - xa;
-    int k = 0;
-    for (; k < k0; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);
+    // Only the pixels whose four texels (clamped) are not all outside the drawn box.
+    int64_t kb0 = 0, kb1 = xb - xa;
+    if (drawn) {
+      steps_within(S, dS, s_lo, s_hi, kb0, kb1);
+      steps_within(T, dT, t_lo, t_hi, kb0, kb1);
+      if (kb0 > kb1) continue;
+    }
+    const int n = int(kb1);
+    int k = int(kb0);
+    for (; k < k0 && k <= n; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);
     // The inside, the most pixels: no checks.
     int64_t s64 = S + k * dS, t64 = T + k * dT;
     for (; k <= k1 && k <= n; ++k, s64 += dS, t64 += dT) {
@@ -205,6 +229,21 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
     for (; k <= n; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);
   }
   return true;
+}
+
+ClipRect drawn_box(const PixelView& pic) {
+  int x0 = pic.w, x1 = -1, y0 = pic.h, y1 = -1;
+  for (int y = 0; y < pic.h; ++y) {
+    const uint8_t* row = pic.pixels + size_t(y) * size_t(pic.pitch);
+    int a = 0;
+    while (a < pic.w && (load(row, a) >> 24) == 0) ++a;
+    if (a == pic.w) continue;
+    int b = pic.w - 1;
+    while ((load(row, b) >> 24) == 0) --b;
+    x0 = std::min(x0, a), x1 = std::max(x1, b), y0 = std::min(y0, y), y1 = y;
+  }
+  if (x1 < 0) return {};
+  return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
 ClipRect turned_box(const TurnedCopy& c, ClipRect within) {
@@ -282,6 +321,9 @@ bool Player::replay_turned(size_t i) {
   c.alpha = op.a;
   PixelView pic{static_cast<uint8_t*>(surf->pixels) + ptrdiff_t(src.y) * surf->pitch + ptrdiff_t(src.x) * 4, src.w,
                 src.h, surf->pitch};
+  ClipRect drawn{0, 0, src.w, src.h};
+  if (auto it = drawn_boxes_.find(surf); it != drawn_boxes_.end())
+    drawn = {it->second.x - src.x, it->second.y - src.y, it->second.w, it->second.h};
   const bool alpha = SDL_ISPIXELFORMAT_ALPHA(tf);
   const ClipRect box = turned_box(c, {r.x, r.y, r.w, r.h});  // tighter than the bounds' circle
   if (box.w <= 0 || box.h <= 0) return true;
@@ -290,12 +332,12 @@ bool Player::replay_turned(size_t i) {
   if (window) {
     if (SDL_RenderFlush(renderer_) != 0) return false;
     PixelView t{static_cast<uint8_t*>(window->pixels), window->w, window->h, window->pitch};
-    return draw_turned(pic, t, alpha, clip, c);
+    return draw_turned(pic, t, alpha, clip, c, &drawn);
   }
   turn_px_.resize(size_t(r.w) * size_t(r.h) * 4);
   PixelView t{turn_px_.data(), r.w, r.h, r.w * 4, r.x, r.y};
   if (SDL_RenderReadPixels(renderer_, &r, tf, t.pixels, t.pitch) != 0) return false;
-  if (!draw_turned(pic, t, alpha, clip, c)) return false;
+  if (!draw_turned(pic, t, alpha, clip, c, &drawn)) return false;
   return SDL_UpdateTexture(tex, &r, t.pixels, t.pitch) == 0;
 }
 

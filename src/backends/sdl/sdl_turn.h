@@ -51,8 +51,16 @@ struct ClipRect {
 
 // Draws `pic` (read only) into `target` inside `clip`. Pictures larger than
 // kMaxTurnSide a side are left to the caller (false); true otherwise.
+// `drawn`, when given, holds every texel of the picture that is not clear
+// (alpha 0): pixels that sample none of it blend nothing and are passed
+// over, which changes no pixel.
 constexpr int kMaxTurnSide = 16384;
-bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, ClipRect clip, const TurnedCopy& c);
+bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, ClipRect clip, const TurnedCopy& c,
+                 const ClipRect* drawn = nullptr);
+
+// The smallest box that holds every texel of `pic` that is not clear
+// (alpha, the top byte, above 0); empty when all are.
+ClipRect drawn_box(const PixelView& pic);
 
 // The whole pixels draw_turned may write for `c` (the turned rectangle's
 // box, a pixel wider each way), within `within`; empty when it writes none.
