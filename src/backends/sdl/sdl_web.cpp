@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "sdl_player.h"
 
@@ -88,8 +89,18 @@ bool Player::read_rgba(const SDL_Rect& r) {
         const uint32_t p = in[x];
         out[x] = (p & 0xff00ff00u) | (p >> 16 & 0xff) | (p & 0xff) << 16 | alpha;
       }
-    else if (opaque || in != out)
-      for (int x = 0; x < r.w; ++x) out[x] = in[x] | alpha;
+    else if (opaque || in != out) {
+      // Two pixels a step: the page's code has no vector instructions.
+      const uint64_t alpha2 = uint64_t(alpha) << 32 | alpha;
+      int x = 0;
+      for (; x + 2 <= r.w; x += 2) {
+        uint64_t two;
+        std::memcpy(&two, in + x, 8);
+        two |= alpha2;
+        std::memcpy(out + x, &two, 8);
+      }
+      if (x < r.w) out[x] = in[x] | alpha;
+    }
   }
   return true;
 }
