@@ -21,7 +21,6 @@ constexpr double kMaxSize = 1 << 24;
 
 // The inner loop's helpers are always inlined: at -O1 and -Os they would not be.
 #define TAMAN_INLINE inline __attribute__((always_inline))
-#define TAMAN_INLINE_LAMBDA __attribute__((always_inline))
 
 TAMAN_INLINE uint32_t load(const uint8_t* row, int i) {
   uint32_t v;
@@ -53,6 +52,30 @@ TAMAN_INLINE uint32_t div255_lanes(uint32_t x) {
 TAMAN_INLINE uint32_t div255(uint32_t x) {
   x += 128;
   return (x + (x >> 8)) >> 8;
+}
+
+// The copy's tint: its colour channels from the low byte up, and alpha.
+struct Tint {
+  uint32_t c0, c1, c2, a;
+  bool on;  // any below 255
+};
+
+// A sample `s` of alpha `sa` (before the tint) blended into the pixel at `at`.
+TAMAN_INLINE void put_pixel(uint8_t* at, uint32_t s, uint32_t sa, Tint t, bool target_alpha) {
+  if (t.on) {
+    sa = div255(sa * t.a);
+    s = div255(((s >> 16) & 0xff) * t.c2) << 16 | div255(((s >> 8) & 0xff) * t.c1) << 8 | div255((s & 0xff) * t.c0);
+  }
+  if (sa == 0) return;
+  if (sa == 255) {
+    if (target_alpha) return store(at, 0, s | 0xff000000u);
+    return store(at, 0, (s & 0xffffff) | (load(at, 0) & 0xff000000u));
+  }
+  const uint32_t d = load(at, 0), inv = 255 - sa;
+  const uint32_t rb = div255_lanes((s & 0xff00ff) * sa + (d & 0xff00ff) * inv);
+  const uint32_t g = div255(((s >> 8) & 0xff) * sa + ((d >> 8) & 0xff) * inv);
+  const uint32_t a = target_alpha ? sa + div255((d >> 24) * inv) : d >> 24;
+  store(at, 0, rb | g << 8 | a << 24);
 }
 
 // The x range [lo, hi] of pixels whose centre's coordinate a * (x + 0.5) + b
@@ -120,8 +143,7 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
   if (!(top < cy1) || !(bottom > cy0)) return true;
   const int y0 = int(std::max(double(cy0), std::floor(top) - 1));
   const int y1 = int(std::min(double(cy1), std::ceil(bottom) + 1));
-  const uint32_t t0 = c.tint[0], t1 = c.tint[1], t2 = c.tint[2], ta = c.alpha;
-  const bool tinted = (t0 & t1 & t2 & ta) != 255;
+  const Tint tint{c.tint[0], c.tint[1], c.tint[2], c.alpha, (c.tint[0] & c.tint[1] & c.tint[2] & c.alpha) != 255};
   const int64_t dU = std::llround(A * kOne), dV = std::llround(D * kOne);
   const int64_t dS = std::llround(A * qx * kOne), dT = std::llround(D * qy * kOne);
   // The edges' coverage is measured from the rectangle's sides grown by half a pixel.
@@ -172,23 +194,7 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
     steps_within(U, dU, half, Wf - (int64_t(1) << kFrac), k0, k1);
     steps_within(V, dV, half, Hf - (int64_t(1) << kFrac), k0, k1);
     if (k0 > k1) k0 = k1 = xb - xa + 1;  // none: all pixels take the careful way
-    auto put = [&](int x, uint32_t s, uint32_t sa) TAMAN_INLINE_LAMBDA {
-      if (tinted) {
-        sa = div255(sa * ta);
-        s = div255(((s >> 16) & 0xff) * t2) << 16 | div255(((s >> 8) & 0xff) * t1) << 8 | div255((s & 0xff) * t0);
-      }
-      if (sa == 0) return;
-      uint8_t* at = row + size_t(x - target.x) * 4;
-      if (sa == 255) {
-        if (target_alpha) return store(at, 0, s | 0xff000000u);
-        return store(at, 0, (s & 0xffffff) | (load(at, 0) & 0xff000000u));
-      }
-      const uint32_t d = load(at, 0), inv = 255 - sa;
-      const uint32_t rb = div255_lanes((s & 0xff00ff) * sa + (d & 0xff00ff) * inv);
-      const uint32_t g = div255(((s >> 8) & 0xff) * sa + ((d >> 8) & 0xff) * inv);
-      const uint32_t a = target_alpha ? sa + div255((d >> 24) * inv) : d >> 24;
-      store(at, 0, rb | g << 8 | a << 24);
-    };
+    auto put = [&](int x, uint32_t s, uint32_t sa) { put_pixel(row + size_t(x - target.x) * 4, s, sa, tint, target_alpha); };
     // Near the edges: texels clamped to the picture, alpha times the coverage.
     auto careful = [&](int x, int64_t S, int64_t T, int64_t U, int64_t V) {
       if (U <= -half || V <= -half || U >= Wf || V >= Hf) return;
@@ -210,21 +216,32 @@ bool draw_turned(const PixelView& pic, PixelView& target, bool target_alpha, Cli
     const int n = int(kb1);
     int k = int(kb0);
     for (; k < k0 && k <= n; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);
-    // The inside, the most pixels: no checks.
-    int64_t s64 = S + k * dS, t64 = T + k * dT;
-    for (; k <= k1 && k <= n; ++k, s64 += dS, t64 += dT) {
-      const int i = int(s64 >> kFrac);
-      const uint8_t* r0 = pic.pixels + size_t(t64 >> kFrac) * size_t(pic.pitch);
-      const uint8_t* r1 = r0 + pic.pitch;
-      const uint32_t p00 = load(r0, i), p10 = load(r0, i + 1), p01 = load(r1, i), p11 = load(r1, i + 1);
-      if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // clear all round: nothing to blend
-      // One colour all round (most of a drawn picture's inside): the filter gives it back.
-      uint32_t s = p00;
-      if (((p00 ^ p10) | (p00 ^ p01) | (p00 ^ p11)) != 0) {
-        const uint32_t fx = uint32_t(s64 >> (kFrac - 8)) & 0xff, fy = uint32_t(t64 >> (kFrac - 8)) & 0xff;
-        s = bilinear(p00, p10, p01, p11, fx, fy);
+    // The inside, the most pixels: no checks. What it reads is copied into
+    // locals no lambda holds: its stores go through bytes, which may alias
+    // anything held by reference, and that would be read again at each pixel.
+    {
+      const uint8_t* const px = pic.pixels;
+      const size_t pitch = size_t(pic.pitch);
+      uint8_t* const out = row + ptrdiff_t(xa - target.x) * 4;  // step k's pixel at out + 4k
+      const Tint tn = tint;
+      const bool keep_alpha = target_alpha;
+      const int64_t ds = dS, dt = dT;
+      const int last = int(std::min<int64_t>(k1, n));
+      int64_t s64 = S + k * ds, t64 = T + k * dt;
+      for (; k <= last; ++k, s64 += ds, t64 += dt) {
+        const int i = int(s64 >> kFrac);
+        const uint8_t* r0 = px + size_t(t64 >> kFrac) * pitch;
+        const uint8_t* r1 = r0 + pitch;
+        const uint32_t p00 = load(r0, i), p10 = load(r0, i + 1), p01 = load(r1, i), p11 = load(r1, i + 1);
+        if (((p00 | p10 | p01 | p11) >> 24) == 0) continue;  // clear all round: nothing to blend
+        // One colour all round (most of a drawn picture's inside): the filter gives it back.
+        uint32_t s = p00;
+        if (((p00 ^ p10) | (p00 ^ p01) | (p00 ^ p11)) != 0) {
+          const uint32_t fx = uint32_t(s64 >> (kFrac - 8)) & 0xff, fy = uint32_t(t64 >> (kFrac - 8)) & 0xff;
+          s = bilinear(p00, p10, p01, p11, fx, fy);
+        }
+        put_pixel(out + size_t(k) * 4, s, s >> 24, tn, keep_alpha);
       }
-      put(xa + k, s, s >> 24);
     }
     for (; k <= n; ++k) careful(xa + k, S + k * dS, T + k * dT, U + k * dU, V + k * dV);
   }
