@@ -1017,7 +1017,9 @@ void Player::replay(const SDL_Rect* area) {
     return true;
   };
   if (area) SDL_RenderSetClipRect(renderer_, area);
-  std::vector<SDL_FRect> rects;
+  // A member, not a local: with no local to destroy, the page's build calls
+  // straight from here rather than through its exception trampolines.
+  std::vector<SDL_FRect>& rects = fill_rects_;
   for (size_t i = area ? hidden_under_fill(*area) : 0; i < ops.size();) {
     const Op& op = ops[i];
     switch (op.kind) {

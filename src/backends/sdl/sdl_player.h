@@ -344,6 +344,7 @@ class Player : public Device, public Renderer {
   // Draws the recorded frame into the frame picture: whole, or only inside
   // `area` (the rest of the picture keeps the last frame's pixels).
   void replay(const SDL_Rect* area = nullptr);
+  std::vector<SDL_FRect> fill_rects_;  // replay's rectangles of one fill
   // The first step worth drawing in `area`: those before an opaque fill
   // that covers it are hidden (0: none).
   size_t hidden_under_fill(const SDL_Rect& area) const;
