@@ -960,17 +960,26 @@ void Player::replay_copies(size_t i, size_t j) {
   }
 }
 
+SDL_Surface* Player::window_pixels() {
+  if (frame_target() || !software_) return nullptr;
+  SDL_Surface* s = SDL_GetWindowSurface(window_);
+  int ow = 0, oh = 0;
+  if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 ||
+      ow != s->w || oh != s->h || SDL_RenderFlush(renderer_) != 0)
+    return nullptr;
+  return s;
+}
+
 // The same pixels as SDL's software renderer fills for `f`: its corner and
 // size truncated to whole pixels, at least one pixel a side, inside the clip
 // (a clear: inside the frame). The first row is written, then copied down:
 // a row copy runs at memory speed where a pixel loop does not.
 bool Player::fill_window(const SDL_FRect& f, Uint8 r, Uint8 g, Uint8 b, bool clear) {
-  if (frame_target() || !software_) return false;
-  SDL_Surface* s = SDL_GetWindowSurface(window_);
   constexpr float kFar = 1 << 30;
-  if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || !(std::fabs(f.x) < kFar) ||
-      !(std::fabs(f.y) < kFar) || !(std::fabs(f.w) < kFar) || !(std::fabs(f.h) < kFar))
+  if (!(std::fabs(f.x) < kFar) || !(std::fabs(f.y) < kFar) || !(std::fabs(f.w) < kFar) || !(std::fabs(f.h) < kFar))
     return false;
+  SDL_Surface* s = window_pixels();
+  if (!s) return false;
   SDL_Rect vp;
   float sx = 0, sy = 0;
   SDL_RenderGetViewport(renderer_, &vp);
@@ -980,7 +989,6 @@ bool Player::fill_window(const SDL_FRect& f, Uint8 r, Uint8 g, Uint8 b, bool cle
   if (!clear && SDL_RenderIsClipEnabled(renderer_)) SDL_RenderGetClipRect(renderer_, &within);
   const SDL_Rect frame{0, 0, s->w, s->h};
   if (!SDL_IntersectRect(&within, &frame, &within) || !SDL_IntersectRect(&px, &within, &px)) return true;
-  if (SDL_RenderFlush(renderer_) != 0) return false;  // what was drawn before lands first
   const Uint32 c = SDL_MapRGBA(s->format, r, g, b, 255);
   auto* first = static_cast<uint8_t*>(s->pixels) + ptrdiff_t(px.y) * s->pitch + ptrdiff_t(px.x) * 4;
   for (int x = 0; x < px.w; ++x) std::memcpy(first + size_t(x) * 4, &c, 4);

@@ -360,6 +360,10 @@ class Player : public Device, public Renderer {
   // Each picture's drawn box (sdl_turn.h), by its surface: made with the
   // picture, whose surface lives as long as the player.
   std::unordered_map<const SDL_Surface*, ClipRect> drawn_boxes_;
+  // The window's surface when the frame is drawn there and its pixels can be
+  // written directly (32 bits, no lock, the renderer's output its size), with
+  // what SDL has queued drawn first; null otherwise.
+  SDL_Surface* window_pixels();
   // An opaque fill of `f` (a clear of an area when `clear`: no clip) straight
   // into the window's surface, when the frame is drawn there; false: SDL
   // draws it.

@@ -311,11 +311,8 @@ bool Player::replay_turned(size_t i) {
   if (tex) {
     if (SDL_QueryTexture(tex, &tf, nullptr, &tw, &th) != 0) return false;
   } else {
-    window = SDL_GetWindowSurface(window_);
-    int ow = 0, oh = 0;
-    if (!window || SDL_MUSTLOCK(window) || SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow != window->w ||
-        oh != window->h || window->format->BytesPerPixel != 4)
-      return false;
+    window = window_pixels();
+    if (!window) return false;
     tf = window->format->format, tw = window->w, th = window->h;
   }
   if (!same_channels(pf, tf)) return false;
@@ -347,7 +344,6 @@ bool Player::replay_turned(size_t i) {
   r = {box.x, box.y, box.w, box.h};
   const ClipRect clip{r.x, r.y, r.w, r.h};
   if (window) {
-    if (SDL_RenderFlush(renderer_) != 0) return false;
     PixelView t{static_cast<uint8_t*>(window->pixels), window->w, window->h, window->pitch};
     return draw_turned(pic, t, alpha, clip, c, &drawn);
   }

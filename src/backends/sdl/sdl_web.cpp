@@ -59,10 +59,8 @@ bool Player::read_rgba(const SDL_Rect& r) {
   int pitch = 0;
   Uint32 f = 0;
   if (!frame_target()) {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (!s || SDL_MUSTLOCK(s) || s->format->BytesPerPixel != 4 || r.x < 0 || r.y < 0 || r.x + r.w > s->w ||
-        r.y + r.h > s->h || SDL_RenderFlush(renderer_) != 0)
-      return false;
+    SDL_Surface* s = window_pixels();
+    if (!s || r.x < 0 || r.y < 0 || r.x + r.w > s->w || r.y + r.h > s->h) return false;
     f = s->format->format;
     pitch = s->pitch;
     from = static_cast<const uint8_t*>(s->pixels) + ptrdiff_t(r.y) * pitch + ptrdiff_t(r.x) * 4;
